@@ -1,0 +1,7 @@
+#include "commands.h"
+
+namespace jpkwb::cli {
+
+int RunValidate(const QStringList&) { return NotAvailableYet(QStringLiteral("validate")); }
+
+} // namespace jpkwb::cli

@@ -1,0 +1,81 @@
+// jpkwb-cli: the batch front end of jpkwb.
+#include "cli_ui.h"
+#include "commands.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+using namespace jpkwb::cli;
+
+namespace {
+
+const char kHelp[] =
+    "jpkwb-cli - pliki JPK_WB(1) z wyciągów bankowych w postaci tekstowej\n"
+    "\n"
+    "Użycie:\n"
+    "  jpkwb-cli preview [AKCJE] [OPCJE]                 wykonuje akcje, pokazuje nagłówek i pozycje\n"
+    "  jpkwb-cli convert [AKCJE] [-o PLIK] [--validate]  wykonuje akcje i zapisuje plik JPK_WB\n"
+    "  jpkwb-cli load PLIK.xml [AKCJE] [OPCJE]           wczytuje plik JPK_WB (preview --jpk PLIK.xml)\n"
+    "  jpkwb-cli validate PLIK.xml                        sprawdza plik ze schemą XSD\n"
+    "  jpkwb-cli --help | --version\n"
+    "\n"
+    "Akcje (w kolejności podanej):\n"
+    "  PLIK                 Importuj Dane (wspólny plik importu)\n"
+    "  --header-file F      Importuj Naglowek z osobnego pliku\n"
+    "  --rows-file F        Importuj Wyciągi z osobnego pliku\n"
+    "  --jpk F              Załaduj dane z pliku JPK_XML\n"
+    "  --do sumy|ustaw-saldo|saldo-koncowe|suma:KOLUMNA|maxlen\n"
+    "  --header NAZWA=WARTOŚĆ\n"
+    "\n"
+    "Opcje:\n"
+    "  -c, --config F       plik ustawień\n"
+    "  --cnf NAZWA          plik JPK_WB1_ConfigNAZWA.ini obok programu\n"
+    "  --no-config          ustawienia początkowe i domyślne tabele\n"
+    "  --set KLUCZ=WARTOŚĆ  jedno ustawienie (klucz jak w pliku ustawień)\n"
+    "  --table NAG|WB|DEF=F wczytaj tabelę połączeń (.ccv)\n"
+    "  --save-table NAG|WB|DEF=F, --save-config F\n"
+    "  --yes                odpowiedź Tak na każde pytanie\n"
+    "  --json               wynik jako dokument JSON\n"
+    "\n"
+    "Kod wyjścia: 0 wykonano bez błędów, 1 wystąpił błąd, 2 błędne wywołanie.\n";
+
+} // namespace
+
+namespace jpkwb::cli {
+
+int NotAvailableYet(const QString& command) {
+    PrintError(QStringLiteral("jpkwb-cli: polecenie \"%1\" nie jest jeszcze dostępne (not available yet)\n").arg(command));
+    return kExitFailed;
+}
+
+} // namespace jpkwb::cli
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("jpkwb"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        PrintError(QString::fromUtf8(kHelp));
+        return kExitUsage;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        PrintOut(QString::fromUtf8(kHelp));
+        return kExitOk;
+    }
+    if (command == QLatin1String("--version")) {
+        PrintOut(QStringLiteral("jpkwb-cli %1\n").arg(QStringLiteral(JPKWB_VERSION)));
+        return kExitOk;
+    }
+    if (command == QLatin1String("preview"))
+        return RunPreview(args);
+    if (command == QLatin1String("convert"))
+        return RunConvert(args);
+    if (command == QLatin1String("load"))
+        return RunLoad(args);
+    if (command == QLatin1String("validate"))
+        return RunValidate(args);
+    PrintError(QStringLiteral("jpkwb-cli: nieznane polecenie \"%1\"; zobacz jpkwb-cli --help\n").arg(command));
+    return kExitUsage;
+}

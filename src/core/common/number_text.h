@@ -1,0 +1,21 @@
+#pragma once
+// Numbers as text. Messages show "%n" with thousands grouped by a space, a decimal comma and two
+// decimals, the same on every machine: "1 234,50", "-30,50", "0,00".
+#include <QString>
+#include <QStringList>
+
+namespace jpkwb {
+
+// The value in fixed notation with `decimals` decimals and a point, rounded half away from zero on
+// its decimal form of `significantDigits` digits. A negative value keeps its "-" even when it
+// rounds to zero ("-0.00"). Not finite: "NAN", "INF", "-INF".
+QString FixedHalfAwayFromZero(double value, int significantDigits, int decimals);
+
+// "%n": 1 234,50 (15 significant digits, half away from zero; a zero result has no sign).
+QString FormatAmount(double value);
+
+// Fills a message pattern: each "%s", "%d" and "%n" in turn takes the next argument, already
+// formatted by the caller (FormatAmount for %n). "%%" stands for one percent sign.
+QString FormatMessage(const QString& pattern, const QStringList& args);
+
+} // namespace jpkwb

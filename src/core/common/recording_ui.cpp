@@ -1,0 +1,53 @@
+#include "common/recording_ui.h"
+
+namespace jpkwb {
+
+const char* UiMessage::kindName(Kind kind) {
+    switch (kind) {
+    case Info: return "info";
+    case Warning: return "warning";
+    case Error: return "error";
+    case Question: return "question";
+    }
+    return "info";
+}
+
+void RecordingUi::inform(const QString& text) { messages.append({UiMessage::Info, text, {}, false}); }
+void RecordingUi::warn(const QString& text) { messages.append({UiMessage::Warning, text, {}, false}); }
+void RecordingUi::error(const QString& text) { messages.append({UiMessage::Error, text, {}, false}); }
+
+bool RecordingUi::ask(const QString& text, const QString& title) {
+    messages.append({UiMessage::Question, text, title, answerYes});
+    return answerYes;
+}
+
+void RecordingUi::gaugeStart(int maximum, int position) {
+    gaugeMaximum = maximum;
+    gaugePosition = position;
+    gaugeVisible = maximum > 0;
+}
+
+void RecordingUi::gaugeMove(int position) { gaugePosition = position; }
+void RecordingUi::gaugeStop() { gaugeVisible = false; }
+
+bool RecordingUi::transferProgress(qint64 done, qint64 total) {
+    transferDone.append(done);
+    transferTotals.append(total);
+    return cancelAtBytes < 0 || done < cancelAtBytes;
+}
+
+QStringList RecordingUi::texts() const {
+    QStringList out;
+    for (const auto& m : messages)
+        out << m.text;
+    return out;
+}
+
+bool RecordingUi::hasError() const {
+    for (const auto& m : messages)
+        if (m.kind == UiMessage::Error)
+            return true;
+    return false;
+}
+
+} // namespace jpkwb
