@@ -2,6 +2,8 @@
 #include "common/encoding.h"
 #include "common/number_text.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace jpkwb;
