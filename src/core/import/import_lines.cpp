@@ -1,0 +1,46 @@
+#include "import/import_lines.h"
+
+#include "common/error.h"
+#include "common/file_io.h"
+
+namespace jpkwb {
+
+ImportLines::ImportLines(QString text) : m_text(std::move(text)) {
+    const qsizetype nul = m_text.indexOf(QChar(0));
+    if (nul >= 0)
+        m_text.truncate(nul);
+    const QChar* s = m_text.constData();
+    const qsizetype n = m_text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        m_lines.push_back({start, i - start});
+        if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        m_lines.push_back({start, n - start});
+}
+
+QStringView ImportLines::view(qsizetype index) const {
+    const Span& span = m_lines[static_cast<size_t>(index)];
+    return QStringView(m_text).mid(span.start, span.length);
+}
+
+QString ImportLines::at(qsizetype index) const {
+    if (index < 0 || index >= count())
+        throw Error(QStringLiteral("Indeks wiersza poza zakresem (%1), plik ma %2 wierszy").arg(index).arg(count()));
+    return view(index).toString();
+}
+
+ImportLines ReadImportFile(const QString& fileName, TextEncoding encoding) {
+    ImportLines lines(DecodeText(ReadWholeFile(fileName), encoding));
+    if (lines.isEmpty())
+        throw Error(QStringLiteral("Plik jest \"pusty\""));
+    return lines;
+}
+
+} // namespace jpkwb

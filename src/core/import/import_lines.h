@@ -1,0 +1,39 @@
+#pragma once
+// ImpStrings: the lines of one import file. The decoded text is kept once and the lines are views
+// into it, so that a file of a million lines (or of a hundred million empty ones) costs little more
+// than its text.
+#include "common/encoding.h"
+
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace jpkwb {
+
+class ImportLines {
+public:
+    ImportLines() = default;
+    // Splits a text into lines: CR LF, a lone CR and a lone LF each end a line; a break at the very
+    // end makes no extra empty line; a character 0 ends the text.
+    explicit ImportLines(QString text);
+
+    qsizetype count() const { return static_cast<qsizetype>(m_lines.size()); }
+    bool isEmpty() const { return m_lines.empty(); }
+    QStringView view(qsizetype index) const;
+    // The line at the index; throws jpkwb::Error for an index beyond the list.
+    QString at(qsizetype index) const;
+
+private:
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+    };
+    QString m_text;
+    std::vector<Span> m_lines;
+};
+
+// LoadImportFile's reading: the whole file decoded by the chosen encoding and split into lines.
+// Throws jpkwb::Error for a file that cannot be read and "Plik jest \"pusty\"" for one without a line.
+ImportLines ReadImportFile(const QString& fileName, TextEncoding encoding);
+
+} // namespace jpkwb
