@@ -1,0 +1,233 @@
+#include "mapping/connection_table.h"
+
+#include "common/encoding.h"
+#include "common/file_io.h"
+#include "statement/statement_table.h"
+
+namespace jpkwb {
+
+namespace {
+
+constexpr char16_t kCellEnd = u'\u0000';
+constexpr char16_t kRowEnd = u'\u0001';
+constexpr char16_t kStoredCellEnd = u'\u0171';
+constexpr char16_t kStoredRowEnd = u'\u02D9';
+
+QString WithoutSeparators(const QString& text) {
+    if (!text.contains(QChar(kCellEnd)) && !text.contains(QChar(kRowEnd)))
+        return text;
+    QString out = text;
+    out.remove(QChar(kCellEnd));
+    out.remove(QChar(kRowEnd));
+    return out;
+}
+
+} // namespace
+
+ConnectionTable::ConnectionTable(int colCount, int rowCount) {
+    setColCount(colCount);
+    setRowCount(rowCount);
+}
+
+void ConnectionTable::setColCount(int count) {
+    const int old = m_colCount;
+    m_colCount = qBound(0, count, kMaxCols);
+    if (m_colCount < old)
+        for (QStringList& row : m_rows)
+            if (row.size() > m_colCount)
+                row.resize(m_colCount);
+}
+
+void ConnectionTable::setRowCount(int count) {
+    m_rows.resize(qBound(0, count, kMaxRows));
+}
+
+QString ConnectionTable::cell(int col, int row) const {
+    if (row < 0 || row >= rowCount() || col < 0)
+        return QString();
+    const QStringList& cells = m_rows[row];
+    return col < cells.size() ? cells[col] : QString();
+}
+
+void ConnectionTable::setCell(int col, int row, const QString& text) {
+    if (row < 0 || row >= rowCount() || col < 0 || col >= m_colCount)
+        return;
+    QStringList& cells = m_rows[row];
+    if (col >= cells.size()) {
+        if (text.isEmpty())
+            return;
+        cells.resize(col + 1);
+    }
+    cells[col] = WithoutSeparators(text);
+}
+
+void ConnectionTable::clearCells() {
+    for (QStringList& row : m_rows)
+        row.clear();
+}
+
+QString ConnectionTable::toText() const {
+    QString out;
+    for (const QStringList& cells : m_rows) {
+        for (int col = 0; col < m_colCount; ++col) {
+            if (col < cells.size())
+                out += cells[col];
+            out += QChar(col + 1 < m_colCount ? kCellEnd : kRowEnd);
+        }
+        if (m_colCount == 0)
+            out += QChar(kRowEnd);
+    }
+    return out;
+}
+
+void ConnectionTable::readText(QStringView text) {
+    const qsizetype end = text.lastIndexOf(QChar(kRowEnd));
+    if (end < 0)
+        return;
+    int row = 0;
+    int col = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= end && row < kMaxRows; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != kCellEnd && c != kRowEnd)
+            continue;
+        if (col < kMaxCols) {
+            if (row >= rowCount())
+                setRowCount(row + 1);
+            if (col >= m_colCount)
+                setColCount(col + 1);
+            setCell(col, row, text.mid(start, i - start).toString());
+        }
+        start = i + 1;
+        if (c == kCellEnd) {
+            ++col;
+        } else {
+            ++row;
+            col = 0;
+        }
+    }
+}
+
+QByteArray ConnectionTable::toCcvBytes() const {
+    return EncodeWindows1250(toText());
+}
+
+void ConnectionTable::readCcvBytes(const QByteArray& bytes) {
+    readText(DecodeWindows1250(bytes));
+}
+
+void ConnectionTable::saveToFile(const QString& path) const {
+    WriteFileAtomically(path, toCcvBytes());
+}
+
+void ConnectionTable::loadFromFile(const QString& path) {
+    readCcvBytes(ReadWholeFile(path));
+}
+
+bool operator==(const ConnectionTable& a, const ConnectionTable& b) {
+    if (a.m_colCount != b.m_colCount || a.rowCount() != b.rowCount())
+        return false;
+    for (int row = 0; row < a.rowCount(); ++row)
+        for (int col = 0; col < a.m_colCount; ++col)
+            if (a.cell(col, row) != b.cell(col, row))
+                return false;
+    return true;
+}
+
+// ---- default layouts ---------------------------------------------------------------------------
+
+void NewHeaderTable(ConnectionTable& table) {
+    static const char* const kItems[] = {
+        "DataOd",      "DataDo", "NumerRachunku", "SaldoPoczatkowe", "SaldoKoncowe", "DomyslnyKodWaluty",
+        "KodUrzedu",   "NIP",    "PelnaNazwa",    "REGON",           "KodKraju",     "Wojewodztwo",
+        "Powiat",      "Gmina",  "Ulica",         "NrDomu",          "NrLokalu",     "Miejscowosc",
+        "KodPocztowy", "Poczta"};
+    table.clearCells();
+    table.setColCount(3);
+    table.setRowCount(21);
+    table.fixedCols = 1;
+    table.fixedRows = 1;
+    table.colWidths = {180, 60, 180};
+    table.defaultRowHeight = 20;
+    table.tabMovesBetweenCells = true;
+    table.setCell(0, 0, QStringLiteral("Opis"));
+    table.setCell(1, 0, QStringLiteral("#pozycji"));
+    table.setCell(2, 0, QStringLiteral("wartość domyślna"));
+    for (int row = 1; row <= 20; ++row) {
+        table.setCell(0, row, QString::fromLatin1(kItems[row - 1]));
+        table.setCell(1, row, QString::number(row));
+    }
+}
+
+void NewStatementTable(ConnectionTable& table, const StatementTable& statementTable) {
+    table.clearCells();
+    table.setColCount(6);
+    table.setRowCount(statementTable.columnCount() + 1);
+    table.fixedCols = 3;
+    table.fixedRows = 1;
+    table.colWidths = {110, 270, 65, 50, 140, 180};
+    table.defaultRowHeight = 20;
+    table.tabMovesBetweenCells = true;
+    const char* const titles[] = {"Nazwa pola", "Opis pola", "Typ pola", "#pozycji", "wartość domyślna", "warunek IF"};
+    for (int col = 0; col < 6; ++col)
+        table.setCell(col, 0, QString::fromUtf8(titles[col]));
+    for (int i = 0; i < statementTable.columnCount(); ++i) {
+        const ColumnDescriptor& column = statementTable.column(i);
+        table.setCell(0, i + 1, column.name);
+        table.setCell(1, i + 1, column.displayLabel);
+        table.setCell(2, i + 1, ColumnTypeWord(column));
+    }
+}
+
+void NewSubstitutionTable(ConnectionTable& table) {
+    table.clearCells();
+    table.setColCount(2);
+    table.setRowCount(41);
+    table.fixedCols = 1;
+    table.fixedRows = 1;
+    table.colWidths = {40, 360};
+    table.defaultRowHeight = 18;
+    table.tabMovesBetweenCells = false;
+    table.setCell(0, 0, QStringLiteral("#def"));
+    table.setCell(1, 0, QStringLiteral("podstaw"));
+    for (int row = 1; row <= 40; ++row)
+        table.setCell(0, row, QString::number(row));
+}
+
+// ---- stored text -------------------------------------------------------------------------------
+
+QString StoreGrid(const ConnectionTable& table) {
+    // Cells never hold the marker characters, so that the markers below stand only for separators.
+    ConnectionTable clean = table;
+    for (int row = 0; row < clean.rowCount(); ++row)
+        for (int col = 0; col < clean.colCount(); ++col) {
+            const QString text = clean.cell(col, row);
+            if (text.contains(QChar(kStoredCellEnd)) || text.contains(QChar(kStoredRowEnd))) {
+                QString kept = text;
+                kept.remove(QChar(kStoredCellEnd));
+                kept.remove(QChar(kStoredRowEnd));
+                clean.setCell(col, row, kept);
+            }
+        }
+    QString text = DecodeWindows1250(clean.toCcvBytes());
+    text.replace(QChar(kCellEnd), QChar(kStoredCellEnd));
+    text.replace(QChar(kRowEnd), QChar(kStoredRowEnd));
+    return text;
+}
+
+void RestoreGrid(ConnectionTable& table, const QString& stored) {
+    if (stored.isEmpty())
+        return;
+    QString text = stored;
+    text.replace(QChar(kStoredCellEnd), QChar(kCellEnd));
+    text.replace(QChar(kStoredRowEnd), QChar(kRowEnd));
+    table.readCcvBytes(EncodeWindows1250(text));
+}
+
+bool IsTableEditChar(QChar ch) {
+    const char16_t c = ch.unicode();
+    return c == u'#' || c == u'(' || c == u')' || c == u'@' || c == u'|' || (c >= u'0' && c <= u'9') ||
+           (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+} // namespace jpkwb

@@ -1,0 +1,85 @@
+#pragma once
+// Connection tables: grids of text cells that say which field of an import line fills which header
+// item or statement column (SG_NAG, tab_WB), and the numbered substitution texts (SG_DEFAULT).
+//
+// Text form: every row from row 0, every cell from column 0; U+0000 after each cell but the last of
+// its row, U+0001 after the last. The .ccv file is the same sequence in Windows-1250 bytes. The
+// settings file keeps it as text with U+0000 written as U+0171 and U+0001 as U+02D9.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace jpkwb {
+
+class StatementTable;
+
+class ConnectionTable {
+public:
+    // Reading never lets a table grow beyond these: a hostile file cannot make writing the table
+    // back (every cell of every row) explode.
+    static constexpr int kMaxRows = 65536;
+    static constexpr int kMaxCols = 256;
+
+    ConnectionTable() = default;
+    ConnectionTable(int colCount, int rowCount);
+
+    int colCount() const { return m_colCount; }
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    // Both clamp to 0..kMax*; shrinking drops the cells outside, growing adds empty ones.
+    void setColCount(int count);
+    void setRowCount(int count);
+
+    // Cells are addressed column first, as in the grid. Outside the table: empty text, no change.
+    QString cell(int col, int row) const;
+    // U+0000 and U+0001 never enter a cell; they are removed from the text.
+    void setCell(int col, int row, const QString& text);
+    // Empties every cell, keeping the shape.
+    void clearCells();
+
+    // Layout of the grid that shows the table.
+    int fixedCols = 1;
+    int fixedRows = 1;
+    QList<int> colWidths;
+    int defaultRowHeight = 20;
+    bool tabMovesBetweenCells = true;
+
+    // The table text form and its reading. Reading splits at U+0000 and U+0001, places the n-th
+    // cell of the m-th row into column n, row m, grows the table as the input needs (up to the
+    // limits above) and drops what follows the last U+0001. Cells outside the input stay.
+    QString toText() const;
+    void readText(QStringView text);
+
+    // The .ccv bytes: the text form in Windows-1250 (a character the code page lacks is lost).
+    QByteArray toCcvBytes() const;
+    void readCcvBytes(const QByteArray& bytes);
+
+    // The .ccv file, written aside and renamed into place; errors are jpkwb::Error.
+    void saveToFile(const QString& path) const;
+    void loadFromFile(const QString& path);
+
+    friend bool operator==(const ConnectionTable& a, const ConnectionTable& b);
+
+private:
+    // Each row keeps only the cells up to its last non-empty one; the rest read as empty.
+    QList<QStringList> m_rows;
+    int m_colCount = 0;
+};
+
+// The default layouts (reset buttons and start-up). None of them touches a change flag.
+void NewHeaderTable(ConnectionTable& table);
+void NewStatementTable(ConnectionTable& table, const StatementTable& statementTable);
+void NewSubstitutionTable(ConnectionTable& table);
+
+// The stored text of a table in the settings file, and reading it back over the table (an empty
+// stored text leaves the table as it is). A cell character U+0171 or U+02D9 would turn into a
+// separator on the way back; StoreGrid leaves such characters out, so that every other cell
+// reads back unchanged.
+QString StoreGrid(const ConnectionTable& table);
+void RestoreGrid(ConnectionTable& table, const QString& stored);
+
+// Whether typing this character into a table marks it as changed: "#", "(", ")", digits, "@",
+// the letters A to Z and a to z, and "|".
+bool IsTableEditChar(QChar ch);
+
+} // namespace jpkwb

@@ -1,0 +1,179 @@
+#include "mapping/expressions.h"
+
+#include "import/csv_parser.h"
+#include "mapping/connection_table.h"
+
+namespace jpkwb {
+
+namespace {
+
+// Blanks are U+0000..U+0020, not Unicode white space.
+QStringView TrimBlanks(QStringView text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+// List lookup of a "#(@nn:[...])" call: the w of the first pair "p=w" whose p equals the value; a
+// last element without "=" is the fallback. Positions move forward only, so a long list costs
+// one pass.
+void ListLookup(QStringView value, QStringView list, QString& out) {
+    qsizetype start = 0;
+    qsizetype eq = -1;
+    for (;;) {
+        if (eq < start) {
+            eq = list.indexOf(u'=', start);
+            if (eq < 0) {
+                out += list.mid(start);
+                return;
+            }
+        }
+        qsizetype bar = list.indexOf(u'|', start);
+        if (bar < 0)
+            bar = list.size();
+        if (list.mid(start, eq - start) == value) {
+            if (bar > eq)
+                out += list.mid(eq + 1, bar - eq - 1);
+            return;
+        }
+        start = bar + 1;
+        if (start >= list.size())
+            return;
+    }
+}
+
+} // namespace
+
+int FirstNumber(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && !(text[i] >= u'0' && text[i] <= u'9'))
+        ++i;
+    if (i == n)
+        return -1;
+    qint64 value = 0;
+    bool tooBig = false;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (!tooBig) {
+            value = value * 10 + (text[i].unicode() - u'0');
+            tooBig = value > 2147483647;
+        }
+    }
+    return tooBig ? -1 : static_cast<int>(value);
+}
+
+QString EvalContext::Field(int n) const {
+    if (n < 1)
+        return QString();
+    const QString text = parser.AsString(n, QString());
+    const QStringView trimmed = TrimBlanks(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+QString EvalContext::SubstitutionText(int n) const {
+    if (!substitutions || n < 1 || n > substitutions->rowCount() - 1)
+        return QString();
+    return substitutions->cell(1, n);
+}
+
+void EvalContext::ClearMarks() {
+    abandonLine = false;
+    skipColumn = false;
+    valueFromDefault = false;
+}
+
+EvalResult EvalDefaultValue(QStringView expression, EvalContext& context) {
+    const QStringView text = TrimBlanks(expression);
+    if (text.isEmpty()) {
+        context.skipColumn = true;
+        return EvalResult::NoValue;
+    }
+    const qsizetype n = text.size();
+    QString out;
+    qsizetype pos = 0; // where the text not yet consumed begins
+    for (;;) {
+        const qsizetype open = text.indexOf(u"#(", pos);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(u')', open);
+        if (close < 0)
+            return EvalResult::SyntaxError;
+        const QStringView call = text.mid(open, close - open);
+        const bool hasAt = call.contains(u'@');
+        const qsizetype colon = call.indexOf(u':');
+        out += text.mid(pos, open - pos);
+        // The number is sought in the ten characters after "#(", even past the ")".
+        const int nn = FirstNumber(text.mid(open + 2, qMin<qsizetype>(10, n - (open + 2))));
+        pos = close + 1;
+        if (!hasAt) {
+            out += context.SubstitutionText(nn);
+        } else if (colon < 0) {
+            out += context.Field(nn);
+        } else if (text[open + colon + 1] == u'[') {
+            // The list runs from after "[" to before the character that precedes ")" (its "]").
+            const qsizetype from = open + colon + 2;
+            const QString value = context.Field(nn);
+            ListLookup(value, text.mid(from, qMax<qsizetype>(0, close - 1 - from)), out);
+        } else {
+            out += context.SubstitutionText(FirstNumber(context.Field(nn)));
+        }
+    }
+    out += text.mid(pos);
+    const QStringView result = TrimBlanks(out);
+    if (result.isEmpty()) {
+        context.skipColumn = true;
+        return EvalResult::NoValue;
+    }
+    context.parser.ValueText = result.size() == out.size() ? out : result.toString();
+    context.valueFromDefault = true;
+    return EvalResult::Value;
+}
+
+bool EvalCondition(QStringView condition, EvalContext& context) {
+    const QStringView text = TrimBlanks(condition);
+    if (text.isEmpty())
+        return true;
+    const bool negated = text.contains(u"@IFN(");
+    const int nr = FirstNumber(text);
+    if (nr < 0)
+        return false;
+    const qsizetype bar = text.indexOf(u'|');
+    if (bar < 0)
+        return false;
+    QStringView rest = text.mid(bar + 1);
+    QStringView value;
+    QStringView action;
+    const qsizetype bar2 = rest.indexOf(u'|');
+    if (bar2 >= 0) {
+        value = rest.left(bar2);
+        rest = rest.mid(bar2 + 1);
+        const qsizetype close = rest.indexOf(u')');
+        if (close < 0)
+            return false;
+        action = rest.left(close);
+    } else {
+        const qsizetype close = rest.indexOf(u')');
+        if (close < 0)
+            return false;
+        value = rest.left(close);
+    }
+    bool met = context.Field(nr) == value;
+    if (negated)
+        met = !met;
+    if (!met)
+        return true;
+    if (action == u"ABORT") {
+        context.abandonLine = true;
+    } else if (action == u"IGNORE") {
+        context.skipColumn = true;
+    } else if (action == u"DEF") {
+        // A value becomes the source, no value skips the column, a syntax error changes nothing.
+        EvalDefaultValue(context.defaultText, context);
+    }
+    return true;
+}
+
+} // namespace jpkwb

@@ -1,0 +1,54 @@
+#pragma once
+// The default-value expressions and conditions of the statement connection table.
+//
+// A default value is text with calls "#(nn)", "#(@nn)", "#(@nn:T)" and "#(@nn:[p1=w1|p2=w2|...])"
+// that insert substitution texts and fields of the line. A condition "@IF(nr|value|action)" or
+// "@IFN(...)" compares a field with a value and may abandon the line (ABORT), skip the column
+// (IGNORE) or fill it with the default value (DEF). Both read text exactly as the rules below say,
+// not as a grammar: calls do not nest, the first ")" closes a call, the number of a call is sought
+// in the ten characters after "#(", and letter case matters everywhere.
+#include <QString>
+#include <QStringView>
+
+namespace jpkwb {
+
+class ConnectionTable;
+class tcsvParser;
+
+// The first run of the digits 0-9 in the text as a number; -1 when there is no digit or the
+// number exceeds 2147483647. Signs are not part of it: "a-12b7" gives 12.
+int FirstNumber(QStringView text);
+
+// What one connection-table row evaluates against one line, and what the evaluation leaves for
+// the caller: the two marks and the value source of the column.
+struct EvalContext {
+    EvalContext(tcsvParser& parser, const ConnectionTable* substitutions, QString defaultText = QString())
+        : parser(parser), substitutions(substitutions), defaultText(std::move(defaultText)) {}
+
+    // Field n of the line, blanks removed at both ends; empty for n < 1 and beyond the last field.
+    QString Field(int n) const;
+    // Column 1 of row n of the substitution table, unchanged; empty when there is no such row.
+    QString SubstitutionText(int n) const;
+    // Clears both marks and makes the row's field the value source again.
+    void ClearMarks();
+
+    tcsvParser& parser;                   // an evaluated default value goes to parser.ValueText
+    const ConnectionTable* substitutions; // SG_DEFAULT, or none
+    QString defaultText;                  // the row's own default (column 4), for the action DEF
+
+    bool abandonLine = false;      // ABORT met: the whole line is dropped
+    bool skipColumn = false;       // the column stays empty
+    bool valueFromDefault = false; // the value source is the evaluated default (field -1)
+};
+
+enum class EvalResult { SyntaxError, NoValue, Value };
+
+// Evaluates a default-value expression. A value is put into parser.ValueText and becomes the
+// value source; no value sets the skip-column mark and leaves ValueText as it was.
+EvalResult EvalDefaultValue(QStringView expression, EvalContext& context);
+
+// Evaluates a condition; false only for a syntax error. On success it may have set the marks or
+// made the evaluated default the value source. An empty condition succeeds and does nothing.
+bool EvalCondition(QStringView condition, EvalContext& context);
+
+} // namespace jpkwb

@@ -1,0 +1,262 @@
+#include "common/encoding.h"
+#include "common/error.h"
+#include "mapping/connection_table.h"
+#include "statement/statement_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace jpkwb;
+
+namespace {
+
+// The bytes of a literal, the zero bytes inside it included.
+template <size_t N> QByteArray Bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
+
+ConnectionTable DefaultHeader() {
+    ConnectionTable t;
+    NewHeaderTable(t);
+    return t;
+}
+
+ConnectionTable DefaultStatement() {
+    StatementTable rows;
+    ConnectionTable t;
+    NewStatementTable(t, rows);
+    return t;
+}
+
+ConnectionTable DefaultSubstitution() {
+    ConnectionTable t;
+    NewSubstitutionTable(t);
+    return t;
+}
+
+QStringList Row(const ConnectionTable& t, int row) {
+    QStringList out;
+    for (int c = 0; c < t.colCount(); ++c)
+        out << t.cell(c, row);
+    return out;
+}
+
+} // namespace
+
+TEST(ConnectionTable, DefaultHeaderTable) {
+    const ConnectionTable t = DefaultHeader();
+    ASSERT_EQ(t.colCount(), 3);
+    ASSERT_EQ(t.rowCount(), 21);
+    EXPECT_EQ(t.fixedCols, 1);
+    EXPECT_EQ(t.fixedRows, 1);
+    EXPECT_EQ(t.colWidths, (QList<int>{180, 60, 180}));
+    EXPECT_EQ(Row(t, 0), (QStringList{"Opis", "#pozycji", QString::fromUtf8("wartość domyślna")}));
+    const char* names[] = {
+        "DataOd",      "DataDo", "NumerRachunku", "SaldoPoczatkowe", "SaldoKoncowe", "DomyslnyKodWaluty",
+        "KodUrzedu",   "NIP",    "PelnaNazwa",    "REGON",           "KodKraju",     "Wojewodztwo",
+        "Powiat",      "Gmina",  "Ulica",         "NrDomu",          "NrLokalu",     "Miejscowosc",
+        "KodPocztowy", "Poczta"};
+    for (int r = 1; r <= 20; ++r)
+        EXPECT_EQ(Row(t, r), (QStringList{names[r - 1], QString::number(r), ""})) << r;
+}
+
+TEST(ConnectionTable, DefaultStatementTableComesFromTheColumnDescriptors) {
+    const ConnectionTable t = DefaultStatement();
+    ASSERT_EQ(t.colCount(), 6);
+    ASSERT_EQ(t.rowCount(), 7);
+    EXPECT_EQ(t.fixedCols, 3);
+    EXPECT_EQ(t.colWidths, (QList<int>{110, 270, 65, 50, 140, 180}));
+    const QStringList expected[] = {
+        {"Nazwa pola", "Opis pola", "Typ pola", "#pozycji", QString::fromUtf8("wartość domyślna"), "warunek IF"},
+        {"NumerWiersza", "Numer wiersza", "Integer", "", "", ""},
+        {"DataOperacji", "Data operacji", "Date", "", "", ""},
+        {"NazwaPodmiotu", "Nazwa podmiotu", "String[128]", "", "", ""},
+        {"OpisOperacji", "Opis operacji", "String[128]", "", "", ""},
+        {"KwotaOperacji", "Kwota operacji", "Float", "", "", ""},
+        {"SaldoOperacji", "Saldo operacji", "Float", "", "", ""},
+    };
+    for (int r = 0; r < 7; ++r)
+        EXPECT_EQ(Row(t, r), expected[r]) << r;
+}
+
+TEST(ConnectionTable, DefaultSubstitutionTable) {
+    const ConnectionTable t = DefaultSubstitution();
+    ASSERT_EQ(t.colCount(), 2);
+    ASSERT_EQ(t.rowCount(), 41);
+    EXPECT_EQ(t.colWidths, (QList<int>{40, 360}));
+    EXPECT_EQ(t.defaultRowHeight, 18);
+    EXPECT_EQ(Row(t, 0), (QStringList{"#def", "podstaw"}));
+    EXPECT_EQ(Row(t, 1), (QStringList{"1", ""}));
+    EXPECT_EQ(Row(t, 40), (QStringList{"40", ""}));
+}
+
+TEST(ConnectionTable, ResetEmptiesEveryCell) {
+    ConnectionTable t = DefaultHeader();
+    t.setCell(2, 5, QStringLiteral("x"));
+    t.setRowCount(30);
+    t.setCell(1, 29, QStringLiteral("y"));
+    NewHeaderTable(t);
+    EXPECT_EQ(t, DefaultHeader());
+}
+
+TEST(ConnectionTable, CcvBytesOfTheDefaultHeaderTable) {
+    const QByteArray bytes = DefaultHeader().toCcvBytes();
+    // "wartość domyślna" in Windows-1250: one byte per character, 0x9C for "ś" and 0xE6 for "ć".
+    const QByteArray start = Bytes("Opis\0#pozycji\0warto\x9c\xe6 domy\x9clna\x01"
+                                   "DataOd\0"
+                                   "1\0\x01"
+                                   "DataDo\0"
+                                   "2\0\x01");
+    EXPECT_EQ(bytes.left(start.size()), start);
+    EXPECT_TRUE(bytes.endsWith(Bytes("Poczta\0"
+                                     "20\0\x01")));
+    EXPECT_EQ(bytes.count('\x01'), 21);
+    EXPECT_EQ(bytes.count('\0'), 42);
+}
+
+TEST(ConnectionTable, DefaultTablesRoundTripByteForByte) {
+    struct Case {
+        const char* name;
+        ConnectionTable table;
+        int cols, rows;
+    } cases[] = {{"header", DefaultHeader(), 3, 21},
+                 {"statement", DefaultStatement(), 6, 7},
+                 {"substitution", DefaultSubstitution(), 2, 41}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Some user text with Polish letters and the characters of expressions.
+        c.table.setCell(c.cols - 1, 2, QString::fromUtf8("Łódź #(@3:[A=x|B=y]) ąę"));
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".ccv");
+        c.table.saveToFile(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_EQ(written, c.table.toCcvBytes());
+
+        // Read into a table of the same default shape: the same cells, and the same bytes again.
+        ConnectionTable back;
+        if (c.cols == 3)
+            NewHeaderTable(back);
+        else if (c.cols == 6)
+            back = DefaultStatement();
+        else
+            NewSubstitutionTable(back);
+        back.loadFromFile(path);
+        EXPECT_EQ(back.colCount(), c.cols);
+        EXPECT_EQ(back.rowCount(), c.rows);
+        EXPECT_EQ(back, c.table);
+        EXPECT_EQ(back.toCcvBytes(), written);
+
+        // Read into an empty table: it grows to the written shape.
+        ConnectionTable grown;
+        grown.readCcvBytes(written);
+        EXPECT_EQ(grown, c.table);
+    }
+}
+
+TEST(ConnectionTable, TextFormOfEmptyCells) {
+    ConnectionTable t(3, 2);
+    EXPECT_EQ(t.toText(), QString::fromLatin1(Bytes("\0\0\x01\0\0\x01")));
+    t.setCell(1, 1, QStringLiteral("b"));
+    EXPECT_EQ(t.toCcvBytes(), Bytes("\0\0\x01\0b\0\x01"));
+}
+
+TEST(ConnectionTable, ReadingGrowsAndKeepsCellsOutsideTheInput) {
+    ConnectionTable t(2, 2);
+    t.setCell(0, 0, QStringLiteral("keep"));
+    t.setCell(1, 1, QStringLiteral("keep too"));
+    // Row 0 with four cells, row 1 with one cell, row 2 with two; then an unterminated row.
+    t.readCcvBytes(Bytes("a\0b\0c\0d\x01"
+                         "e\x01"
+                         "\0f\x01"
+                         "lost\0lost"));
+    EXPECT_EQ(t.colCount(), 4);
+    EXPECT_EQ(t.rowCount(), 3);
+    EXPECT_EQ(Row(t, 0), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(Row(t, 1), (QStringList{"e", "keep too", "", ""}));
+    EXPECT_EQ(Row(t, 2), (QStringList{"", "f", "", ""}));
+    // Without any row mark nothing is read.
+    ConnectionTable u = DefaultHeader();
+    u.readCcvBytes(Bytes("no rows\0here"));
+    EXPECT_EQ(u, DefaultHeader());
+}
+
+TEST(ConnectionTable, ReadingStopsGrowingAtTheLimits) {
+    QByteArray wide(ConnectionTable::kMaxCols + 50, '\0');
+    wide.append('\x01');
+    QByteArray tall(ConnectionTable::kMaxRows + 50, '\x01');
+    for (const QByteArray& input : {wide, tall, wide + tall}) {
+        ConnectionTable t;
+        t.readCcvBytes(input);
+        EXPECT_LE(t.colCount(), ConnectionTable::kMaxCols);
+        EXPECT_LE(t.rowCount(), ConnectionTable::kMaxRows);
+    }
+}
+
+TEST(ConnectionTable, CellsNeverHoldTheSeparators) {
+    ConnectionTable t(2, 2);
+    t.setCell(0, 0,
+              QString::fromLatin1(Bytes("a\0b\x01"
+                                        "c")));
+    EXPECT_EQ(t.cell(0, 0), QStringLiteral("abc"));
+    t.setCell(5, 0, QStringLiteral("outside"));
+    t.setCell(0, -1, QStringLiteral("outside"));
+    EXPECT_EQ(t.colCount(), 2);
+    EXPECT_EQ(t.cell(5, 0), QString());
+}
+
+TEST(ConnectionTable, StoredTextReplacesTheSeparators) {
+    ConnectionTable t(2, 2);
+    t.setCell(0, 0, QString::fromUtf8("ś"));
+    t.setCell(1, 1, QStringLiteral("x"));
+    EXPECT_EQ(StoreGrid(t), QString::fromUtf8("śű˙űx˙"));
+
+    const ConnectionTable header = DefaultHeader();
+    const QString stored = StoreGrid(header);
+    EXPECT_FALSE(stored.contains(QChar(0)));
+    EXPECT_FALSE(stored.contains(QChar(1)));
+    EXPECT_TRUE(stored.startsWith(QString::fromUtf8("Opisű#pozycjiűwartość domyślna˙DataOdű1ű˙")));
+
+    // Restored over a table of the same shape with other contents, it gives the stored table.
+    ConnectionTable other = DefaultHeader();
+    other.setCell(1, 3, QStringLiteral("7"));
+    other.setCell(2, 4, QStringLiteral("zero"));
+    RestoreGrid(other, stored);
+    EXPECT_EQ(other, header);
+
+    // An empty stored value leaves the table as it is.
+    RestoreGrid(other, QString());
+    EXPECT_EQ(other, header);
+}
+
+TEST(ConnectionTable, StoredMarkerCharactersInACellDoNotShiftTheOthers) {
+    ConnectionTable t = DefaultHeader();
+    t.setCell(2, 1, QString::fromUtf8("Győr˙ű"));
+    t.setCell(2, 2, QStringLiteral("after"));
+    ConnectionTable back = DefaultHeader();
+    RestoreGrid(back, StoreGrid(t));
+    EXPECT_EQ(back.cell(2, 1), QString::fromUtf8("Győr"));
+    EXPECT_EQ(back.cell(2, 2), QStringLiteral("after"));
+    EXPECT_EQ(back.cell(0, 20), QStringLiteral("Poczta"));
+    EXPECT_EQ(back.rowCount(), 21);
+    EXPECT_EQ(back.colCount(), 3);
+}
+
+TEST(ConnectionTable, IsTableEditChar) {
+    for (const char* yes : {"#", "(", ")", "0", "5", "9", "@", "A", "Z", "a", "z", "|", "m"})
+        EXPECT_TRUE(IsTableEditChar(QChar::fromLatin1(yes[0]))) << yes;
+    for (const char* no : {" ", ":", "[", "]", "=", "-", "ś", "Ł", "é", "\t", "\r", "€", "漢", "_", "!", ";"}) {
+        const QString s = QString::fromUtf8(no);
+        EXPECT_FALSE(IsTableEditChar(s[0])) << no;
+    }
+}
+
+TEST(ConnectionTable, LoadingAMissingFileFailsAndKeepsTheTable) {
+    ConnectionTable t = DefaultHeader();
+    EXPECT_THROW(t.loadFromFile(QDir::temp().filePath(QStringLiteral("no-such-dir-jpkwb/none.ccv"))), Error);
+    EXPECT_EQ(t, DefaultHeader());
+}
