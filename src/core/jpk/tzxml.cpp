@@ -1,0 +1,286 @@
+#include "jpk/tzxml.h"
+
+#include "common/number_text.h"
+#include "common/ui.h"
+
+#include <charconv>
+#include <string>
+
+#include <libxml/tree.h>
+
+namespace jpkwb {
+
+namespace {
+
+// The first node of `first` and its following siblings whose name matches.
+XmlNode FirstMatchFrom(XmlNode first, QStringView segment) {
+    for (XmlNode node = first; node; node = node.nextSibling())
+        if (node.nameMatches(segment))
+            return node;
+    return XmlNode();
+}
+
+// The descendants of `node`: all its children first, then the subtree of each child in turn.
+// Searching every child with its siblings compares the same children again for each child and then
+// goes down; comparing them once gives the same first match and keeps the search linear.
+XmlNode FindInDescendants(XmlNode node, QStringView segment) {
+    const XmlNode first = node.firstChild();
+    if (XmlNode found = FirstMatchFrom(first, segment))
+        return found;
+    for (XmlNode child = first; child; child = child.nextSibling())
+        if (XmlNode found = FindInDescendants(child, segment))
+            return found;
+    return XmlNode();
+}
+
+// One segment without "^" and without "|".
+XmlNode FindBySegment(XmlNode start, QStringView segment, bool withSiblings) {
+    if (start.nameMatches(segment))
+        return start;
+    if (withSiblings) {
+        if (XmlNode found = FirstMatchFrom(start.nextSibling(), segment))
+            return found;
+        for (XmlNode node = start.previousSibling(); node; node = node.previousSibling())
+            if (node.nameMatches(segment))
+                return node;
+    }
+    return FindInDescendants(start, segment);
+}
+
+XmlNode FindChildBySegment(XmlNode parent, QStringView name) {
+    if (!parent)
+        return XmlNode();
+    return FirstMatchFrom(parent.firstChild(), name);
+}
+
+bool IsTrimmed(QChar c) {
+    return c.unicode() <= 0x20;
+}
+
+QStringView TrimBlanksAndControls(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsTrimmed(text[begin]))
+        ++begin;
+    while (end > begin && IsTrimmed(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Optional sign, digits with an optional point, at least one digit, optional exponent.
+std::optional<double> ReadXmlNumber(QStringView text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isDigit = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype numberStart = i;
+    qsizetype digits = 0;
+    while (isDigit(i))
+        ++i, ++digits;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (isDigit(i))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (!isDigit(i))
+            return std::nullopt;
+        while (isDigit(i))
+            ++i;
+    }
+    if (i != n)
+        return std::nullopt;
+    // from_chars takes no "+" and ignores the locale; the text is plain ASCII by now.
+    const std::string ascii = text.mid(numberStart).toLatin1().toStdString();
+    double value = 0;
+    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size())
+        return std::nullopt;
+    return text[0] == u'-' ? -value : value;
+}
+
+// A whole decimal integer with an optional sign, nothing else.
+bool ReadDatePart(QStringView text, int& out) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return false;
+    int value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+        value = value * 10 + (text[i].unicode() - u'0');
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
+} // namespace
+
+XmlNode FindChildNode(XmlNode parent, const QString& name) {
+    return FindChildBySegment(parent, name);
+}
+
+XmlNode FindNodeByPath(XmlNode start, const QString& path, bool withSiblings) {
+    if (!start)
+        return XmlNode();
+    XmlNode node = start;
+    QStringView rest(path);
+    for (qsizetype bar = rest.indexOf(u'|'); bar >= 0; bar = rest.indexOf(u'|')) {
+        const QStringView segment = rest.left(bar);
+        if (segment.startsWith(u'^'))
+            node = FindChildBySegment(node, segment.mid(1));
+        else
+            node = FindBySegment(node, segment, false);
+        if (!node)
+            return XmlNode();
+        rest = rest.mid(bar + 1);
+    }
+    if (rest.startsWith(u'^'))
+        return FindChildBySegment(node, rest.mid(1, 255));
+    return FindBySegment(node, rest, withSiblings);
+}
+
+XmlNode FindNodeByPathOrReport(XmlNode start, const QString& path, Ui& ui) {
+    const XmlNode node = FindNodeByPath(start, path, true);
+    if (!node)
+        ui.warn(FormatMessage(QStringLiteral("Nie odnaleziono <%s>"), {path}));
+    return node;
+}
+
+QString GetNodeText(XmlNode node) {
+    switch (node.type()) {
+    case XmlNode::Type::Text:
+    case XmlNode::Type::CData:
+        return QString::fromUtf8(reinterpret_cast<const char*>(node.raw()->content));
+    case XmlNode::Type::Element: {
+        const XmlNode child = node.firstChild();
+        if (!child || child.nextSibling())
+            return QString();
+        if (child.type() != XmlNode::Type::Text && child.type() != XmlNode::Type::CData)
+            return QString();
+        return QString::fromUtf8(reinterpret_cast<const char*>(child.raw()->content));
+    }
+    default:
+        return QString();
+    }
+}
+
+QString GetNodeLocalName(XmlNode node) {
+    return node.localName();
+}
+
+QString GetNodeAttribute(XmlNode element, const QString& name) {
+    if (!element.isElement())
+        return QString();
+    xmlNodePtr raw = element.raw();
+    // Namespace declarations are attributes to the reader of a document, not to libxml2.
+    if (name == u"xmlns" || name.startsWith(u"xmlns:")) {
+        const QByteArray prefix = name.size() > 5 ? name.mid(6).toUtf8() : QByteArray();
+        for (xmlNsPtr ns = raw->nsDef; ns; ns = ns->next) {
+            const bool same = prefix.isEmpty() ? ns->prefix == nullptr
+                                               : ns->prefix && prefix == reinterpret_cast<const char*>(ns->prefix);
+            if (same)
+                return QString::fromUtf8(reinterpret_cast<const char*>(ns->href));
+        }
+        return QString();
+    }
+    for (xmlAttrPtr attr = raw->properties; attr; attr = attr->next) {
+        const XmlNode attrNode(reinterpret_cast<xmlNodePtr>(attr));
+        if (attrNode.name() != name)
+            continue;
+        xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+        xmlFree(value);
+        return text;
+    }
+    return QString();
+}
+
+QString GetTextByPath(XmlNode start, const QString& path, const QString& defaultText, bool quiet, Ui& ui) {
+    const XmlNode node = quiet ? FindNodeByPath(start, path, true) : FindNodeByPathOrReport(start, path, ui);
+    return node ? GetNodeText(node) : defaultText;
+}
+
+QString GetOptionalTextByPath(XmlNode start, const QString& path) {
+    const XmlNode node = FindNodeByPath(start, path, true);
+    return node ? GetNodeText(node) : QString();
+}
+
+DateValue IsoTextToDate(const QString& text) {
+    if (text.size() != 10)
+        return kNoDate;
+    const QStringView view(text);
+    int year = 0, month = 0, day = 0;
+    if (!ReadDatePart(view.mid(0, 4), year) || !ReadDatePart(view.mid(5, 2), month) ||
+        !ReadDatePart(view.mid(8, 2), day))
+        return kNoDate;
+    DateValue date = kNoDate;
+    return TryEncodeDate(year, month, day, date) ? date : kNoDate;
+}
+
+DateValue GetDateByPath(XmlNode start, const QString& path) {
+    const XmlNode node = FindNodeByPath(start, path, true);
+    return IsoTextToDate(node ? GetNodeText(node) : QStringLiteral("*"));
+}
+
+std::optional<double> GetAmountByPath(XmlNode start, const QString& path, Ui& ui) {
+    const QString text = GetTextByPath(start, path, QString(), false, ui);
+    const QStringView trimmed = TrimBlanksAndControls(text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return ReadXmlNumber(trimmed);
+}
+
+void SetValueByPath(XmlNode start, const QString& path, const QString& text, bool removeWhenEmpty, Ui& ui) {
+    if (text.isEmpty() && removeWhenEmpty) {
+        RemoveNodeByPath(start, path, ui);
+        return;
+    }
+    if (const XmlNode node = FindNodeByPath(start, path, true))
+        node.setText(text);
+}
+
+void SetTextByPath(XmlNode start, const QString& path, const QString& text, Ui& ui) {
+    SetValueByPath(start, path, text, true, ui);
+}
+
+void SetDateByPath(XmlNode start, const QString& path, DateValue date, Ui& ui) {
+    SetValueByPath(start, path, date == kNoDate ? QString() : DateToText(date), true, ui);
+}
+
+void SetAmountByPath(XmlNode start, const QString& path, double amount) {
+    if (const XmlNode node = FindNodeByPath(start, path, true))
+        node.setText(AmountToXmlText(amount));
+}
+
+QString AmountToXmlText(double amount) {
+    return FixedHalfAwayFromZero(amount, 18, 2);
+}
+
+void RemoveNodeByPath(XmlNode start, const QString& path, Ui& ui) {
+    const XmlNode node = FindNodeByPath(start, path, true);
+    if (!node)
+        return;
+    // A node is in its parent's list when the links around it say so; checking them costs nothing,
+    // unlike walking a list of a million rows.
+    xmlNodePtr raw = node.raw();
+    xmlNodePtr parent = raw->parent;
+    const bool listed = parent && (raw->prev ? raw->prev->next == raw : parent->children == raw) &&
+                        (raw->next ? raw->next->prev == raw : parent->last == raw);
+    if (!listed || node.type() == XmlNode::Type::Attribute) {
+        ui.error(FormatMessage(QStringLiteral("Błąd usunięcia węzła <%s> (%s)"), {path, node.name()}));
+        return;
+    }
+    node.remove();
+}
+
+} // namespace jpkwb

@@ -1,0 +1,436 @@
+#include "jpk/tzxml.h"
+
+#include "common/error.h"
+#include "common/recording_ui.h"
+#include "jpk/jpk_template.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace jpkwb;
+
+namespace {
+
+// The element whose attribute id has that value (a plain walk, independent of the code under test).
+XmlNode ById(XmlNode node, const QString& id) {
+    for (; node; node = node.nextSibling()) {
+        if (node.isElement() && GetNodeAttribute(node, QStringLiteral("id")) == id)
+            return node;
+        if (XmlNode found = ById(node.firstChild(), id))
+            return found;
+    }
+    return XmlNode();
+}
+
+QString IdOf(XmlNode node) {
+    return node ? GetNodeAttribute(node, QStringLiteral("id")) : QStringLiteral("(none)");
+}
+
+// Names chosen so that every search order gives a different answer.
+const char* const kSearchTree = R"(<r id="r" xmlns:x="urn:x">
+  <q id="q1"/>
+  <a id="a">
+    <n id="a.n"/>
+    <b id="a.b"><n id="a.b.n"/><m id="a.b.m"/></b>
+    <x:n id="a.xn"/>
+  </a>
+  <c id="c"><m id="c.m"/><k id="c.k"/></c>
+  <n id="r.n"/>
+  <q id="q2"/>
+  <deep id="deep"><deeper id="deeper"><k id="deep.k"/></deeper></deep>
+</r>)";
+
+class SearchTree : public testing::Test {
+protected:
+    XmlDocument doc = XmlDocument::parseText(QString::fromUtf8(kSearchTree));
+    XmlNode root = doc.documentElement();
+};
+
+TEST_F(SearchTree, FindsInTheDocumentedOrder) {
+    struct Case {
+        const char* start;
+        const char* path;
+        bool siblings;
+        const char* expected;
+    } cases[] = {
+        // A direct child wins over any deeper node; the earlier child's whole subtree comes before
+        // the next child's subtree (a.b.m before c.m although c.m is shallower).
+        {"r", "n", true, "r.n"},
+        {"r", "m", true, "a.b.m"},
+        {"r", "k", true, "c.k"},
+        {"r", "r", true, "r"},
+        // Siblings come before the node's own descendants: following nearest first, then preceding.
+        {"a", "n", true, "r.n"},
+        {"a", "n", false, "a.n"},
+        {"a", "q", true, "q2"},
+        {"deep", "q", true, "q2"},
+        {"deep", "a", true, "a"},
+        {"c", "q", true, "q2"},
+        // Never inside a sibling's subtree.
+        {"a", "k", true, "(none)"},
+        {"c", "b", true, "(none)"},
+        // Segments of a path: each one from the node reached, without siblings.
+        {"r", "a|b|n", false, "a.b.n"},
+        {"r", "a|n", false, "a.n"},
+        {"r", "c|n", false, "(none)"},
+        {"r", "zz|n", true, "(none)"},
+        {"a", "b|m", true, "a.b.m"},
+        // The last segment keeps the siblings flag of the call: a sibling of the node reached counts
+        // before that node's own children.
+        {"r", "a|b|n", true, "a.xn"},
+        {"r", "a|n", true, "r.n"},
+        {"r", "c|n", true, "r.n"},
+        {"r", "a|b|m", true, "a.b.m"},
+        {"r", "a|^b|m", true, "a.b.m"},
+        {"r", "c|m|k", true, "c.k"},
+        {"r", "c|m|k", false, "(none)"},
+        // "^" looks among the direct children only.
+        {"r", "^n", true, "r.n"},
+        {"r", "^b", true, "(none)"},
+        {"r", "^a|^b", true, "a.b"},
+        {"r", "^a|^b|^n", true, "a.b.n"},
+        {"r", "^q", true, "q1"},
+        // Prefixes: a segment without ":" ignores the prefix, one with ":" must match it exactly.
+        {"a", "x:n", false, "a.xn"},
+        {"a", "y:n", false, "(none)"},
+        // "*": the part before it is a prefix of the name; "*" alone matches the start node.
+        {"r", "de*", true, "deep"},
+        {"r", "deep*|k", true, "deep.k"},
+        {"a", "*", true, "a"},
+        // An empty segment matches nothing.
+        {"r", "", true, "(none)"},
+        {"r", "a||n", true, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.start << " path " << c.path << " siblings " << c.siblings);
+        const XmlNode start = ById(root, QString::fromUtf8(c.start));
+        ASSERT_TRUE(start);
+        EXPECT_EQ(IdOf(FindNodeByPath(start, QString::fromUtf8(c.path), c.siblings)), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(SearchTree, FindChildNodeLooksAtDirectChildrenOnly) {
+    EXPECT_EQ(IdOf(FindChildNode(root, QStringLiteral("q"))), "q1");
+    EXPECT_EQ(IdOf(FindChildNode(root, QStringLiteral("m"))), "(none)");
+    EXPECT_EQ(IdOf(FindChildNode(ById(root, "a"), QStringLiteral("x:n"))), "a.xn");
+    EXPECT_EQ(IdOf(FindChildNode(ById(root, "q1"), QStringLiteral("q"))), "(none)");
+    EXPECT_EQ(IdOf(FindChildNode(XmlNode(), QStringLiteral("q"))), "(none)");
+}
+
+TEST_F(SearchTree, NoStartNodeFindsNothingAndTheReportNamesThePathAsGiven) {
+    RecordingUi ui;
+    EXPECT_FALSE(FindNodeByPath(XmlNode(), QStringLiteral("r"), true));
+    EXPECT_FALSE(FindNodeByPathOrReport(XmlNode(), QStringLiteral("Podmiot1|^NIP"), ui));
+    EXPECT_FALSE(FindNodeByPathOrReport(root, QStringLiteral("a|zz"), ui));
+    EXPECT_TRUE(FindNodeByPathOrReport(root, QStringLiteral("a|n"), ui));
+    EXPECT_EQ(ui.texts(), QStringList({"Nie odnaleziono <Podmiot1|^NIP>", "Nie odnaleziono <a|zz>"}));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
+}
+
+// ---- the template's own tree --------------------------------------------------------------------
+
+class TemplateTree : public testing::Test {
+protected:
+    XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+    XmlNode root = doc.documentElement();
+    RecordingUi ui;
+};
+
+TEST_F(TemplateTree, FindsTheElementsTheWriterAndReaderNeed) {
+    const XmlNode podmiot = FindNodeByPath(root, QStringLiteral("Podmiot1"), true);
+    ASSERT_TRUE(podmiot);
+    EXPECT_EQ(FindNodeByPath(podmiot, QStringLiteral("Salda"), true).name(), "Salda");
+    EXPECT_FALSE(FindNodeByPath(podmiot, QStringLiteral("SaldoKoncowe"), true));
+    const XmlNode naglowek = FindNodeByPath(root, QStringLiteral("Naglowek"), true);
+    EXPECT_EQ(FindNodeByPath(naglowek, QStringLiteral("DataOd"), true).parent(), naglowek);
+    EXPECT_EQ(FindNodeByPath(root, QStringLiteral("Podmiot1|AdresPodmiotu|Gmina"), true).name(), "etd:Gmina");
+    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("^Gmina"), true));
+    EXPECT_EQ(FindNodeByPath(root, QStringLiteral("etd:NIP"), true).name(), "etd:NIP");
+    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("x:NIP"), true));
+    EXPECT_EQ(FindNodeByPath(root, QStringLiteral("Wyciag*"), true).name(), "WyciagWiersz");
+    EXPECT_EQ(FindNodeByPath(doc.documentNode(), QStringLiteral("JPK"), true), root);
+}
+
+TEST(TzXml, PrefixedDocumentIsSearchedLikeAPlainOne) {
+    const XmlDocument doc = XmlDocument::parseText(QStringLiteral(
+        "<tns:JPK xmlns:tns=\"urn:jpk\" xmlns:etd=\"urn:etd\"><tns:Podmiot1><tns:IdentyfikatorPodmiotu>"
+        "<etd:NIP>5261040828</etd:NIP><NIP xmlns=\"urn:x\">zly</NIP></tns:IdentyfikatorPodmiotu></tns:Podmiot1>"
+        "<tns:Salda/></tns:JPK>"));
+    const XmlNode root = doc.documentElement();
+    EXPECT_TRUE(NodeNameMatches(root.name(), u"JPK"));
+    EXPECT_EQ(GetNodeLocalName(root), "JPK");
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Podmiot1|IdentyfikatorPodmiotu|NIP")), "5261040828");
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("^Podmiot1|^IdentyfikatorPodmiotu|^etd:NIP")), "5261040828");
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Podmiot1|tns:NIP")), "");
+    EXPECT_EQ(
+        FindNodeByPath(FindNodeByPath(root, QStringLiteral("Podmiot1"), true), QStringLiteral("Salda"), true).name(),
+        "tns:Salda");
+}
+
+// ---- reading --------------------------------------------------------------------------------------
+
+TEST(TzXml, NodeText) {
+    const XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r>"
+                                                                  "<t id=\"text\">  a &amp; b  </t>"
+                                                                  "<t id=\"cdata\"><![CDATA[<x> & y]]></t>"
+                                                                  "<t id=\"empty\"/>"
+                                                                  "<t id=\"children\">tekst<b>x</b></t>"
+                                                                  "<t id=\"comment\">tekst<!-- uwaga --></t>"
+                                                                  "<t id=\"two\">a<![CDATA[b]]></t>"
+                                                                  "<t id=\"nested\"><b>x</b></t>"
+                                                                  "<t id=\"pl\">zażółć</t>"
+                                                                  "</r>"));
+    const XmlNode root = doc.documentElement();
+    struct Case {
+        const char* id;
+        const char* text;
+    } cases[] = {{"text", "  a & b  "}, {"cdata", "<x> & y"}, {"empty", ""},  {"children", ""},
+                 {"comment", ""},       {"two", ""},          {"nested", ""}, {"pl", "zażółć"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(GetNodeText(ById(root, QString::fromUtf8(c.id))), QString::fromUtf8(c.text));
+    }
+    // The text and CDATA nodes themselves; attributes and comments give nothing.
+    EXPECT_EQ(GetNodeText(ById(root, "text").firstChild()), "  a & b  ");
+    EXPECT_EQ(GetNodeText(ById(root, "cdata").firstChild()), "<x> & y");
+    EXPECT_EQ(GetNodeText(ById(root, "comment").lastChild()), "");
+    EXPECT_EQ(GetNodeText(XmlNode(reinterpret_cast<xmlNodePtr>(ById(root, "text").raw()->properties))), "");
+    EXPECT_EQ(GetNodeText(XmlNode()), "");
+    EXPECT_EQ(GetNodeLocalName(XmlNode()), "");
+}
+
+TEST(TzXml, Attributes) {
+    const XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+    const XmlNode root = doc.documentElement();
+    const XmlNode kod = FindNodeByPath(root, QStringLiteral("KodFormularza"), true);
+    EXPECT_EQ(GetNodeAttribute(kod, QStringLiteral("kodSystemowy")), "JPK_WB (1)");
+    EXPECT_EQ(GetNodeAttribute(kod, QStringLiteral("KodSystemowy")), "");
+    EXPECT_EQ(GetNodeAttribute(kod, QStringLiteral("brak")), "");
+    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xsi:noNamespaceSchemaLocation")),
+              "http://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB(1)_v1-0.xsd");
+    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("noNamespaceSchemaLocation")), "");
+    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns")), "http://jpk.mf.gov.pl/wzor/2016/03/09/03092/");
+    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns:etd")),
+              "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/");
+    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns:tns")), "");
+    EXPECT_EQ(GetNodeAttribute(kod.firstChild(), QStringLiteral("kodSystemowy")), "");
+    EXPECT_EQ(GetNodeAttribute(XmlNode(), QStringLiteral("kodSystemowy")), "");
+
+    const XmlDocument other = XmlDocument::parseText(QStringLiteral("<r a=\"\" b=\"x &amp; y\"/>"));
+    EXPECT_EQ(GetNodeAttribute(other.documentElement(), QStringLiteral("a")), "");
+    EXPECT_EQ(GetNodeAttribute(other.documentElement(), QStringLiteral("b")), "x & y");
+}
+
+TEST(TzXml, TextByPathReportsOnlyWhenNotQuiet) {
+    const XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r><a>tekst</a><e/></r>"));
+    const XmlNode root = doc.documentElement();
+    RecordingUi ui;
+    EXPECT_EQ(GetTextByPath(root, QStringLiteral("a"), QStringLiteral("dom"), false, ui), "tekst");
+    EXPECT_EQ(GetTextByPath(root, QStringLiteral("e"), QStringLiteral("dom"), false, ui), "");
+    EXPECT_EQ(GetTextByPath(root, QStringLiteral("b"), QStringLiteral("dom"), true, ui), "dom");
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(GetTextByPath(root, QStringLiteral("b"), QStringLiteral("dom"), false, ui), "dom");
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("b")), "");
+    EXPECT_EQ(ui.texts(), QStringList{"Nie odnaleziono <b>"});
+}
+
+TEST(TzXml, IsoTextToDate) {
+    struct Case {
+        const char* text;
+        int y, m, d; // 0: no date
+    } cases[] = {
+        {"2018-01-05", 2018, 1, 5}, {"2018/01/05", 2018, 1, 5},
+        {"2018x01y05", 2018, 1, 5}, {"2020-02-29", 2020, 2, 29},
+        {"0001-01-01", 1, 1, 1},    {"9999-12-31", 9999, 12, 31},
+        {"2018-1-5", 0, 0, 0},      {"2018-02-30", 0, 0, 0},
+        {"05-01-2018", 0, 0, 0},    {"", 0, 0, 0},
+        {" 2018-01-05", 0, 0, 0},   {"2018-01-05 ", 0, 0, 0},
+        {"2018-01- 5", 0, 0, 0},    {"2018-13-01", 0, 0, 0},
+        {"0000-01-01", 0, 0, 0},    {"2018-01-5x", 0, 0, 0},
+        {"abcd-01-05", 0, 0, 0},    {"2018-01-05T00:00:00", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const DateValue expected = c.y ? EncodeDate(c.y, c.m, c.d) : kNoDate;
+        EXPECT_EQ(IsoTextToDate(QString::fromUtf8(c.text)), expected);
+    }
+}
+
+TEST(TzXml, DateByPathIsQuiet) {
+    const XmlDocument doc =
+        XmlDocument::parseText(QStringLiteral("<r><DataOd> 2018-01-05</DataOd><DataDo>2018-01-31</DataDo></r>"));
+    EXPECT_EQ(GetDateByPath(doc.documentElement(), QStringLiteral("DataDo")), EncodeDate(2018, 1, 31));
+    EXPECT_EQ(GetDateByPath(doc.documentElement(), QStringLiteral("DataOd")), kNoDate);
+    EXPECT_EQ(GetDateByPath(doc.documentElement(), QStringLiteral("Brak")), kNoDate);
+    EXPECT_EQ(GetDateByPath(XmlNode(), QStringLiteral("DataDo")), kNoDate);
+}
+
+TEST(TzXml, AmountByPath) {
+    struct Case {
+        const char* text;
+        bool hasValue;
+        double value;
+    } cases[] = {
+        {" 12.50 ", true, 12.5},  {"\t-3\r\n", true, -3}, {"1E3", true, 1000},     {"+5", true, 5},
+        {"-0.5e-1", true, -0.05}, {".5", true, 0.5},      {"5.", true, 5},         {"0012.50", true, 12.5},
+        {"12,50", false, 0},      {"1 200.00", false, 0}, {"12.50 PLN", false, 0}, {"", false, 0},
+        {"   ", false, 0},        {".", false, 0},        {"1e", false, 0},        {"1e999", false, 0},
+        {"--1", false, 0},        {"0x10", false, 0},     {"inf", false, 0},       {"nan", false, 0},
+        {"1.2.3", false, 0},      {"١٢", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r><Kwota/></r>"));
+        RecordingUi ui;
+        SetValueByPath(doc.documentElement(), QStringLiteral("Kwota"), QString::fromUtf8(c.text), false, ui);
+        const std::optional<double> amount = GetAmountByPath(doc.documentElement(), QStringLiteral("Kwota"), ui);
+        EXPECT_EQ(amount.has_value(), c.hasValue);
+        if (c.hasValue && amount) {
+            EXPECT_DOUBLE_EQ(*amount, c.value);
+        }
+        EXPECT_TRUE(ui.messages.isEmpty());
+    }
+    // A missing element gives no value and is reported.
+    XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r/>"));
+    RecordingUi ui;
+    EXPECT_FALSE(GetAmountByPath(doc.documentElement(), QStringLiteral("Salda|SaldoKoncowe"), ui));
+    EXPECT_EQ(ui.texts(), QStringList{"Nie odnaleziono <Salda|SaldoKoncowe>"});
+}
+
+// ---- setting and removing -----------------------------------------------------------------------
+
+TEST(TzXml, AmountToXmlText) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0.00"},
+        {-0.0, "0.00"},
+        {1234567.5, "1234567.50"},
+        {0.125, "0.13"},
+        {-0.125, "-0.13"},
+        {2.675, "2.67"},
+        {-0.001, "-0.00"},
+        {-0.004, "-0.00"},
+        {-0.005, "-0.01"},
+        {100, "100.00"},
+        {-40.5, "-40.50"},
+        {1.005, "1.00"},
+        {999.995, "1000.00"},
+        {0.1 + 0.2, "0.30"},
+        {123456789012345.67, "123456789012345.67"},
+        {1e20, "100000000000000000000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(AmountToXmlText(c.value), QString::fromUtf8(c.text));
+    }
+}
+
+class SetTree : public testing::Test {
+protected:
+    XmlDocument doc = XmlDocument::parseText(
+        QStringLiteral("<r><Naglowek><DataOd/><DataDo>x</DataDo><Kod>1</Kod></Naglowek><Kwota/><c><![CDATA[a]]></c>"
+                       "<Blok><b/></Blok></r>"));
+    XmlNode root = doc.documentElement();
+    RecordingUi ui;
+    QString xml() const { return QString::fromUtf8(doc.toUtf8Bytes()); }
+};
+
+TEST_F(SetTree, SettingTextAndDates) {
+    SetTextByPath(root, QStringLiteral("Naglowek|Kod"), QStringLiteral("a < b & \"c\""), ui);
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kod")), "a < b & \"c\"");
+    EXPECT_TRUE(xml().contains("<Kod>a &lt; b &amp; \"c\"</Kod>"));
+
+    SetDateByPath(root, QStringLiteral("DataOd"), EncodeDate(2018, 1, 5), ui);
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("DataOd")), "2018-01-05");
+    SetDateByPath(root, QStringLiteral("DataOd"), EncodeDate(123, 4, 5), ui);
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("DataOd")), "0123-04-05");
+
+    SetTextByPath(root, QStringLiteral("c"), QStringLiteral("b"), ui);
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("c")), "b");
+
+    // A missing node: nothing happens, nothing is shown.
+    const QString before = xml();
+    SetTextByPath(root, QStringLiteral("Brak"), QStringLiteral("x"), ui);
+    SetAmountByPath(root, QStringLiteral("Brak"), 5);
+    SetTextByPath(XmlNode(), QStringLiteral("Kod"), QStringLiteral("x"), ui);
+    EXPECT_EQ(xml(), before);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(SetTree, EmptyTextRemovesOrEmptiesAsAsked) {
+    SetTextByPath(root, QStringLiteral("DataDo"), QString(), ui);
+    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("DataDo"), true));
+
+    SetValueByPath(root, QStringLiteral("Kod"), QString(), false, ui);
+    const XmlNode kod = FindNodeByPath(root, QStringLiteral("Kod"), true);
+    ASSERT_TRUE(kod);
+    EXPECT_FALSE(kod.hasChildren());
+    EXPECT_TRUE(xml().contains("<Kod/>"));
+
+    SetDateByPath(root, QStringLiteral("DataOd"), kNoDate, ui);
+    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("DataOd"), true));
+
+    // An amount is never removed, whatever its value.
+    SetAmountByPath(root, QStringLiteral("Kwota"), 0);
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kwota")), "0.00");
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(SetTree, AmountsAreWrittenAsAmountText) {
+    for (double value : {0.0, 1234567.5, 0.125, -0.125, -0.001}) {
+        SCOPED_TRACE(value);
+        SetAmountByPath(root, QStringLiteral("Kwota"), value);
+        EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kwota")), AmountToXmlText(value));
+    }
+    SetAmountByPath(root, QStringLiteral("Kwota"), -0.125);
+    EXPECT_TRUE(xml().contains("<Kwota>-0.13</Kwota>"));
+}
+
+TEST_F(SetTree, AnElementWithChildElementsCannotTakeText) {
+    try {
+        SetTextByPath(root, QStringLiteral("Blok"), QStringLiteral("x"), ui);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Węzeł <Blok> nie zawiera pojedynczego węzła tekstowego");
+    }
+    EXPECT_THROW(SetAmountByPath(root, QStringLiteral("Naglowek"), 1), Error);
+    EXPECT_TRUE(FindNodeByPath(root, QStringLiteral("Blok|b"), true));
+}
+
+TEST_F(SetTree, ATextThatXmlCannotHoldIsRefused) {
+    try {
+        SetTextByPath(root, QStringLiteral("Kod"),
+                      QStringLiteral("a\x01"
+                                     "b"),
+                      ui);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Tekst węzła <Kod> zawiera znak niedozwolony w XML (kod 1)");
+    }
+    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kod")), "1");
+    // Tab, line feed and carriage return are kept, and the saved file reads back the same.
+    SetTextByPath(root, QStringLiteral("Kod"), QStringLiteral("a\tb\nc"), ui);
+    const XmlDocument again = XmlDocument::parse(doc.toUtf8Bytes());
+    EXPECT_EQ(GetOptionalTextByPath(again.documentElement(), QStringLiteral("Kod")), "a\tb\nc");
+}
+
+TEST_F(SetTree, Removing) {
+    RemoveNodeByPath(root, QStringLiteral("Naglowek|Brak"), ui);
+    RemoveNodeByPath(XmlNode(), QStringLiteral("Naglowek"), ui);
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    RemoveNodeByPath(root, QStringLiteral("Naglowek"), ui);
+    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("DataOd"), true));
+    EXPECT_EQ(root.firstChild().name(), "Kwota");
+
+    // The document node is in no list of children: its removal is refused and reported.
+    RemoveNodeByPath(doc.documentNode(), QStringLiteral("#document"), ui);
+    EXPECT_EQ(ui.texts(), QStringList{"Błąd usunięcia węzła <#document> (#document)"});
+    EXPECT_EQ(doc.documentElement(), root);
+}
+
+} // namespace
