@@ -1,0 +1,239 @@
+#include "validation/declaration_block.h"
+
+#include "common/error.h"
+#include "common/ui.h"
+#include "jpk/node_name.h"
+#include "jpk/tzxml.h"
+#include "validation/libxml_support.h"
+
+#include <QFile>
+
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace jpkwb {
+
+namespace {
+
+const QString kNoBlockMessage = QStringLiteral("Nie odnaleziono bloku właściwego dla dokumentów klasy deklaracji XML.");
+
+constexpr char kXsiNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+QString Utf8(const xmlChar* text) {
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+QString Utf8(const xmlChar* begin, const xmlChar* end) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(begin), static_cast<qsizetype>(end - begin));
+}
+
+bool Is(const xmlChar* text, const char* expected) {
+    return text && std::strcmp(reinterpret_cast<const char*>(text), expected) == 0;
+}
+
+QString QualifiedName(const xmlChar* prefix, const xmlChar* localName) {
+    return prefix ? Utf8(prefix) + u':' + Utf8(localName) : Utf8(localName);
+}
+
+// ---- the streaming pass ------------------------------------------------------------------------------
+
+struct ScanState {
+    xmlParserCtxtPtr parser = nullptr;
+    XmlFileFacts facts;
+    bool rootSeen = false;
+    bool haveDoctypeReference = false;
+    // Which block names an element name matches, keyed by libxml2's interned name pointers, so
+    // that the names of a million rows are compared only once each.
+    struct Key {
+        const xmlChar* prefix;
+        const xmlChar* localName;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.prefix) * 31 + std::hash<const void*>()(k.localName);
+        }
+    };
+    std::unordered_map<Key, unsigned, KeyHash> matches;
+
+    // An attribute value as the document means it (the parser leaves "&#38;" for "&amp;" and
+    // entity references in place while it does not substitute entities).
+    QString attributeValue(const xmlChar* begin, const xmlChar* end) const {
+        if (!std::memchr(begin, '&', static_cast<size_t>(end - begin)))
+            return Utf8(begin, end);
+        xmlChar* decoded =
+            xmlStringLenDecodeEntities(parser, begin, static_cast<int>(end - begin), XML_SUBSTITUTE_REF, 0, 0, 0);
+        const QString text = decoded ? Utf8(decoded) : Utf8(begin, end);
+        xmlFree(decoded);
+        return text;
+    }
+
+    unsigned matchMask(const xmlChar* prefix, const xmlChar* localName) {
+        const Key key{prefix, localName};
+        if (auto it = matches.find(key); it != matches.end())
+            return it->second;
+        if (matches.size() > 4096) // names that libxml2 did not intern: keep the cache small
+            matches.clear();
+        const QString name = QualifiedName(prefix, localName);
+        unsigned mask = 0;
+        for (size_t i = 0; i < kDeclarationBlockNames.size(); ++i)
+            if (NodeNameMatches(name, QStringView(kDeclarationBlockNames[i])))
+                mask |= 1u << i;
+        matches.emplace(key, mask);
+        return mask;
+    }
+
+    XmlBlockInfo blockInfo(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
+                           const xmlChar** namespaces, int nbAttributes, const xmlChar** attributes) const {
+        XmlBlockInfo info;
+        info.qualifiedName = QualifiedName(prefix, localName);
+        info.namespaceUri = Utf8(uri);
+        for (int i = 0; i < nbNamespaces; ++i)
+            if (Is(namespaces[2 * i], "tns"))
+                info.xmlnsTns = Utf8(namespaces[2 * i + 1]);
+        for (int i = 0; i < nbAttributes; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            if (!Is(a[1], "xsi"))
+                continue;
+            if (Is(a[0], "noNamespaceSchemaLocation"))
+                info.noNamespaceSchemaLocation = attributeValue(a[3], a[4]);
+            else if (Is(a[0], "schemaLocation"))
+                info.schemaLocation = attributeValue(a[3], a[4]);
+        }
+        return info;
+    }
+
+    void rootSchemaReference(int nbAttributes, const xmlChar** attributes) {
+        if (haveDoctypeReference)
+            return;
+        QString schemaLocation, noNamespace;
+        for (int i = 0; i < nbAttributes; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            if (!Is(a[2], kXsiNamespace))
+                continue;
+            if (Is(a[0], "schemaLocation"))
+                schemaLocation = attributeValue(a[3], a[4]);
+            else if (Is(a[0], "noNamespaceSchemaLocation"))
+                noNamespace = attributeValue(a[3], a[4]);
+        }
+        facts.schemaReference = SchemaHintFileName(!schemaLocation.isEmpty() ? schemaLocation : noNamespace);
+    }
+};
+
+// The handlers get the parser as their context (libxml2's declaration handlers need it); the state
+// of the pass rides on the parser.
+ScanState* StateOf(void* context) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    return parser ? static_cast<ScanState*>(parser->_private) : nullptr;
+}
+
+void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
+    xmlSAX2InternalSubset(context, name, externalId, systemId);
+    ScanState* state = StateOf(context);
+    if (state && systemId && *systemId) {
+        state->facts.schemaReference = Utf8(systemId);
+        state->haveDoctypeReference = true;
+    }
+}
+
+void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                    int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int, const xmlChar** attributes) {
+    ScanState* state = StateOf(context);
+    if (!state)
+        return;
+    if (!state->rootSeen) {
+        state->rootSeen = true;
+        state->facts.documentElement =
+            state->blockInfo(localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, attributes);
+        state->rootSchemaReference(nbAttributes, attributes);
+    }
+    const unsigned mask = state->matchMask(prefix, localName);
+    if (!mask)
+        return;
+    for (size_t i = 0; i < kDeclarationBlockNames.size(); ++i)
+        if ((mask & (1u << i)) && !state->facts.firstOfName[i])
+            state->facts.firstOfName[i] =
+                state->blockInfo(localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, attributes);
+}
+
+} // namespace
+
+// ---- over a tree ---------------------------------------------------------------------------------------
+
+XmlNode FindNodeByName(XmlNode node, QStringView pattern) {
+    if (!node)
+        return {};
+    if (node.isElement() && node.nameMatches(pattern))
+        return node;
+    for (XmlNode child = node.firstChild(); child; child = child.nextSibling())
+        if (XmlNode hit = FindNodeByName(child, pattern))
+            return hit;
+    return {};
+}
+
+XmlNode FindDeclarationBlock(XmlNode root, Ui& ui) {
+    for (const char16_t* name : kDeclarationBlockNames)
+        if (XmlNode hit = FindNodeByName(root, QStringView(name)))
+            return hit;
+    ui.inform(kNoBlockMessage);
+    return {};
+}
+
+XmlBlockInfo BlockInfoOf(XmlNode element) {
+    XmlBlockInfo info;
+    if (!element.isElement())
+        return info;
+    info.qualifiedName = element.name();
+    const xmlNsPtr ns = element.raw()->ns;
+    info.namespaceUri = ns ? Utf8(ns->href) : QString();
+    info.noNamespaceSchemaLocation = GetNodeAttribute(element, QStringLiteral("xsi:noNamespaceSchemaLocation"));
+    info.xmlnsTns = GetNodeAttribute(element, QStringLiteral("xmlns:tns"));
+    info.schemaLocation = GetNodeAttribute(element, QStringLiteral("xsi:schemaLocation"));
+    return info;
+}
+
+// ---- over a file ---------------------------------------------------------------------------------------
+
+XmlFileFacts ScanXmlFile(const QString& path) {
+    QFile file(path);
+    detail::OpenForReading(file);
+
+    xmlSAXHandler sax;
+    detail::InitDeclarationHandlers(sax);
+    sax.internalSubset = &OnInternalSubset;
+    sax.startElementNs = &OnStartElement;
+
+    ScanState state;
+    detail::ParserPtr parser = detail::OpenFileParser(file, &sax);
+    parser->_private = &state;
+    state.parser = parser.get();
+    detail::LibraryErrorCapture errors;
+    errors.stopOnFirstError(parser.get());
+    const int result = xmlParseDocument(parser.get());
+    if (const detail::LibraryError* first = errors.firstError())
+        throw Error(detail::Describe(*first));
+    if (result != 0 || !parser->wellFormed || !parser->nsWellFormed || !state.rootSeen)
+        throw Error(QStringLiteral("Dokument XML nie jest poprawnie zbudowany (kod %1)").arg(parser->errNo));
+    return state.facts;
+}
+
+std::optional<XmlBlockInfo> FindDeclarationBlock(const XmlFileFacts& facts, Ui& ui) {
+    for (const auto& hit : facts.firstOfName)
+        if (hit)
+            return hit;
+    ui.inform(kNoBlockMessage);
+    return std::nullopt;
+}
+
+QString SchemaHintFileName(const QString& value) {
+    const QString text = value.trimmed();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].unicode() <= 0x20)
+            return text.mid(i + 1).trimmed();
+    return text;
+}
+
+} // namespace jpkwb

@@ -1,0 +1,215 @@
+#include "validation/schema_resolver.h"
+
+#include "common/file_io.h"
+#include "jpk/xml_document.h"
+#include "validation/http_download.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlIO.h>
+
+#include <mutex>
+
+namespace jpkwb {
+
+namespace {
+
+// Published folders of the schema set: any .xsd file under them has its copy beside the program.
+constexpr const char* kSchemaSetFolders[] = {
+    "crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/",
+    "crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/05/23/eD/KodyCECHKRAJOW/",
+};
+// The Ministry's publication folder of the main schema: only that one file is known there.
+constexpr const char* kMainSchemaFolder = "www.mf.gov.pl/documents/764034/5134536/";
+
+// "http://" or "https://" (any letter case) off the front; empty when the address has neither.
+QString WithoutHttpScheme(const QString& address) {
+    for (QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")})
+        if (address.startsWith(scheme, Qt::CaseInsensitive))
+            return address.mid(scheme.size());
+    return {};
+}
+
+bool IsPlainXsdName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != QLatin1String("..") &&
+           name.endsWith(QLatin1String(".xsd"), Qt::CaseInsensitive);
+}
+
+// The folder and file part of `rest` when it lies in `folder` (host without letter case).
+bool SplitUnder(const QString& rest, const char* folder, QString& fileName) {
+    const QString prefix = QString::fromLatin1(folder);
+    const qsizetype slash = prefix.indexOf(u'/');
+    if (rest.size() <= prefix.size() || rest.left(slash).compare(prefix.left(slash), Qt::CaseInsensitive) != 0 ||
+        !rest.mid(slash).startsWith(prefix.mid(slash)))
+        return false;
+    fileName = rest.mid(prefix.size());
+    return true;
+}
+
+bool HasNonFileScheme(const QString& address) {
+    const qsizetype colon = address.indexOf(u':');
+    if (colon < 2) // no scheme, or a drive letter
+        return false;
+    for (qsizetype i = 0; i < colon; ++i) {
+        const QChar c = address[i];
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return address.left(colon).compare(QLatin1String("file"), Qt::CaseInsensitive) != 0;
+}
+
+thread_local SchemaLoadScope* t_scope = nullptr;
+
+// Put on the parser of every schema document this loader opens. libxml2 reads an external entity
+// of a document with a parser of its own that inherits this mark (and the parent's options, which
+// for a schema document include entity substitution), so such a load is told apart from the next
+// schema document, whose parser is fresh.
+char kSchemaDocumentMark;
+
+bool IsLoadFromInsideADocument(xmlParserCtxtPtr context) {
+    return context && (context->inputNr > 0 || context->_private == &kSchemaDocumentMark ||
+                       (context->options & XML_PARSE_NOENT) != 0);
+}
+
+xmlParserInputPtr ValidationEntityLoader(const char* url, const char* id, xmlParserCtxtPtr context);
+
+} // namespace
+
+SchemaFolders DefaultSchemaFolders() {
+    return {ProgramDir(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)};
+}
+
+QString FindSchemaFile(const QString& fileName, const SchemaFolders& folders) {
+    for (const QString& dir : {folders.programDir, folders.configDir}) {
+        if (dir.isEmpty())
+            continue;
+        const QFileInfo info(QDir(dir), fileName);
+        if (info.isFile())
+            return info.absoluteFilePath();
+    }
+    return {};
+}
+
+QString LocalSchemaFileFor(const QString& address, const SchemaFolders& folders) {
+    const QString rest = WithoutHttpScheme(address.trimmed());
+    if (rest.isEmpty())
+        return {};
+    const QString decoded = QUrl::fromPercentEncoding(rest.toUtf8());
+    QString fileName;
+    for (const char* folder : kSchemaSetFolders)
+        if (SplitUnder(decoded, folder, fileName) && IsPlainXsdName(fileName))
+            return FindSchemaFile(fileName, folders);
+    if (SplitUnder(decoded, kMainSchemaFolder, fileName) && fileName == QLatin1String(kJpkWbSchemaFileName))
+        return FindSchemaFile(fileName, folders);
+    return {};
+}
+
+// ---- the loader ------------------------------------------------------------------------------------
+
+struct SchemaLoaderAccess {
+    static xmlParserInputPtr OpenLocal(SchemaLoadScope& scope, const QString& given, xmlParserCtxtPtr context) {
+        QString path = given;
+        if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            path = QUrl(path).toLocalFile();
+        // libxml2 escapes the addresses it builds against a base (a blank becomes %20).
+        if (!QFileInfo(path).isFile()) {
+            const QString unescaped = QUrl::fromPercentEncoding(path.toUtf8());
+            if (QFileInfo(unescaped).isFile())
+                path = unescaped;
+        }
+        if (!QFileInfo(path).isFile()) {
+            scope.m_failures << QStringLiteral("Brak pliku schemy: %1").arg(given);
+            return nullptr;
+        }
+        xmlParserInputPtr input = xmlNewInputFromFile(context, QFile::encodeName(path).constData());
+        if (!input)
+            scope.m_failures << QStringLiteral("Nie można otworzyć pliku schemy: %1").arg(given);
+        return input;
+    }
+
+    static xmlParserInputPtr Fetch(SchemaLoadScope& scope, const char* url, xmlParserCtxtPtr context) {
+        const QString address = QString::fromUtf8(url);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        const HttpGetResult got = HttpGet(address, buffer, scope.m_ui);
+        if (!got.ok) {
+            scope.m_failures << QStringLiteral("Nie można pobrać %1: %2").arg(address, got.errorText);
+            return nullptr;
+        }
+        xmlParserInputBufferPtr source =
+            xmlParserInputBufferCreateMem(data.constData(), static_cast<int>(data.size()), XML_CHAR_ENCODING_NONE);
+        if (!source)
+            return nullptr;
+        xmlParserInputPtr input = xmlNewIOInputStream(context, source, XML_CHAR_ENCODING_NONE);
+        if (!input) {
+            xmlFreeParserInputBuffer(source);
+            return nullptr;
+        }
+        // The address stays the base of the schema's own relative imports.
+        input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url)));
+        return input;
+    }
+
+    static xmlParserInputPtr Load(SchemaLoadScope& scope, const char* url, xmlParserCtxtPtr context) {
+        if (!url)
+            return nullptr;
+        const QString address = QString::fromUtf8(url);
+        // A load asked for while a document is being read is a DTD or an external entity.
+        if (scope.m_documentPhase)
+            return nullptr;
+        if (IsLoadFromInsideADocument(context)) {
+            scope.m_failures << QStringLiteral("Odmowa wczytania zewnętrznej encji: %1").arg(address);
+            return nullptr;
+        }
+        xmlParserInputPtr input = nullptr;
+        const QString local = LocalSchemaFileFor(address);
+        if (!local.isEmpty())
+            input = OpenLocal(scope, local, context);
+        else if (!WithoutHttpScheme(address).isEmpty())
+            input = Fetch(scope, url, context);
+        else if (HasNonFileScheme(address))
+            scope.m_failures << QStringLiteral("Nieobsługiwany adres schemy: %1").arg(address);
+        else
+            input = OpenLocal(scope, address, context);
+        if (input && context)
+            context->_private = &kSchemaDocumentMark;
+        return input;
+    }
+};
+
+namespace {
+
+xmlParserInputPtr ValidationEntityLoader(const char* url, const char* id, xmlParserCtxtPtr context) {
+    if (SchemaLoadScope* scope = t_scope)
+        return SchemaLoaderAccess::Load(*scope, url, context);
+    return xml::SafeEntityLoader(url, id, context);
+}
+
+} // namespace
+
+void InstallSchemaEntityLoader() {
+    static std::once_flag once;
+    // The program's safe loader is installed first, so that its one-time installation can never
+    // replace this one later; this loader hands everything outside validation over to it.
+    std::call_once(once, [] { xml::InstallSafeEntityLoader(); });
+    if (xmlGetExternalEntityLoader() != &ValidationEntityLoader)
+        xmlSetExternalEntityLoader(&ValidationEntityLoader);
+}
+
+SchemaLoadScope::SchemaLoadScope(Ui& ui) : m_ui(ui), m_previous(t_scope) {
+    t_scope = this;
+}
+
+SchemaLoadScope::~SchemaLoadScope() {
+    t_scope = m_previous;
+}
+
+} // namespace jpkwb

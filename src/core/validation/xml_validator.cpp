@@ -1,0 +1,239 @@
+#include "validation/xml_validator.h"
+
+#include "common/error.h"
+#include "common/ui.h"
+#include "validation/libxml_support.h"
+#include "validation/schema_resolver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/parserInternals.h>
+#include <libxml/xmlschemas.h>
+
+#include <memory>
+
+namespace jpkwb {
+
+namespace {
+
+bool IsKeptSchemaLocationChar(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'.' || u == u'/' || u == u':' || u == u'\\' || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
+           (u >= u'A' && u <= u'Z');
+}
+
+// An address with a scheme of two letters or more ("http:", "urn:") is handed to the loader as it
+// is; so is an absolute path. A relative path names a file beside the XML file when one lies there
+// (schema hints are relative to the document), else it stays relative to the working folder.
+QString SchemaSourceFor(const QString& schema, const QString& xmlFile) {
+    const qsizetype colon = schema.indexOf(u':');
+    if (colon >= 2 || QFileInfo(schema).isAbsolute())
+        return schema;
+    const QFileInfo besideDocument(QFileInfo(xmlFile).absoluteDir(), schema);
+    return besideDocument.isFile() ? besideDocument.absoluteFilePath() : schema;
+}
+
+int LineOfParser(void* parser, const char** file, unsigned long* line) {
+    auto* context = static_cast<xmlParserCtxtPtr>(parser);
+    if (file)
+        *file = nullptr;
+    if (line)
+        *line = context && context->input ? static_cast<unsigned long>(context->input->line) : 0;
+    return 0;
+}
+
+int ReadFromFile(void* context, char* buffer, int length) {
+    const qint64 got = static_cast<QFile*>(context)->read(buffer, length);
+    return got < 0 ? -1 : static_cast<int>(got);
+}
+
+struct SchemaDeleter {
+    void operator()(xmlSchemaPtr schema) const { xmlSchemaFree(schema); }
+};
+struct ValidDeleter {
+    void operator()(xmlSchemaValidCtxtPtr context) const { xmlSchemaFreeValidCtxt(context); }
+};
+
+// The outcome of the validating pass: code 0 when the document conforms.
+struct Verdict {
+    int code = 0;
+    QString reason;
+};
+
+// The compiled schema at `source`, its imports resolved by the schema loader. Any load that failed
+// (an unknown address that could not be fetched, a missing file) fails the whole schema, even when
+// libxml2 would skip the import and go on.
+std::unique_ptr<xmlSchema, SchemaDeleter> CompileSchema(const QString& source, SchemaLoadScope& scope) {
+    detail::LibraryErrorCapture errors;
+    xmlSchemaParserCtxtPtr parserContext = xmlSchemaNewParserCtxt(QFile::encodeName(source).constData());
+    if (!parserContext)
+        throw Error(QStringLiteral("Brak pamięci na kontekst schemy"));
+    std::unique_ptr<xmlSchema, SchemaDeleter> schema(xmlSchemaParse(parserContext));
+    xmlSchemaFreeParserCtxt(parserContext);
+    if (schema && scope.failures().isEmpty())
+        return schema;
+    QStringList reasons = scope.failures();
+    reasons << errors.describe(6);
+    if (reasons.isEmpty())
+        reasons << QStringLiteral("Nie można wczytać schemy %1").arg(source);
+    throw Error(reasons.join(u'\r'));
+}
+
+// Streams the document through libxml2's schema validation: no tree is built, the first error
+// stops the pass.
+Verdict ValidateStream(xmlParserCtxtPtr parser, xmlSchemaPtr schema, SchemaLoadScope& scope) {
+    std::unique_ptr<xmlSchemaValidCtxt, ValidDeleter> validation(xmlSchemaNewValidCtxt(schema));
+    if (!validation)
+        throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
+    xmlSchemaValidateSetLocator(validation.get(), &LineOfParser, parser);
+
+    // Under the validation layer only the declaration handlers remain: no tree is built.
+    detail::InitDeclarationHandlers(*parser->sax);
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &parser->sax, &parser->userData);
+    if (!plug)
+        throw Error(QStringLiteral("Nie można włączyć weryfikacji schemą"));
+    detail::LibraryErrorCapture errors;
+    errors.stopOnFirstError(parser);
+    scope.setDocumentPhase(true);
+    xmlParseDocument(parser);
+    scope.setDocumentPhase(false);
+    xmlSchemaSAXUnplug(plug);
+
+    Verdict verdict;
+    if (const detail::LibraryError* first = errors.firstError()) {
+        verdict.code = first->code != 0 ? first->code : -1;
+        verdict.reason = detail::Describe(*first);
+    } else if (!parser->wellFormed || !parser->nsWellFormed || xmlSchemaIsValid(validation.get()) != 1) {
+        verdict.code = parser->errNo != 0 ? parser->errNo : -1;
+        verdict.reason = QStringLiteral("Dokument nie jest zgodny ze schemą");
+    }
+    return verdict;
+}
+
+} // namespace
+
+QString SchemaFromSchemaLocation(const QString& value) {
+    QString text = value;
+    const qsizetype xsd = text.indexOf(QLatin1String(".xsd"), 0, Qt::CaseInsensitive);
+    if (xsd >= 0)
+        text.truncate(xsd + 4);
+    // Positions counted from 1, as the rule is stated: from length - 4 down to 1.
+    for (qsizetype position = text.size() - 4; position >= 1; --position)
+        if (!IsKeptSchemaLocationChar(text[position - 1])) {
+            text.remove(0, position);
+            break;
+        }
+    return text;
+}
+
+void XmlValidator::CompleteSchemaFileName() {
+    if (!fn_ShematXSD.isEmpty() && !fn_ShematXSD.contains(QLatin1String(".xsd"), Qt::CaseInsensitive))
+        fn_ShematXSD += QLatin1String("schemat.xsd");
+}
+
+bool XmlValidator::ReadNamespaceAndSchema() {
+    m_ui.processEvents();
+    if (cbh_GetFromXML) {
+        ed_NameSpace.clear();
+        fn_ShematXSD.clear();
+        m_ui.processEvents();
+    }
+    XmlFileFacts facts;
+    try {
+        facts = ScanXmlFile(JvFilenameEdit_XML);
+    } catch (const Error& e) {
+        m_ui.inform(QStringLiteral("Błąd wczytania pliku XML:\r") + e.message());
+        return false;
+    }
+    m_xsdNode = chb_noDek ? facts.documentElement : FindDeclarationBlock(facts, m_ui);
+    if (!m_xsdNode)
+        return false;
+    if (!m_xsdNode->namespaceUri.isEmpty())
+        ed_NameSpace = m_xsdNode->namespaceUri;
+    if (!facts.schemaReference.isEmpty())
+        fn_ShematXSD = facts.schemaReference;
+    if (fn_ShematXSD.isEmpty()) {
+        QString named = m_xsdNode->noNamespaceSchemaLocation;
+        if (named.isEmpty())
+            named = m_xsdNode->xmlnsTns;
+        if (!named.isEmpty())
+            fn_ShematXSD = named;
+        else if (!m_xsdNode->schemaLocation.isEmpty())
+            fn_ShematXSD = SchemaFromSchemaLocation(m_xsdNode->schemaLocation);
+        if (fn_ShematXSD.isEmpty() && !ed_NameSpace.isEmpty())
+            fn_ShematXSD = ed_NameSpace;
+    }
+    CompleteSchemaFileName();
+    m_ui.processEvents();
+    return true;
+}
+
+bool XmlValidator::Weryfikacja2() {
+    if (!ReadNamespaceAndSchema())
+        return false;
+    m_ui.processEvents();
+
+    // The document object: a parser that the file is fed to.
+    QFile file(JvFilenameEdit_XML);
+    detail::ParserPtr parser;
+    xmlInitParser();
+    parser.reset(xmlNewParserCtxt());
+    if (!parser) {
+        m_ui.processEvents();
+        m_ui.error(QStringLiteral("CoDOMDocument60.Create:") + QStringLiteral("brak pamięci na parser XML"));
+        return false;
+    }
+
+    InstallSchemaEntityLoader();
+    Verdict verdict;
+    try {
+        detail::OpenForReading(file);
+        xmlParserInputBufferPtr source =
+            xmlParserInputBufferCreateIO(&ReadFromFile, nullptr, &file, XML_CHAR_ENCODING_NONE);
+        xmlParserInputPtr input = source ? xmlNewIOInputStream(parser.get(), source, XML_CHAR_ENCODING_NONE) : nullptr;
+        if (!input) {
+            if (source)
+                xmlFreeParserInputBuffer(source);
+            throw Error(QStringLiteral("Brak pamięci na odczyt pliku XML"));
+        }
+        inputPush(parser.get(), input);
+        // Never NOENT (entity substitution) nor HUGE (it lifts the entity-loop limits); no DTD loading.
+        xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
+
+        SchemaLoadScope scope(m_ui);
+        const auto schema = CompileSchema(SchemaSourceFor(fn_ShematXSD, JvFilenameEdit_XML), scope);
+        verdict = ValidateStream(parser.get(), schema.get(), scope);
+    } catch (const Error& e) {
+        m_ui.error(QStringLiteral("<Blad typ=\"Problem z weryfikatorem XSD\">\r<NameSpace>") + ed_NameSpace +
+                   QStringLiteral("</NameSpace>\r") + QStringLiteral("<Schema>") + fn_ShematXSD +
+                   QStringLiteral("</Schema>") + QStringLiteral("\r") + QStringLiteral("<Komunikat>") + e.message() +
+                   QStringLiteral("</Komunikat>\r</Blad>") + QStringLiteral("\r\r") +
+                   QStringLiteral("Sprawdź czy :\r") +
+                   QStringLiteral("- masz niezbędne do weryfikacji aktywne połączenie z internetem.\r") +
+                   QStringLiteral("- nie ma problemów ze stroną zawierającą adres wzorców weryfikacji XSD"));
+        return false;
+    }
+
+    if (verdict.code != 0) {
+        m_ui.error(fn_ShematXSD + QStringLiteral("\r\n\r\n") + QStringLiteral("ErrorCode: ") +
+                   QString::number(verdict.code) + QStringLiteral("\r\n\r\n") + verdict.reason);
+        return false;
+    }
+    m_ui.inform(QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(JvFilenameEdit_XML));
+    return true;
+}
+
+bool VerifyJpkFile(const QString& fileName, Ui& ui) {
+    XmlValidator validator(ui);
+    validator.JvFilenameEdit_XML = fileName;
+    const QString local = FindSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
+    if (!local.isEmpty()) {
+        validator.fn_ShematXSD = local;
+        validator.cbh_GetFromXML = false;
+    }
+    return validator.Weryfikacja2();
+}
+
+} // namespace jpkwb

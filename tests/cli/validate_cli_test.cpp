@@ -1,0 +1,105 @@
+// jpkwb-cli validate, run as a program.
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kData = QStringLiteral(JPKWB_TEST_DATA "/validation/");
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun RunCli(const QStringList& args) {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "jpkwb_cli_tests";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+    QProcess process;
+    // No proxy may help: validation must work without any network.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("https_proxy"), QStringLiteral("http://127.0.0.1:9"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(JPKWB_CLI), QStringList{QStringLiteral("validate")} + args);
+    EXPECT_TRUE(process.waitForFinished(60'000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(CliValidate, ValidFilePrintsTheVerdictOnStandardError) {
+    const QString file = kData + QStringLiteral("jpk_wb_written.xml");
+    const CliRun run = RunCli({file});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD\n\n").arg(file));
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+TEST(CliValidate, JsonHoldsTheMessagesAndTheVerdict) {
+    struct Case {
+        const char* file;
+        int exitCode;
+        bool valid;
+        const char* kind;
+        const char* fragment;
+    } cases[] = {
+        {"jpk_wb_written.xml", 0, true, "info", "zgodna ze schemą XSD"},
+        {"jpk_wb_amount_with_comma.xml", 1, false, "error", "\r\n\r\nErrorCode: 1824\r\n\r\n"},
+        {"jpk_wb_missing_dataod.xml", 1, false, "error", "This element is not expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CliRun run = RunCli({QStringLiteral("--json"), kData + QString::fromLatin1(c.file)});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+        EXPECT_EQ(json.value(QStringLiteral("valid")), QJsonValue(c.valid));
+        const QJsonArray messages = json.value(QStringLiteral("messages")).toArray();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0][QStringLiteral("kind")].toString(), QString::fromLatin1(c.kind));
+        EXPECT_TRUE(messages[0][QStringLiteral("text")].toString().contains(QString::fromUtf8(c.fragment)))
+            << messages[0][QStringLiteral("text")].toString().toStdString();
+    }
+}
+
+TEST(CliValidate, FileThatIsNoXmlFailsWithTheLoadMessage) {
+    const CliRun run = RunCli({QStringLiteral("--json"), QStringLiteral(JPKWB_SOURCE_DIR "/CMakeLists.txt")});
+    EXPECT_EQ(run.exitCode, 1);
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(json.value(QStringLiteral("valid")), QJsonValue(false));
+    const QString text = json.value(QStringLiteral("messages")).toArray().at(0)[QStringLiteral("text")].toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Błąd wczytania pliku XML:\r"))) << text.toStdString();
+    // On standard error the CR is a line break.
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Błąd wczytania pliku XML:\n"))) << run.err.toStdString();
+}
+
+TEST(CliValidate, WrongCommandLinesAreUsageErrors) {
+    const QString file = kData + QStringLiteral("jpk_wb_written.xml");
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("--nieznana"), file},
+        {file, file},
+        {kData + QStringLiteral("nie-ma-takiego.xml")},
+        {QStringLiteral("-c"), kData + QStringLiteral("nie-ma.ini"), file},
+        {QStringLiteral("-c")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("jpkwb-cli validate: "))) << run.err.toStdString();
+    }
+}
+
+} // namespace
