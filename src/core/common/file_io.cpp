@@ -23,7 +23,10 @@ void WriteFileAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Nie można utworzyć pliku \"%1\": %2").arg(path, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
+    // QSaveFile buffers small writes and commit() does not notice when flushing that buffer fails
+    // (a full disk, a file size limit): the short file would be renamed into place. Flushing first
+    // makes such a failure an error while the old file is still untouched.
+    if (file.write(data) != data.size() || !file.flush() || !file.commit())
         throw Error(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(path, file.errorString()));
 }
 
