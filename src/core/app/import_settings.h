@@ -23,8 +23,10 @@ public:
     SettingKind kind() const { return m_kind; }
     // Whether the settings file keeps it; the others start with their initial value every time.
     bool stored() const { return m_stored; }
-    // The items of a combo box, in order.
+    // The items of a combo box, in order; for a text, the only values it takes (empty: any text).
     const QStringList& items() const { return m_items; }
+    // A radio button's group (one selected at most); empty for every other setting.
+    const QString& radioGroup() const { return m_group; }
 
     int itemIndex() const { return m_int; }
     bool checked() const { return m_int != 0; }
@@ -38,6 +40,7 @@ private:
     SettingKind m_kind = SettingKind::Text;
     bool m_stored = true;
     QStringList m_items;
+    QString m_group;
     int m_initialInt = 0;
     QString m_initialText;
     int m_int = 0;
@@ -56,6 +59,8 @@ public:
 
     // Typed access; an unknown key or a setting of another kind reads as -1 / false / empty and
     // is not written. An item index outside the combo box's items means no selection (-1).
+    // Checking a radio button clears the others of its group. A text with a fixed set of values
+    // refuses any other text (false).
     int itemIndex(QStringView key) const;
     bool checked(QStringView key) const;
     QString text(QStringView key) const;

@@ -67,6 +67,11 @@ public:
     StatementTable& mt_WB_() { return m_rows; }
     const StatementTable& mt_WB_() const { return m_rows; }
 
+    // True while an import run holds its lines (act_Importuj is disabled meanwhile). The window
+    // keeps every action that uses the import lines or the statement rows from starting then,
+    // since the run lets it process events between lines.
+    bool importRunning = false;
+
 private:
     HeaderValues m_header;
     ImportSettings m_settings;

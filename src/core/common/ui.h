@@ -29,6 +29,9 @@ public:
 
     // Lets the window process pending events during a long operation.
     virtual void processEvents() {}
+
+    // Brings the application's window to the front (after a long import).
+    virtual void bringToFront() {}
 };
 
 // A Ui that shows nothing and answers every question No.

@@ -1,0 +1,151 @@
+#include "cli_options.h"
+
+namespace jpkwb::cli {
+
+namespace {
+
+// "NAME=VALUE" split at the first "="; nothing without one or with an empty name.
+std::optional<std::pair<QString, QString>> SplitAssignment(const QString& text) {
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq <= 0)
+        return std::nullopt;
+    return std::make_pair(text.left(eq), text.mid(eq + 1));
+}
+
+} // namespace
+
+std::optional<Workspace::TableId> TableIdOf(const QString& name) {
+    if (name.compare(QLatin1String("NAG"), Qt::CaseInsensitive) == 0)
+        return Workspace::TableId::NAG;
+    if (name.compare(QLatin1String("WB"), Qt::CaseInsensitive) == 0)
+        return Workspace::TableId::WB;
+    if (name.compare(QLatin1String("DEF"), Qt::CaseInsensitive) == 0)
+        return Workspace::TableId::DEF;
+    return std::nullopt;
+}
+
+std::variant<Options, QString> ParseOptions(Command command, const QStringList& args) {
+    Options options;
+    options.command = command;
+    bool configGiven = false;
+    bool onlyFiles = false;
+    qsizetype i = 0;
+
+    auto takeValue = [&](QString& value) -> bool {
+        if (i + 1 >= args.size())
+            return false;
+        value = args[++i];
+        return true;
+    };
+    auto tableFile = [&](const QString& option, const QString& text, TableFile& out, QString& error) -> bool {
+        const auto assignment = SplitAssignment(text);
+        const auto id = assignment ? TableIdOf(assignment->first) : std::nullopt;
+        if (!assignment || !id) {
+            error = QStringLiteral("%1 oczekuje NAG=PLIK, WB=PLIK lub DEF=PLIK, podano \"%2\"").arg(option, text);
+            return false;
+        }
+        if (assignment->second.isEmpty()) {
+            error = QStringLiteral("%1: brak nazwy pliku w \"%2\"").arg(option, text);
+            return false;
+        }
+        out = {*id, assignment->second};
+        return true;
+    };
+
+    if (command == Command::Load) {
+        if (args.isEmpty() || (args[0].startsWith(u'-') && args[0].size() > 1))
+            return QStringLiteral("load: podaj plik JPK_WB (XML) jako pierwszy argument");
+        options.actions.append({Action::Jpk, args[0], {}, {}, {}});
+        i = 1;
+    }
+
+    for (; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (onlyFiles || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
+            options.actions.append({Action::Input, arg, {}, {}, {}});
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            onlyFiles = true;
+            continue;
+        }
+        QString value;
+        if (arg == QLatin1String("-c") || arg == QLatin1String("--config") || arg == QLatin1String("--cnf") ||
+            arg == QLatin1String("--no-config")) {
+            if (configGiven)
+                return QStringLiteral("tylko jedna z opcji -c/--config, --cnf, --no-config");
+            configGiven = true;
+            if (arg == QLatin1String("--no-config")) {
+                options.config = Options::Config::None;
+                continue;
+            }
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji %1").arg(arg);
+            options.config = arg == QLatin1String("--cnf") ? Options::Config::Cnf : Options::Config::File;
+            options.configValue = value;
+        } else if (arg == QLatin1String("--set")) {
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji --set");
+            const auto assignment = SplitAssignment(value);
+            if (!assignment)
+                return QStringLiteral("--set oczekuje KLUCZ=WARTOŚĆ, podano \"%1\"").arg(value);
+            options.sets.append(*assignment);
+        } else if (arg == QLatin1String("--table") || arg == QLatin1String("--save-table")) {
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji %1").arg(arg);
+            TableFile table{};
+            QString error;
+            if (!tableFile(arg, value, table, error))
+                return error;
+            (arg == QLatin1String("--table") ? options.tables : options.saveTables).append(table);
+        } else if (arg == QLatin1String("--save-config")) {
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji --save-config");
+            options.saveConfig = value;
+        } else if (arg == QLatin1String("--header-file") || arg == QLatin1String("--rows-file") ||
+                   arg == QLatin1String("--jpk")) {
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji %1").arg(arg);
+            const Action::Kind kind = arg == QLatin1String("--header-file") ? Action::HeaderFile
+                                      : arg == QLatin1String("--rows-file") ? Action::RowsFile
+                                                                            : Action::Jpk;
+            options.actions.append({kind, value, {}, {}, {}});
+        } else if (arg == QLatin1String("--do")) {
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji --do");
+            QString error;
+            const std::optional<DoAction> action = ParseDoAction(value, &error);
+            if (!action)
+                return error;
+            options.actions.append({Action::Do, {}, value, {}, action});
+        } else if (arg == QLatin1String("--header")) {
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji --header");
+            const auto assignment = SplitAssignment(value);
+            if (!assignment)
+                return QStringLiteral("--header oczekuje NAZWA=WARTOŚĆ, podano \"%1\"").arg(value);
+            options.actions.append({Action::Header, {}, assignment->first, assignment->second, {}});
+        } else if (arg == QLatin1String("--yes")) {
+            options.yes = true;
+        } else if (arg == QLatin1String("--json")) {
+            options.json = true;
+        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--validate")) {
+            if (command != Command::Convert)
+                return QStringLiteral("opcja %1 należy do polecenia convert").arg(arg);
+            if (arg == QLatin1String("--validate")) {
+                options.validate = true;
+                continue;
+            }
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji -o");
+            if (value.isEmpty())
+                return QStringLiteral("-o: pusta nazwa pliku");
+            options.output = value;
+        } else {
+            return QStringLiteral("nieznana opcja \"%1\"").arg(arg);
+        }
+    }
+    return options;
+}
+
+} // namespace jpkwb::cli

@@ -1,0 +1,69 @@
+#pragma once
+// The command line of preview, convert and load, read into one description before anything runs:
+// where the settings come from, the settings changes, the actions in their order, what to write
+// afterwards and how to print. A wrong command line is found here or in the checks before the run
+// (exit status 2, nothing run).
+#include "app/workspace.h"
+#include "do_actions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace jpkwb::cli {
+
+enum class Command { Preview, Convert, Load };
+
+struct Action {
+    enum Kind {
+        Input,      // INPUT: "Importuj Dane" on a common import file
+        HeaderFile, // --header-file F
+        RowsFile,   // --rows-file F
+        Jpk,        // --jpk F (and the file of load)
+        Do,         // --do ACTION
+        Header,     // --header NAME=VALUE
+    };
+    Kind kind;
+    QString file;  // Input, HeaderFile, RowsFile, Jpk
+    QString name;  // Header: NAME as given
+    QString value; // Header: VALUE
+    std::optional<DoAction> doAction;
+};
+
+struct TableFile {
+    Workspace::TableId table;
+    QString file;
+};
+
+struct Options {
+    Command command = Command::Preview;
+
+    enum class Config { Default, File, Cnf, None };
+    Config config = Config::Default;
+    QString configValue; // the file of -c, the name of --cnf
+
+    QList<std::pair<QString, QString>> sets; // --set KEY=VALUE in order
+    QList<TableFile> tables;                 // --table NAME=F in order
+    QList<Action> actions;                   // in command-line order
+
+    QList<TableFile> saveTables;       // --save-table NAME=F
+    std::optional<QString> saveConfig; // --save-config F
+
+    bool yes = false;
+    bool json = false;
+
+    // convert only
+    std::optional<QString> output; // -o OUT
+    bool validate = false;         // --validate
+};
+
+// Reads the arguments after the command's name; the text of the error otherwise.
+std::variant<Options, QString> ParseOptions(Command command, const QStringList& args);
+
+// The connection table of a name "NAG", "WB" or "DEF" (letter case ignored).
+std::optional<Workspace::TableId> TableIdOf(const QString& name);
+
+} // namespace jpkwb::cli

@@ -1,0 +1,36 @@
+#pragma once
+// The --do actions of the command line: the sums and balances of the statement rows and the
+// lengths report of the schema tab. The framework parses and checks them; the actions are wired
+// in do_actions.cpp as they are built. Until then each one is a command-line error.
+#include <QString>
+#include <optional>
+
+namespace jpkwb {
+class Ui;
+class Workspace;
+} // namespace jpkwb
+
+namespace jpkwb::cli {
+
+struct DoAction {
+    enum Kind {
+        Sumy,         // "sumy": the credit and debit totals message
+        UstawSaldo,   // "ustaw-saldo": running balances (asks first)
+        SaldoKoncowe, // "saldo-koncowe": closing balance (asks first)
+        Suma,         // "suma:COLUMN": "Suma wg kolumny." with the current cell in COLUMN
+        MaxLen,       // "maxlen": "MaxLen" of the tab "Opis pól:"
+    };
+    Kind kind;
+    QString column; // Suma: the column name as the statement table spells it
+};
+
+// Reads the text after --do; nothing, with the reason in error, for an unknown action or column.
+std::optional<DoAction> ParseDoAction(const QString& text, QString* error);
+
+// Whether the action is built; an action that is not is refused on the command line.
+bool DoActionAvailable(DoAction::Kind kind);
+
+// Runs a built action; true when it did its job.
+bool RunDoAction(Workspace& workspace, Ui& ui, const DoAction& action);
+
+} // namespace jpkwb::cli

@@ -1,0 +1,98 @@
+#pragma once
+// The settings file: one INI file beside the program (Windows-1250) that keeps the stored
+// properties of the main window, its placement and the three connection tables from one run to
+// the next. The whole file is read into memory at start; everything during the run goes to that
+// copy, which is written back (atomically) when the program ends.
+//
+// Section [Form_ImportJPKVAT]: "FormVersion" (0), the window placement keys, one key per stored
+// property ("cb_data_ItemIndex", "rb_nag_wiersz_Checked", "ed_NIP_Text", "PageControl_ActivePage",
+// ...) and the stored tables "NAG", "WB", "DEF". Values stand as they are: texts as text, item
+// indexes as decimal numbers, states as TRUE / FALSE, the active page by its name. A line break
+// inside a text is written as a space, so that no value can break the file.
+#include "app/ini_file.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace jpkwb {
+
+class ConnectionTable;
+class Workspace;
+
+// The section of the main window.
+QString SettingsSection();
+
+// "JPK_WB1_Ustawienia.ini"; with the "cnf" switch (even with an empty value)
+// "JPK_WB1_Config<name>.ini", where a folder part of the name is dropped.
+QString SettingsFileName(const std::optional<QString>& cnf);
+
+// Where the settings file lies. It belongs beside the program; when the program's folder cannot
+// be written (an installed program) it lives under the same name in the user's configuration
+// folder, and is read from there once it exists there (until then the copy beside the program,
+// if any, is read).
+struct SettingsLocation {
+    QString readPath;
+    QString writePath;
+};
+SettingsLocation LocateSettingsFile(const QString& fileName, const QString& programDir);
+
+// The stored properties in the order in which they are written and restored.
+const QStringList& StoredPropertyKeys();
+
+// Whether the key names a stored property, or one of the settings that are kept only for the run
+// (edx_TRUE_Text, edx_FALSE_Text, e_Params_Text). Letter case is ignored.
+bool IsSettingKey(const QString& key);
+
+// Sets a property from a value in the settings file's form, as if the user had set it: choosing a
+// radio button clears the others of its group and the handlers run. States read "TRUE", "YES",
+// "Y" or a non-zero number as ticked and "FALSE", "NO", "N" or 0 as not ticked (letter case
+// ignored). False, with nothing changed, for an unknown key and for a value that does not apply
+// (a state or an item index that does not read, an unknown page name).
+bool ApplySettingValue(Workspace& workspace, const QString& key, const QString& value);
+
+// The property's value in the settings file's form; nothing for an unknown key.
+std::optional<QString> SettingValueText(const Workspace& workspace, const QString& key);
+
+class SettingsStore {
+public:
+    // An empty memory copy: every property keeps its current value, every table its layout.
+    SettingsStore() = default;
+
+    // Reads the file into the memory copy. A missing file gives an empty copy; a file that exists
+    // but cannot be read throws jpkwb::Error.
+    void load(const QString& path);
+
+    // The memory copy: the window keeps its placement and grid layout keys there itself.
+    IniFile& ini() { return m_ini; }
+    const IniFile& ini() const { return m_ini; }
+
+    // Start: the stored properties in their order, then the tables NAG, WB and DEF. A missing
+    // key leaves its property as it is; with a "FormVersion" below 0 nothing is restored.
+    void RestoreSettings(Workspace& workspace) const;
+    // Re-applies the stored properties only (the window becoming active again).
+    void RestoreProperties(Workspace& workspace) const;
+
+    // Close: each flagged table (SaveNAG, SaveWB, SaveDEF in turn) is stored and its flag cleared;
+    // then "FormVersion", every stored property and the three stored tables go into the memory
+    // copy. Keys this program does not know stay as they were.
+    void SaveSettings(Workspace& workspace);
+
+    // The table's text under Name in the memory copy, and reading it back over the table (an
+    // empty or missing value leaves the table as it is).
+    void StoreGrid(const ConnectionTable& grid, const QString& name);
+    void RestoreGrid(ConnectionTable& grid, const QString& name) const;
+
+    // Writes the memory copy to the file, aside and renamed into place; throws jpkwb::Error.
+    void writeFile(const QString& path) const;
+
+private:
+    IniFile m_ini;
+};
+
+// The engine's part of the program start: the three tables back to their default layouts (tab_WB,
+// SG_NAG, SG_DEFAULT, each flag cleared), every setting and header value to its initial value,
+// RestoreSettings, and "JPK_WB1.XML" for an empty fn_JPK.
+void PrepareWorkspace(Workspace& workspace, const SettingsStore& store);
+
+} // namespace jpkwb

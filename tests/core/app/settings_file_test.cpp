@@ -1,0 +1,372 @@
+#include "app/settings_file.h"
+#include "app/ui_rules.h"
+#include "app/workspace.h"
+#include "common/encoding.h"
+#include "common/error.h"
+#include "common/file_io.h"
+#include "qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace jpkwb;
+
+namespace {
+
+const QString kSection = QStringLiteral("Form_ImportJPKVAT");
+
+// Writes INI text (given as UTF-8 here) in Windows-1250 and loads it into a workspace the way the
+// program starts.
+class SettingsFileTest : public ::testing::Test {
+protected:
+    QString writeIni(const QString& text, const char* name = "JPK_WB1_Ustawienia.ini") {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        WriteFileAtomically(path, EncodeWindows1250(text));
+        return path;
+    }
+    void start(Workspace& ws, const QString& iniText) {
+        SettingsStore store;
+        store.load(writeIni(iniText));
+        PrepareWorkspace(ws, store);
+    }
+    QTemporaryDir dir;
+};
+
+// A value for every stored property, none of them its initial value.
+const std::pair<const char*, const char*> kEveryKey[] = {
+    {"PageControl_ActivePage", "ts_imp_WB"},
+    {"ed_DomyslnyKodWaluty_Text", "EUR"},
+    {"ed_KodUrzedu_Text", "2412"},
+    {"cb_data_ItemIndex", "3"},
+    {"cb_koma_ItemIndex", "1"},
+    {"cb_PL_ItemIndex", "2"},
+    {"cb_separator_ItemIndex", "-1"},
+    {"ed_Gmina_Text", "Gliwice"},
+    {"ed_KodKraju_Text", "PL"},
+    {"ed_KodPocztowy_Text", "44-100"},
+    {"ed_KodUrzedu_TextHint", "np. 2412"},
+    {"ed_Miejscowosc_Text", "Gliwice"},
+    {"ed_NIP_Text", "9542751368"},
+    {"ed_NrDomu_Text", "27"},
+    {"ed_NrLokalu_Text", "4"},
+    {"ed_PelnaNazwa_Text", "Przedsiębiorstwo \"Gliwbud\" Sp. z o.o."},
+    {"ed_Poczta_Text", "Gliwice"},
+    {"ed_Powiat_Text", "gliwicki"},
+    {"ed_REGON_Text", "243567891"},
+    {"ed_Ulica_Text", "ul. Zwycięstwa"},
+    {"ed_Wojewodztwo_Text", "śląskie"},
+    {"edx_Nag_Koniec_Text", "#koniec"},
+    {"edx_Nag_Start_Text", "#start"},
+    {"edx_wb_koniec_Text", "=== KONIEC ==="},
+    {"edx_wb_start_Text", "=== WYCIĄGI ==="},
+    {"edx_Wyroznik_Text", "Eksport=WB"},
+    {"fn_JPK_Text", "JPK_WB_2024_03.xml"},
+    {"rb_nag_kolumny_Checked", "FALSE"},
+    {"rb_nag_OsobnyPlik_Checked", "TRUE"},
+    {"rb_nag_wiersz_Checked", "TRUE"},
+    {"rb_nag_WspolnyPlik_Checked", "FALSE"},
+    {"rb_sp_BrakPliku_Checked", "FALSE"},
+    {"rb_wb_kolumny_Checked", "TRUE"},
+    {"rb_wb_OsobnyPlik_Checked", "TRUE"},
+    {"rb_wb_wiersze_Checked", "FALSE"},
+    {"rb_wb_WspolnyPlik_Checked", "FALSE"},
+    {"chb_nag_OdDrugiegoWiersza_Checked", "TRUE"},
+    {"chb_wb_OdDrugiegoWiersza_Checked", "TRUE"},
+    {"chb_wyroznik_Checked", "TRUE"},
+    {"chb_zaslon_Checked", "TRUE"},
+    {"chb_wb_append_Checked", "TRUE"},
+    {"chb_Imp_Application_Checked", "TRUE"},
+    {"fn_Imp_Aplikacja_FileName", "C:\\Program Files\\FK\\eksport.exe"},
+    {"fn_Imp_PlikWymiany_FileName", "C:\\Dane\\wb.txt"},
+    {"chb_Weryfikuj_Checked", "TRUE"},
+};
+
+} // namespace
+
+TEST(SettingsFileName, NameRule) {
+    struct Case {
+        std::optional<QString> cnf;
+        const char* name;
+    } cases[] = {
+        {std::nullopt, "JPK_WB1_Ustawienia.ini"},
+        {QString(), "JPK_WB1_Config.ini"},
+        {QStringLiteral("07"), "JPK_WB1_Config07.ini"},
+        {QStringLiteral("C:\\Dane\\firma\\07"), "JPK_WB1_Config07.ini"},
+        {QStringLiteral("../../etc/07"), "JPK_WB1_Config07.ini"},
+        {QStringLiteral("D:07"), "JPK_WB1_Config07.ini"},
+        {QStringLiteral("..."), "JPK_WB1_Config....ini"},
+        {QStringLiteral("07/"), "JPK_WB1_Config.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cnf.value_or(QStringLiteral("(none)")).toStdString());
+        EXPECT_EQ(SettingsFileName(c.cnf), QLatin1String(c.name));
+    }
+}
+
+TEST(SettingsFileName, BesideTheProgramOrInTheUserConfiguration) {
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir programDir;
+    const QString name = QStringLiteral("JPK_WB1_Ustawienia.ini");
+    const SettingsLocation writable = LocateSettingsFile(name, programDir.path());
+    EXPECT_EQ(writable.readPath, QDir(programDir.path()).filePath(name));
+    EXPECT_EQ(writable.writePath, writable.readPath);
+
+    // A folder that cannot be written (here: one that does not exist): the user's configuration
+    // folder is written, and read once the file is there.
+    const QString missing = programDir.filePath(QStringLiteral("zainstalowany"));
+    const SettingsLocation installed = LocateSettingsFile(name, missing);
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    EXPECT_EQ(installed.writePath, QDir(configDir).filePath(name));
+    EXPECT_EQ(installed.readPath, QDir(missing).filePath(name));
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    WriteFileAtomically(installed.writePath, "[Form_ImportJPKVAT]\r\n");
+    EXPECT_EQ(LocateSettingsFile(name, missing).readPath, installed.writePath);
+    QFile::remove(installed.writePath);
+}
+
+TEST_F(SettingsFileTest, FirstStartWithoutAFileWritesEveryKeyInOrder) {
+    Workspace ws;
+    SettingsStore store;
+    store.load(dir.filePath(QStringLiteral("nie_ma.ini")));
+    PrepareWorkspace(ws, store);
+    store.SaveSettings(ws);
+    const QString path = dir.filePath(QStringLiteral("nowy.ini"));
+    store.writeFile(path);
+
+    const IniFile written = IniFile::fromBytes(ReadWholeFile(path));
+    EXPECT_EQ(written.sections(), QStringList{kSection});
+    EXPECT_EQ(written.keys(kSection),
+              (QStringList{"FormVersion"} + StoredPropertyKeys() + QStringList{"NAG", "WB", "DEF"}));
+    EXPECT_EQ(written.value(kSection, QStringLiteral("FormVersion")), QStringLiteral("0"));
+    for (const char* table : {"NAG", "WB", "DEF"})
+        EXPECT_EQ(written.value(kSection, QString::fromLatin1(table), QStringLiteral("?")), QString()) << table;
+    EXPECT_EQ(written.value(kSection, QStringLiteral("rb_nag_kolumny_Checked")), QStringLiteral("TRUE"));
+    EXPECT_EQ(written.value(kSection, QStringLiteral("cb_PL_ItemIndex")), QStringLiteral("0"));
+    EXPECT_EQ(written.value(kSection, QStringLiteral("PageControl_ActivePage")), QStringLiteral("ts_Naglowek"));
+    EXPECT_EQ(written.value(kSection, QStringLiteral("fn_JPK_Text")), QStringLiteral("JPK_WB1.XML"));
+    EXPECT_FALSE(written.contains(kSection, QStringLiteral("edx_TRUE_Text")));
+    EXPECT_FALSE(written.contains(kSection, QStringLiteral("e_Params_Text")));
+    EXPECT_FALSE(written.contains(kSection, QStringLiteral("ed_NumerRachunku_Text")));
+}
+
+TEST_F(SettingsFileTest, EveryKeyWrittenAndReadBack) {
+    Workspace ws;
+    for (const auto& [key, value] : kEveryKey)
+        ASSERT_TRUE(ApplySettingValue(ws, QString::fromLatin1(key), QString::fromUtf8(value))) << key;
+    // chb_Imp_Application came after the header choice in this list, so it stays ticked although
+    // gb_Exe is hidden, exactly as restoring such a file does.
+    ws.tab_WB().setCell(3, 1, QStringLiteral("1"));
+    ws.tab_WB().setCell(4, 3, QString::fromUtf8("Bank – opłaty"));
+    ws.SaveWB = true;
+    ws.SG_DEFAULT().setCell(1, 2, QStringLiteral("Oddział"));
+    ws.SaveDEF = false; // changed but not flagged: not stored
+
+    SettingsStore store;
+    store.SaveSettings(ws);
+    EXPECT_FALSE(ws.SaveWB);
+    const QString path = dir.filePath(QStringLiteral("JPK_WB1_Config07.ini"));
+    store.writeFile(path);
+
+    // The file is Windows-1250 text.
+    const QByteArray bytes = ReadWholeFile(path);
+    EXPECT_TRUE(bytes.contains("ed_Ulica_Text=ul. Zwyci\xeastwa\r\n"));
+    EXPECT_TRUE(bytes.contains("ed_Wojewodztwo_Text=\x9cl\xb9skie\r\n"));
+    EXPECT_TRUE(bytes.contains("fn_Imp_Aplikacja_FileName=C:\\Program Files\\FK\\eksport.exe\r\n"));
+
+    Workspace restored;
+    SettingsStore readBack;
+    readBack.load(path);
+    PrepareWorkspace(restored, readBack);
+    for (const auto& [key, value] : kEveryKey) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(SettingValueText(restored, QString::fromLatin1(key)), QString::fromUtf8(value));
+    }
+    EXPECT_EQ(restored.tab_WB(), ws.tab_WB());
+    EXPECT_EQ(restored.tab_WB().cell(4, 3), QString::fromUtf8("Bank – opłaty"));
+    EXPECT_EQ(restored.SG_DEFAULT().cell(1, 2), QString()); // not flagged, not stored
+    EXPECT_FALSE(restored.SaveWB || restored.SaveNAG || restored.SaveDEF);
+}
+
+TEST_F(SettingsFileTest, ValueForms) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* after; // the value read back; the initial value when it does not apply
+        bool applies;
+    } cases[] = {
+        {"chb_wb_append_Checked", "TRUE", "TRUE", true},
+        {"chb_wb_append_Checked", "true", "TRUE", true},
+        {"chb_wb_append_Checked", "YES", "TRUE", true},
+        {"chb_wb_append_Checked", "Y", "TRUE", true},
+        {"chb_wb_append_Checked", "1", "TRUE", true},
+        {"chb_wb_append_Checked", "-1", "TRUE", true},
+        {"chb_wb_append_Checked", "maybe", "FALSE", false},
+        {"chb_wb_append_Checked", "", "FALSE", false},
+        {"rb_wb_wiersze_Checked", "NO", "FALSE", true},
+        {"rb_wb_wiersze_Checked", "N", "FALSE", true},
+        {"rb_wb_wiersze_Checked", "0", "FALSE", true},
+        {"rb_wb_wiersze_Checked", "FALSE", "FALSE", true},
+        {"rb_wb_wiersze_Checked", "T", "TRUE", false},
+        {"cb_data_ItemIndex", "2", "2", true},
+        {"cb_data_ItemIndex", " 3 ", "3", true},
+        {"cb_data_ItemIndex", "7", "-1", true}, // no item of that number: no selection
+        {"cb_data_ItemIndex", "-1", "-1", true},
+        {"cb_data_ItemIndex", "dwa", "0", false},
+        {"cb_data_ItemIndex", "1.5", "0", false},
+        {"PageControl_ActivePage", "ts_Config", "ts_Config", true},
+        {"PageControl_ActivePage", "TS_WB", "ts_WB", true},
+        {"PageControl_ActivePage", "ts_Brak", "ts_Naglowek", false},
+        {"edx_wb_start_Text", "", "", true},
+        {"ed_NIP_Text", "123", "123", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        Workspace ws;
+        EXPECT_EQ(ApplySettingValue(ws, QString::fromLatin1(c.key), QString::fromLatin1(c.value)), c.applies);
+        EXPECT_EQ(SettingValueText(ws, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
+
+        // From a file: a value that does not apply leaves its property, the others still come.
+        Workspace fromFile;
+        start(fromFile, QStringLiteral("[Form_ImportJPKVAT]\r\n%1=%2\r\ned_REGON_Text=R\r\n")
+                            .arg(QLatin1String(c.key), QLatin1String(c.value)));
+        EXPECT_EQ(SettingValueText(fromFile, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
+        EXPECT_EQ(fromFile.findHeader(u"ed_REGON")->text(), QStringLiteral("R"));
+    }
+    Workspace ws;
+    EXPECT_FALSE(ApplySettingValue(ws, QStringLiteral("ed_NumerRachunku_Text"), QStringLiteral("x"))); // not stored
+    EXPECT_FALSE(ApplySettingValue(ws, QStringLiteral("NAG"), QStringLiteral("x")));
+    EXPECT_TRUE(ApplySettingValue(ws, QStringLiteral("RB_NAG_WIERSZ_CHECKED"), QStringLiteral("TRUE")));
+    EXPECT_TRUE(ws.settings().checked(u"rb_nag_wiersz_Checked"));
+    EXPECT_TRUE(IsSettingKey(QStringLiteral("edx_TRUE_Text")));
+    EXPECT_TRUE(IsSettingKey(QStringLiteral("fn_JPK_Text")));
+    EXPECT_TRUE(IsSettingKey(QStringLiteral("ed_KodUrzedu_TextHint")));
+    EXPECT_FALSE(IsSettingKey(QStringLiteral("FormVersion")));
+    EXPECT_FALSE(IsSettingKey(QStringLiteral("ed_SaldoPoczatkowe_Text")));
+}
+
+TEST_F(SettingsFileTest, FormVersionBelowZeroRestoresNothing) {
+    const QString stored = StoreGrid([] {
+        ConnectionTable t(2, 2);
+        t.setCell(0, 1, QStringLiteral("DataOd"));
+        t.setCell(1, 1, QStringLiteral("9"));
+        return t;
+    }());
+    struct Case {
+        const char* version; // empty: no key
+        bool restored;
+    } cases[] = {{"-1", false}, {"0", true}, {"", true}, {"3", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        Workspace ws;
+        QString text = QStringLiteral("[Form_ImportJPKVAT]\r\n");
+        if (*c.version)
+            text += QStringLiteral("FormVersion=%1\r\n").arg(QLatin1String(c.version));
+        text += QStringLiteral("ed_NIP_Text=123\r\nNAG=") + stored + QStringLiteral("\r\n");
+        start(ws, text);
+        EXPECT_EQ(ws.findHeader(u"ed_NIP")->text(), c.restored ? QStringLiteral("123") : QString());
+        EXPECT_EQ(ws.SG_NAG().cell(1, 1), c.restored ? QStringLiteral("9") : QStringLiteral("1"));
+    }
+}
+
+TEST_F(SettingsFileTest, RestoringRunsTheHandlers) {
+    // Saved with the header from its own file: the actions follow, gb_Exe is hidden.
+    Workspace ws;
+    ASSERT_TRUE(ApplySettingValue(ws, QStringLiteral("chb_Imp_Application_Checked"), QStringLiteral("TRUE")));
+    SettingsStore store;
+    store.ini().setValue(kSection, QStringLiteral("rb_nag_OsobnyPlik_Checked"), QStringLiteral("TRUE"));
+    store.ini().setValue(kSection, QStringLiteral("rb_nag_WspolnyPlik_Checked"), QStringLiteral("FALSE"));
+    store.RestoreProperties(ws); // the window coming back: the box ticked in the window is unticked
+    const ImportUiState state = ImportUiRules(ws.settings());
+    EXPECT_TRUE(state.Act_ImportNaglowek);
+    EXPECT_FALSE(state.edx_Nag_Start);
+    EXPECT_FALSE(state.edx_Nag_Koniec);
+    EXPECT_FALSE(state.gb_Exe_visible);
+    EXPECT_FALSE(state.chb_Imp_Application_checked);
+    EXPECT_TRUE(state.act_Importuj); // the statements still come from the common file
+
+    Workspace none;
+    start(none, QStringLiteral("[Form_ImportJPKVAT]\r\nrb_nag_WspolnyPlik_Checked=FALSE\r\n"
+                               "rb_wb_WspolnyPlik_Checked=NO\r\n"));
+    EXPECT_FALSE(ImportUiRules(none.settings()).act_Importuj);
+}
+
+TEST_F(SettingsFileTest, UnknownKeysAndSectionsAreCarriedOver) {
+    const QString path = writeIni(QStringLiteral("[Inne]\r\nklucz=wartość\r\n"
+                                                 "[Form_ImportJPKVAT]\r\nNAG=\r\nNormPos=10,20,900,700\r\n"
+                                                 "ed_NIP_Text= 123 \r\nPrzyszly_Klucz=abc\r\nFormVersion=0\r\n"
+                                                 "Flags=0\r\nedx_TRUE_Text=JA;\r\n"
+                                                 "[Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB]\r\n"
+                                                 "grid_WB.NumerWiersza=0,64\r\n"));
+    Workspace ws;
+    SettingsStore store;
+    store.load(path);
+    PrepareWorkspace(ws, store);
+    EXPECT_EQ(ws.findHeader(u"ed_NIP")->text(), QStringLiteral("123")); // blanks at the ends do not survive
+    EXPECT_EQ(ws.settings().text(u"edx_TRUE_Text"), QStringLiteral("TAK;TRUE;true;T;1;")); // not stored
+    ws.findHeader(u"ed_PelnaNazwa")->setText(QStringLiteral("Firma\r\nz dwóch linii"));
+    store.SaveSettings(ws);
+    store.writeFile(path);
+
+    const IniFile written = IniFile::fromBytes(ReadWholeFile(path));
+    EXPECT_EQ(written.sections(),
+              (QStringList{"Inne", "Form_ImportJPKVAT", "Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB"}));
+    EXPECT_EQ(written.value(QStringLiteral("Inne"), QStringLiteral("klucz")), QString::fromUtf8("wartość"));
+    EXPECT_EQ(written.value(QStringLiteral("Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB"),
+                            QStringLiteral("grid_WB.NumerWiersza")),
+              QStringLiteral("0,64"));
+    EXPECT_EQ(written.keys(kSection), (QStringList{"FormVersion", "Flags", "NormPos"} + StoredPropertyKeys() +
+                                       QStringList{"NAG", "WB", "DEF", "Przyszly_Klucz", "edx_TRUE_Text"}));
+    EXPECT_EQ(written.value(kSection, QStringLiteral("NormPos")), QStringLiteral("10,20,900,700"));
+    // A line break in a value is written as a space: the file keeps one key per line.
+    EXPECT_EQ(written.value(kSection, QStringLiteral("ed_PelnaNazwa_Text")), QString::fromUtf8("Firma  z dwóch linii"));
+}
+
+TEST_F(SettingsFileTest, OnlyFlaggedTablesAreStoredAndTheRestKeepTheirStoredText) {
+    // A start with a stored NAG; WB gets edited and flagged, NAG is reset but not flagged.
+    Workspace first;
+    first.SG_NAG().setCell(2, 1, QStringLiteral("2024-01-01"));
+    SettingsStore store;
+    store.StoreGrid(first.SG_NAG(), QStringLiteral("NAG"));
+    PrepareWorkspace(first, store);
+    EXPECT_EQ(first.SG_NAG().cell(2, 1), QStringLiteral("2024-01-01"));
+    first.resetTable(Workspace::TableId::NAG);
+    first.tableKeyPressed(Workspace::TableId::WB, u'5');
+    first.tab_WB().setCell(3, 1, QStringLiteral("5"));
+    store.SaveSettings(first);
+    EXPECT_FALSE(first.SaveWB);
+
+    Workspace second;
+    PrepareWorkspace(second, store);
+    EXPECT_EQ(second.SG_NAG().cell(2, 1), QStringLiteral("2024-01-01")); // the stored text came back
+    EXPECT_EQ(second.tab_WB().cell(3, 1), QStringLiteral("5"));
+
+    // Re-applying the stored properties leaves the tables alone.
+    second.tab_WB().setCell(3, 1, QStringLiteral("6"));
+    store.RestoreProperties(second);
+    EXPECT_EQ(second.tab_WB().cell(3, 1), QStringLiteral("6"));
+}
+
+TEST_F(SettingsFileTest, StartUpFillsAnEmptyJpkFileName) {
+    Workspace ws;
+    start(ws, QStringLiteral("[Form_ImportJPKVAT]\r\nfn_JPK_Text=\r\ned_NIP_Text=1\r\n"));
+    EXPECT_EQ(ws.findHeader(u"fn_JPK")->text(), QStringLiteral("JPK_WB1.XML"));
+
+    // A start resets what an earlier run left behind.
+    ws.settings().setText(u"edx_FALSE_Text", QStringLiteral("x"));
+    ws.findHeader(u"ed_REGON")->setText(QStringLiteral("r"));
+    ws.SaveDEF = true;
+    PrepareWorkspace(ws, SettingsStore());
+    EXPECT_EQ(ws.settings().text(u"edx_FALSE_Text"), QStringLiteral("NIE;FALSE;false;F;0;"));
+    EXPECT_EQ(ws.findHeader(u"ed_REGON")->text(), QString());
+    EXPECT_EQ(ws.findHeader(u"ed_NIP")->text(), QString());
+    EXPECT_FALSE(ws.SaveDEF);
+}
+
+TEST_F(SettingsFileTest, UnreadableFileIsAnError) {
+    SettingsStore store;
+    EXPECT_THROW(store.load(dir.path()), Error); // a folder
+    EXPECT_THROW(store.writeFile(dir.filePath(QStringLiteral("brak/folderu/plik.ini"))), Error);
+}
