@@ -3,6 +3,8 @@
 // decimals, the same on every machine: "1 234,50", "-30,50", "0,00".
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <optional>
 
 namespace jpkwb {
 
@@ -13,6 +15,12 @@ QString FixedHalfAwayFromZero(double value, int significantDigits, int decimals)
 
 // "%n": 1 234,50 (15 significant digits, half away from zero; a zero result has no sign).
 QString FormatAmount(double value);
+
+// The number form of XML files: an optional sign, digits with an optional point (at least one
+// digit) and an optional exponent, nothing else ("12.50", "-3", "1E3"; not "12,50" or " 1").
+std::optional<double> ReadXmlNumber(QStringView text);
+// A whole decimal integer with an optional sign and nothing else, within 32 bits.
+std::optional<qint32> ReadDecimalInteger(QStringView text);
 
 // Fills a message pattern: each "%s", "%d" and "%n" in turn takes the next argument, already
 // formatted by the caller (FormatAmount for %n). "%%" stands for one percent sign.

@@ -1,5 +1,6 @@
 #include "import/csv_parser.h"
 
+#include "common/blanks.h"
 #include "import/text_to_date.h"
 
 #include <charconv>
@@ -7,15 +8,6 @@
 namespace jpkwb {
 
 namespace {
-
-QString TrimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
-}
 
 // The whole text as a decimal number with "." as the point: an optional leading "-", digits and
 // at most one point, at least one digit.
@@ -123,7 +115,7 @@ QString tcsvParser::AsString(int index, const QString& defaultValue) const {
         result = defaultValue;
     else
         result = Fields[index - 1];
-    return TrimFields ? TrimBlanks(result) : result;
+    return TrimFields ? TrimBlanksText(result) : result;
 }
 
 qint32 tcsvParser::AsInteger(int index, qint32 defaultValue) const {
@@ -134,7 +126,7 @@ qint32 tcsvParser::AsInteger(int index, qint32 defaultValue) const {
 }
 
 double tcsvParser::AsFloat(int index, double defaultValue) const {
-    const QString s = TrimBlanks(AsString(index, QString()));
+    const QString s = TrimBlanksText(AsString(index, QString()));
     QByteArray t;
     t.reserve(s.size());
     for (QChar c : s) {

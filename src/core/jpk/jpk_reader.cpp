@@ -2,11 +2,11 @@
 
 #include "app/workspace.h"
 #include "common/error.h"
+#include "common/blanks.h"
 #include "common/number_text.h"
 #include "common/ui.h"
 #include "jpk/tzxml.h"
 
-#include <charconv>
 #include <exception>
 #include <limits>
 #include <string>
@@ -24,87 +24,6 @@ HeaderEntry& Entry(Workspace& workspace, const QString& name) {
     return *entry;
 }
 
-bool IsTrimmed(QChar c) {
-    return c.unicode() <= 0x20;
-}
-
-// Spaces and control characters off both ends.
-QString TrimBlanksAndControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && IsTrimmed(text[end - 1]))
-        --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
-}
-
-bool IsDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// The whole text as a 32-bit integer: decimal digits with an optional sign, nothing else.
-bool ReadWholeInteger(QStringView text, qint32& out) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    if (i == text.size())
-        return false;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        if (!IsDigit(text[i]))
-            return false;
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
-            return false;
-    }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        return false;
-    out = static_cast<qint32>(value);
-    return true;
-}
-
-// Optional sign, digits with an optional point (at least one digit), optional exponent.
-bool ReadXmlNumber(QStringView text, double& out) {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    const qsizetype numberStart = i;
-    int digits = 0;
-    while (i < n && IsDigit(text[i]))
-        ++i, ++digits;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && IsDigit(text[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ++i;
-        if (i == n || !IsDigit(text[i]))
-            return false;
-        while (i < n && IsDigit(text[i]))
-            ++i;
-    }
-    if (i != n)
-        return false;
-    // The text is plain ASCII by now; from_chars ignores the locale and takes no "+".
-    const std::string ascii = text.mid(numberStart).toLatin1().toStdString();
-    double value = 0;
-    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size())
-        return false;
-    out = text[0] == u'-' ? -value : value;
-    return true;
-}
-
 [[noreturn]] void ThrowNoAmount(const QString& text) {
     throw Error(FormatMessage(QStringLiteral("'%s' nie jest poprawną liczbą zmiennoprzecinkową"), {text}));
 }
@@ -113,7 +32,7 @@ bool ReadXmlNumber(QStringView text, double& out) {
 void ReadBalance(Workspace& workspace, Ui& ui, XmlNode salda, const QString& name) {
     const std::optional<double> amount = GetAmountByPath(salda, name, ui);
     if (!amount)
-        ThrowNoAmount(TrimBlanksAndControls(GetOptionalTextByPath(salda, name)));
+        ThrowNoAmount(TrimBlanksText(GetOptionalTextByPath(salda, name)));
     Entry(workspace, name).setAmount(*amount);
 }
 
@@ -190,7 +109,7 @@ void ReadRows(StatementTable& table, Ui& ui, XmlNode first, int& count) {
                 const int column = table.findColumn(GetNodeLocalName(child));
                 if (column < 0)
                     continue;
-                SetFieldFromXmlText(table, column, TrimBlanksAndControls(GetNodeText(child)), ui);
+                SetFieldFromXmlText(table, column, TrimBlanksText(GetNodeText(child)), ui);
             }
         } catch (...) {
             table.cancel(); // the row that stopped the load is dropped; the rows before it stay
@@ -259,10 +178,10 @@ void SetFieldFromXmlText(StatementTable& table, int column, const QString& text,
         break;
     }
     case ColumnType::Integer: {
-        qint32 value = 0;
-        if (!ReadWholeInteger(text, value))
+        const std::optional<qint32> value = ReadDecimalInteger(text);
+        if (!value)
             throw Error(FormatMessage(QStringLiteral("'%s' nie jest poprawną liczbą całkowitą"), {text}));
-        table.setInteger(column, value);
+        table.setInteger(column, *value);
         break;
     }
     case ColumnType::Float:
@@ -276,8 +195,7 @@ void SetFieldFromXmlText(StatementTable& table, int column, const QString& text,
 }
 
 double XmlTextToAmount(const QString& text) {
-    double value = 0;
-    return ReadXmlNumber(text, value) ? value : 0.0;
+    return ReadXmlNumber(text).value_or(0.0);
 }
 
 } // namespace jpkwb

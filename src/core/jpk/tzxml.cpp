@@ -1,9 +1,9 @@
 #include "jpk/tzxml.h"
 
+#include "common/blanks.h"
 #include "common/number_text.h"
 #include "common/ui.h"
 
-#include <charconv>
 #include <string>
 
 #include <libxml/tree.h>
@@ -51,76 +51,6 @@ XmlNode FindChildBySegment(XmlNode parent, QStringView name) {
     if (!parent)
         return XmlNode();
     return FirstMatchFrom(parent.firstChild(), name);
-}
-
-bool IsTrimmed(QChar c) {
-    return c.unicode() <= 0x20;
-}
-
-QStringView TrimBlanksAndControls(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && IsTrimmed(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-// Optional sign, digits with an optional point, at least one digit, optional exponent.
-std::optional<double> ReadXmlNumber(QStringView text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto isDigit = [&](qsizetype k) { return k < n && text[k] >= u'0' && text[k] <= u'9'; };
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    const qsizetype numberStart = i;
-    qsizetype digits = 0;
-    while (isDigit(i))
-        ++i, ++digits;
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (isDigit(i))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return std::nullopt;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            ++i;
-        if (!isDigit(i))
-            return std::nullopt;
-        while (isDigit(i))
-            ++i;
-    }
-    if (i != n)
-        return std::nullopt;
-    // from_chars takes no "+" and ignores the locale; the text is plain ASCII by now.
-    const std::string ascii = text.mid(numberStart).toLatin1().toStdString();
-    double value = 0;
-    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size())
-        return std::nullopt;
-    return text[0] == u'-' ? -value : value;
-}
-
-// A whole decimal integer with an optional sign, nothing else.
-bool ReadDatePart(QStringView text, int& out) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    if (i == text.size())
-        return false;
-    int value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
-            return false;
-        value = value * 10 + (text[i].unicode() - u'0');
-    }
-    out = negative ? -value : value;
-    return true;
 }
 
 } // namespace
@@ -219,12 +149,13 @@ DateValue IsoTextToDate(const QString& text) {
     if (text.size() != 10)
         return kNoDate;
     const QStringView view(text);
-    int year = 0, month = 0, day = 0;
-    if (!ReadDatePart(view.mid(0, 4), year) || !ReadDatePart(view.mid(5, 2), month) ||
-        !ReadDatePart(view.mid(8, 2), day))
-        return kNoDate;
+    const auto year = ReadDecimalInteger(view.mid(0, 4));
+    const auto month = ReadDecimalInteger(view.mid(5, 2));
+    const auto day = ReadDecimalInteger(view.mid(8, 2));
     DateValue date = kNoDate;
-    return TryEncodeDate(year, month, day, date) ? date : kNoDate;
+    if (!year || !month || !day || !TryEncodeDate(*year, *month, *day, date))
+        return kNoDate;
+    return date;
 }
 
 DateValue GetDateByPath(XmlNode start, const QString& path) {
@@ -234,7 +165,7 @@ DateValue GetDateByPath(XmlNode start, const QString& path) {
 
 std::optional<double> GetAmountByPath(XmlNode start, const QString& path, Ui& ui) {
     const QString text = GetTextByPath(start, path, QString(), false, ui);
-    const QStringView trimmed = TrimBlanksAndControls(text);
+    const QStringView trimmed = TrimBlanks(text);
     if (trimmed.isEmpty())
         return std::nullopt;
     return ReadXmlNumber(trimmed);

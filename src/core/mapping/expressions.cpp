@@ -1,21 +1,12 @@
 #include "mapping/expressions.h"
 
+#include "common/blanks.h"
 #include "import/csv_parser.h"
 #include "mapping/connection_table.h"
 
 namespace jpkwb {
 
 namespace {
-
-// Blanks are U+0000..U+0020, not Unicode white space.
-QStringView TrimBlanks(QStringView text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 0x20)
-        --e;
-    return text.mid(b, e - b);
-}
 
 // List lookup of a "#(@nn:[...])" call: the w of the first pair "p=w" whose p equals the value; a
 // last element without "=" is the fallback. Positions move forward only, so a long list costs
