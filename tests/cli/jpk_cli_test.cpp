@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "cli_run.h"
+#include "xmllint.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,56 +20,15 @@ const QString kSource = QStringLiteral(JPKWB_SOURCE_DIR);
 const QString kExampleSettings = kSource + QStringLiteral("/examples/ustawienia_przyklad.ini");
 const QString kExampleStatement = kSource + QStringLiteral("/examples/wyciag_2024_03.txt");
 
-void EnsureApp() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "jpkwb_cli_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QJsonObject json; // parsed from out when --json was given
-};
-
-CliRun RunCli(const QStringList& args, const QString& workDir = QString()) {
-    EnsureApp();
-    QProcess process;
-    if (!workDir.isEmpty())
-        process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(JPKWB_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(120'000));
-    CliRun run{process.exitCode(),
-               QString::fromUtf8(process.readAllStandardOutput()),
-               QString::fromUtf8(process.readAllStandardError()),
-               {}};
-    if (args.contains(QStringLiteral("--json"))) {
-        QJsonParseError error;
-        run.json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString() << run.err.toStdString();
-    }
-    return run;
-}
+using jpktest::CliRun;
+using jpktest::RunCli;
 
 int Xmllint(const QString& file, QString* output = nullptr) {
-    EnsureApp();
-    const QString dir = QStringLiteral(JPKWB_SCHEMA_DIR);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XML_CATALOG_FILES"), dir + QStringLiteral("/catalog.xml"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("xmllint"),
-                  {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                   dir + QStringLiteral("/Schemat_JPK_WB(1)_v1-0.xsd"), file});
-    EXPECT_TRUE(process.waitForFinished(120'000));
+    const jpktest::LintResult lint = jpktest::Xmllint(file);
     if (output)
-        *output = QString::fromUtf8(process.readAll());
-    return process.exitCode();
+        *output = lint.output;
+    return lint.exitCode;
 }
 
 QStringList Texts(const QJsonObject& json) {
@@ -110,9 +72,9 @@ TEST(CliConvert, TheExampleBecomesAFileThatTheOfficialSchemaAccepts) {
     QFile::remove(out);
     run = RunCli(ConvertExample(out) + QStringList{QStringLiteral("--json"), QStringLiteral("--validate")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.json.value(QStringLiteral("output")).toString(), out);
-    EXPECT_EQ(run.json.value(QStringLiteral("valid")), QJsonValue(true));
-    const QStringList texts = Texts(run.json);
+    EXPECT_EQ(run.json().value(QStringLiteral("output")).toString(), out);
+    EXPECT_EQ(run.json().value(QStringLiteral("valid")), QJsonValue(true));
+    const QStringList texts = Texts(run.json());
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.last(), QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(out));
     EXPECT_FALSE(texts.join(u'\n').contains(u"Utworzono plik"));
@@ -125,8 +87,8 @@ TEST(CliConvert, TheOutputNameFollowsTheFileNameRuleAndAnExistingFileIsReplacedO
 
     CliRun run = RunCli(ConvertExample(typed) + QStringList{QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.json.value(QStringLiteral("output")).toString(), final);
-    EXPECT_TRUE(Texts(run.json).contains(QStringLiteral("Skorygowano nazwę pliku na zgodną z XSD:\r\n"
+    EXPECT_EQ(run.json().value(QStringLiteral("output")).toString(), final);
+    EXPECT_TRUE(Texts(run.json()).contains(QStringLiteral("Skorygowano nazwę pliku na zgodną z XSD:\r\n"
                                                         "<xs:pattern value=\"[a-zA-Z0-9_\\.\\-]{5,55}\"/>\r\n"
                                                         "było:wyciąg marzec.txt\r\njest:wyci_g_marzec.xml")));
     EXPECT_EQ(Xmllint(final), 0);
@@ -135,8 +97,8 @@ TEST(CliConvert, TheOutputNameFollowsTheFileNameRuleAndAnExistingFileIsReplacedO
     WriteBytes(final, "stary");
     run = RunCli(ConvertExample(typed) + QStringList{QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.json.value(QStringLiteral("output")).isNull());
-    const QJsonArray messages = run.json.value(QStringLiteral("messages")).toArray();
+    EXPECT_TRUE(run.json().value(QStringLiteral("output")).isNull());
+    const QJsonArray messages = run.json().value(QStringLiteral("messages")).toArray();
     ASSERT_FALSE(messages.isEmpty());
     const QJsonObject question = messages.last().toObject();
     EXPECT_EQ(question.value(QStringLiteral("kind")).toString(), QStringLiteral("question"));
@@ -158,8 +120,8 @@ TEST(CliConvert, AFileThatCannotBeSavedOrDoesNotConformFailsWithStatusOne) {
     ASSERT_TRUE(QDir().mkpath(folder));
     CliRun run = RunCli(ConvertExample(folder) + QStringList{QStringLiteral("--yes"), QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.json.value(QStringLiteral("output")).isNull());
-    const QJsonObject last = run.json.value(QStringLiteral("messages")).toArray().last().toObject();
+    EXPECT_TRUE(run.json().value(QStringLiteral("output")).isNull());
+    const QJsonObject last = run.json().value(QStringLiteral("messages")).toArray().last().toObject();
     EXPECT_EQ(last.value(QStringLiteral("kind")).toString(), QStringLiteral("error"));
     EXPECT_TRUE(last.value(QStringLiteral("text"))
                     .toString()
@@ -171,8 +133,8 @@ TEST(CliConvert, AFileThatCannotBeSavedOrDoesNotConformFailsWithStatusOne) {
     run = RunCli({QStringLiteral("convert"), QStringLiteral("--no-config"), QStringLiteral("-o"), lean,
                   QStringLiteral("--validate"), QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.json.value(QStringLiteral("output")).toString(), lean);
-    EXPECT_EQ(run.json.value(QStringLiteral("valid")), QJsonValue(false));
+    EXPECT_EQ(run.json().value(QStringLiteral("output")).toString(), lean);
+    EXPECT_EQ(run.json().value(QStringLiteral("valid")), QJsonValue(false));
     EXPECT_TRUE(QFileInfo::exists(lean));
 }
 
@@ -185,10 +147,10 @@ TEST(CliLoad, AConvertedFileLoadsBackToWhatTheImportGave) {
                                     kExampleStatement, QStringLiteral("--json")});
     const CliRun loaded = RunCli({QStringLiteral("load"), out, QStringLiteral("--json")});
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
-    EXPECT_EQ(Texts(loaded.json), QStringList{QStringLiteral("Wczytano pozycji Wyciągów:38")});
+    EXPECT_EQ(Texts(loaded.json()), QStringList{QStringLiteral("Wczytano pozycji Wyciągów:38")});
 
-    QJsonObject importedHeader = imported.json.value(QStringLiteral("header")).toObject();
-    QJsonObject loadedHeader = loaded.json.value(QStringLiteral("header")).toObject();
+    QJsonObject importedHeader = imported.json().value(QStringLiteral("header")).toObject();
+    QJsonObject loadedHeader = loaded.json().value(QStringLiteral("header")).toObject();
     EXPECT_FALSE(loadedHeader.value(QStringLiteral("DataWytworzeniaJPK")).toString().isEmpty());
     importedHeader.remove(QStringLiteral("DataWytworzeniaJPK"));
     loadedHeader.remove(QStringLiteral("DataWytworzeniaJPK"));
@@ -196,8 +158,8 @@ TEST(CliLoad, AConvertedFileLoadsBackToWhatTheImportGave) {
 
     // The example's amounts have two decimals and its rows are numbered 1, 2, 3, ...: the rows come
     // back exactly.
-    const QJsonArray importedRows = imported.json.value(QStringLiteral("rows")).toArray();
-    const QJsonArray loadedRows = loaded.json.value(QStringLiteral("rows")).toArray();
+    const QJsonArray importedRows = imported.json().value(QStringLiteral("rows")).toArray();
+    const QJsonArray loadedRows = loaded.json().value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(loadedRows.size(), 38);
     EXPECT_EQ(loadedRows, importedRows);
     for (int i = 0; i < loadedRows.size(); ++i)
@@ -268,12 +230,12 @@ TEST(CliLoad, ExitStatusTellsErrorsFromReports) {
         const CliRun run = RunCli({QStringLiteral("load"), file, QStringLiteral("--json")});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         QStringList kinds;
-        for (const QJsonValue& m : run.json.value(QStringLiteral("messages")).toArray())
+        for (const QJsonValue& m : run.json().value(QStringLiteral("messages")).toArray())
             kinds << m[QStringLiteral("kind")].toString();
         EXPECT_EQ(kinds, c.kinds);
-        ASSERT_FALSE(Texts(run.json).isEmpty());
-        EXPECT_TRUE(Texts(run.json).first().startsWith(QString::fromUtf8(c.firstText)))
-            << Texts(run.json).first().toStdString();
+        ASSERT_FALSE(Texts(run.json()).isEmpty());
+        EXPECT_TRUE(Texts(run.json()).first().startsWith(QString::fromUtf8(c.firstText)))
+            << Texts(run.json()).first().toStdString();
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,39 +25,17 @@ const QString kSource = QStringLiteral(JPKWB_SOURCE_DIR);
 const QString kExampleIni = kSource + QStringLiteral("/examples/ustawienia_przyklad.ini");
 const QString kExampleTxt = kSource + QStringLiteral("/examples/wyciag_2024_03.txt");
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-    QJsonObject json() const {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(out, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << out.left(2000).toStdString();
-        return document.object();
-    }
-};
-
-CliRun RunCli(const QStringList& args) {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "jpkwb_cli_tests";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-    QProcess process;
-    process.start(QStringLiteral(JPKWB_CLI), args);
-    EXPECT_TRUE(process.waitForFinished(120'000));
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
-}
+using jpktest::CliRun;
+using jpktest::RunCli;
 
 // The keys of a JSON object as they stand in the text: the members of the object that begins at
 // the first occurrence of `opening` (e.g. "\"header\": {"), in their written order.
-QStringList KeysInOrder(const QByteArray& text, const QByteArray& opening) {
+QStringList KeysInOrder(const QString& text, const QString& opening) {
     const qsizetype start = text.indexOf(opening);
     EXPECT_GE(start, 0) << opening.toStdString();
-    const qsizetype end = text.indexOf('}', start);
+    const qsizetype end = text.indexOf(u'}', start);
     QStringList keys;
-    const QString part = QString::fromUtf8(text.mid(start + opening.size(), end - start - opening.size()));
+    const QString part = text.mid(start + opening.size(), end - start - opening.size());
     static const QRegularExpression kKey(QStringLiteral("\"([^\"]+)\": "));
     for (auto it = kKey.globalMatch(part); it.hasNext();)
         keys << it.next().captured(1);
@@ -80,7 +60,7 @@ TEST(CliPreview, ExampleAsJson) {
     // One document with its members in the documented order; preview has no output and no verdict.
     static const QRegularExpression kTopKey(QStringLiteral("^  \"(\\w+)\": "), QRegularExpression::MultilineOption);
     QStringList top;
-    for (auto it = kTopKey.globalMatch(QString::fromUtf8(run.out)); it.hasNext();)
+    for (auto it = kTopKey.globalMatch(run.out); it.hasNext();)
         top << it.next().captured(1);
     EXPECT_EQ(top, (QStringList{"header", "rows", "longestSeen", "tables", "flags", "ui", "messages"}));
     EXPECT_EQ(json.keys().size(), 7);
@@ -394,7 +374,7 @@ TEST(CliPreview, SaveConfigAndSaveTable) {
 TEST(CliPreview, TextOutput) {
     const CliRun run = RunCli({"preview", "-c", kExampleIni, kExampleTxt});
     EXPECT_EQ(run.exitCode, 0);
-    const QString out = QString::fromUtf8(run.out);
+    const QString out = run.out;
     EXPECT_TRUE(out.startsWith(QStringLiteral("DataWytworzeniaJPK: \nDataOd: 2024-03-01\nDataDo: 2024-03-31\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("\nNIP: 9542751368\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("\nSaldoKoncowe: 50 777,42\n\n")));

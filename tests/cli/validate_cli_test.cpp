@@ -5,36 +5,17 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
+using jpktest::CliRun;
+
 const QString kData = QStringLiteral(JPKWB_TEST_DATA "/validation/");
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& args) {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "jpkwb_cli_tests";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-    QProcess process;
-    // No proxy may help: validation must work without any network.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:9"));
-    env.insert(QStringLiteral("https_proxy"), QStringLiteral("http://127.0.0.1:9"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(JPKWB_CLI), QStringList{QStringLiteral("validate")} + args);
-    EXPECT_TRUE(process.waitForFinished(60'000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+CliRun RunCli(const QStringList& args) { return jpktest::RunCli(QStringList{QStringLiteral("validate")} + args); }
 
 TEST(CliValidate, ValidFilePrintsTheVerdictOnStandardError) {
     const QString file = kData + QStringLiteral("jpk_wb_written.xml");

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "xmllint.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -19,39 +21,7 @@
 
 namespace jpktest {
 
-inline void EnsureCoreApp() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "jpkwb_core_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
-struct LintResult {
-    int exitCode = -1;
-    QString output; // what xmllint printed (its verdict and errors)
-};
-
-// The file checked against the official schema, offline, the schema's imports found through the
-// catalog of the schema folder.
-inline LintResult Xmllint(const QString& file) {
-    EnsureCoreApp();
-    const QString dir = QStringLiteral(JPKWB_SCHEMA_DIR);
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XML_CATALOG_FILES"), dir + QStringLiteral("/catalog.xml"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("xmllint"),
-                  {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                   dir + QStringLiteral("/Schemat_JPK_WB(1)_v1-0.xsd"), file});
-    EXPECT_TRUE(process.waitForFinished(120'000)) << "xmllint did not finish";
-    LintResult result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = QString::fromUtf8(process.readAll());
-    return result;
-}
 
 inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "xmllint.h"
+
 #include <gtest/gtest.h>
 
 using namespace jpkwb;
@@ -148,26 +150,6 @@ TEST(JpkWbTemplate, UsesTheNamespacesOfThePublishedSchema) {
 
 // ---- against the official schema -----------------------------------------------------------------
 
-struct Validation {
-    int exitCode = -1;
-    QString output;
-};
-
-Validation RunXmllint(const QString& xmllint, const QString& file) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XML_CATALOG_FILES"), kSchemaDir + QStringLiteral("/catalog.xml"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(
-        xmllint, {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"), kSchemaFile, file});
-    Validation result;
-    if (!process.waitForFinished(120000))
-        return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = QString::fromUtf8(process.readAll());
-    return result;
-}
 
 class TemplateAgainstSchema : public testing::Test {
 protected:
@@ -226,10 +208,10 @@ protected:
         SetAmountByPath(ctrl, QStringLiteral("SumaUznan"), 0);
     }
 
-    Validation SaveAndValidate() {
+    jpktest::LintResult SaveAndValidate() {
         const QString path = dir.filePath(QStringLiteral("JPK_WB.xml"));
         doc.saveToFile(path);
-        return RunXmllint(xmllint, path);
+        return jpktest::Xmllint(path);
     }
 
     QString xmllint;
@@ -241,7 +223,7 @@ protected:
 TEST_F(TemplateAgainstSchema, FilledTemplateValidates) {
     Fill();
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
-    const Validation result = SaveAndValidate();
+    const jpktest::LintResult result = SaveAndValidate();
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_TRUE(result.output.contains(QStringLiteral("validates"))) << result.output.toStdString();
 }
@@ -257,13 +239,13 @@ TEST_F(TemplateAgainstSchema, FilledTemplateWithCopiedRowsValidates) {
         FindNodeByPath(root, QStringLiteral("^WyciagCtrl"), true).insertBefore(std::move(copy));
     }
     SetValueByPath(root, QStringLiteral("WyciagCtrl|LiczbaWierszy"), QStringLiteral("3"), false, ui);
-    const Validation result = SaveAndValidate();
+    const jpktest::LintResult result = SaveAndValidate();
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
 }
 
 // The check above can fail: the bare template, with its empty elements, does not conform.
 TEST_F(TemplateAgainstSchema, BareTemplateDoesNotValidate) {
-    const Validation result = SaveAndValidate();
+    const jpktest::LintResult result = SaveAndValidate();
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.output.contains(QStringLiteral("fails to validate"))) << result.output.toStdString();
 }

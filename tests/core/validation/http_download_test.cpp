@@ -161,7 +161,6 @@ TEST_F(HttpDownloadTest, HttpsIsSpokenAndAPlainServerFailsTheHandshake) {
 }
 
 TEST(HttpGet, RefusesAddressesOtherThanHttp) {
-    EnsureCoreApplication();
     for (const char* address :
          {"ftp://127.0.0.1/plik.xsd", "file:///etc/hostname", "Schemat.xsd", "urn:x/schemat.xsd"}) {
         SCOPED_TRACE(address);

@@ -12,14 +12,6 @@
 
 #include <memory>
 
-inline void EnsureCoreApplication() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "jpkwb_core_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 class LocalHttpServer {
 public:
@@ -31,7 +23,6 @@ public:
     };
 
     LocalHttpServer() {
-        EnsureCoreApplication();
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
     }
