@@ -12,6 +12,8 @@
 #include "cli_run.h"
 #include "xmllint.h"
 
+#include "entity_bomb.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,14 +187,7 @@ TEST(CliLoad, ExitStatusTellsErrorsFromReports) {
     ASSERT_EQ(RunCli(ConvertExample(out)).exitCode, 0);
     const QString written = QString::fromUtf8(ReadBytes(out));
 
-    QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE JPK [\n <!ENTITY a0 \"hahahahahahahahahaha\">\n";
-    for (int i = 1; i <= 12; ++i) {
-        bomb += " <!ENTITY a" + QByteArray::number(i) + " \"";
-        for (int k = 0; k < 10; ++k)
-            bomb += "&a" + QByteArray::number(i - 1) + ";";
-        bomb += "\">\n";
-    }
-    bomb += "]>\n<JPK><Naglowek><KodUrzedu>&a12;</KodUrzedu></Naglowek></JPK>\n";
+    const QByteArray bomb = jpktest::EntityBombJpk();
 
     struct Case {
         const char* name;

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "entity_bomb.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -440,14 +442,7 @@ TEST_F(JpkReader, AnUnreadableBalanceOrRowNumberStopsTheLoad) {
 TEST_F(JpkReader, FilesOfAnotherKindChangeNothing) {
     const QString secret = dir.filePath(QStringLiteral("tajne.txt"));
     WriteBytes(secret, "SEKRET-42");
-    QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE JPK [\n <!ENTITY a0 \"hahahahahahahahahaha\">\n";
-    for (int i = 1; i <= 12; ++i) {
-        bomb += " <!ENTITY a" + QByteArray::number(i) + " \"";
-        for (int k = 0; k < 10; ++k)
-            bomb += "&a" + QByteArray::number(i - 1) + ";";
-        bomb += "\">\n";
-    }
-    bomb += "]>\n<JPK><Naglowek><KodUrzedu>&a12;</KodUrzedu></Naglowek></JPK>\n";
+    const QByteArray bomb = jpktest::EntityBombJpk();
 
     struct Case {
         const char* name;
