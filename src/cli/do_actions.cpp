@@ -1,6 +1,6 @@
 #include "do_actions.h"
 
-#include "statement/statement_table.h"
+#include "statement/statement_row.h"
 
 namespace jpkwb::cli {
 
@@ -20,14 +20,13 @@ std::optional<DoAction> ParseDoAction(const QString& text, QString* error) {
             return DoAction{name.kind, QString()};
     if (text.startsWith(QLatin1String("suma:"))) {
         const QString column = text.mid(5);
-        const StatementTable table;
-        const int index = table.findColumn(column);
+        const int index = findColumn(column);
         if (index < 0) {
             if (error)
                 *error = QStringLiteral("nieznana kolumna \"%1\" w --do suma:KOLUMNA").arg(column);
             return std::nullopt;
         }
-        return DoAction{DoAction::Suma, table.column(index).name};
+        return DoAction{DoAction::Suma, columnInfo(index).name};
     }
     if (error)
         *error = QStringLiteral("nieznana akcja --do \"%1\"").arg(text);
