@@ -252,6 +252,20 @@ TEST_F(ClientRunTest, StartsInTheCurrentFolderAndNeverSearchesThePath) {
               QFileInfo(dir.path()).canonicalFilePath());
 }
 
+TEST_F(ClientRunTest, ProgramReadingItsInputGetsNothingInsteadOfWaitingForUs) {
+    const QString exchange = path("wb.txt");
+    const QString program = WriteScript(path("klient.sh"), "cat > /dev/null\nprintf 'nowy\\n' > \"$1\"\n");
+    ClientRun run(program, exchange, exchange);
+    QEventLoop loop;
+    QObject::connect(&run, &ClientRun::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kPatienceMs, &loop, &QEventLoop::quit);
+    run.start();
+    loop.exec();
+    ASSERT_TRUE(run.isFinished());
+    EXPECT_EQ(run.result().status, Status::Ended);
+    EXPECT_EQ(run.result().exchangeFile, ExchangeFileChange::Written);
+}
+
 TEST_F(ClientRunTest, StoppingTheWaitLeavesTheProgramRunning) {
     // The program waits for a sign from the test, then writes its exchange file and a mark.
     const QString go = path("dalej");
