@@ -47,7 +47,8 @@ struct ClientRunResult {
 };
 
 // One run of the client program. Create it, connect to finished() and call start(); finished()
-// comes exactly once, always from the event loop (never from inside start()), with the result.
+// comes exactly once with the result: from the event loop when the program ends or cannot start
+// (never from inside start()), or from inside stopWaiting() when that ends the wait.
 // start() and stopWaiting() may be called from any thread: the object may be moved to a worker
 // thread with an event loop, and the calls then run there. Delete it with deleteLater() or after
 // finished(); deleting it while the program runs stops the wait without a report.
