@@ -5,10 +5,10 @@
 // With a second argument, only N rows are built, saved to that file and parsed back, so that the
 // peak memory of one round and the time of other tools on the same file can be compared.
 #include "common/file_io.h"
-#include "common/recording_ui.h"
-#include "jpk/jpk_template.h"
-#include "jpk/tzxml.h"
-#include "jpk/xml_document.h"
+#include "common/notes.h"
+#include "xml/jpk_template.h"
+#include "xml/node_path.h"
+#include "xml/xml_document.h"
 
 #include <QElapsedTimer>
 
@@ -33,27 +33,27 @@ void Report(const char* step, int rows, QElapsedTimer& timer) {
 }
 
 QByteArray Build(int rows, QElapsedTimer& timer) {
-    SilentUi ui;
-    XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+    NoNotes ui;
+    XmlDocument doc = XmlDocument::parseText(jpkWbTemplate());
     const XmlNode root = doc.documentElement();
-    const XmlNode ctrl = FindNodeByPathOrReport(root, QStringLiteral("WyciagCtrl"), ui);
-    const XmlNode templateRow = FindNodeByPathOrReport(root, QStringLiteral("WyciagWiersz"), ui);
+    const XmlNode ctrl = findNodeOrReport(root, QStringLiteral("WyciagCtrl"), ui);
+    const XmlNode templateRow = findNodeOrReport(root, QStringLiteral("WyciagWiersz"), ui);
     const DetachedXmlNode pattern = templateRow.cloneDeep();
     templateRow.remove();
     for (int i = 1; i <= rows; ++i) {
         DetachedXmlNode copy = pattern.node().cloneDeep();
         const XmlNode row = copy.node();
-        SetTextByPath(row, QStringLiteral("^NumerWiersza"), QString::number(i), ui);
-        SetDateByPath(row, QStringLiteral("^DataOperacji"), 43100 + i % 365, ui);
-        SetTextByPath(row, QStringLiteral("^NazwaPodmiotu"), QStringLiteral("Kontrahent %1").arg(i % 1000), ui);
-        SetTextByPath(row, QStringLiteral("^OpisOperacji"), QStringLiteral("Przelew za fakturę FV/%1/2018").arg(i), ui);
-        SetAmountByPath(row, QStringLiteral("^KwotaOperacji"), (i % 2 ? -1 : 1) * (i % 100000) / 100.0);
-        SetAmountByPath(row, QStringLiteral("^SaldoOperacji"), 100000 + i / 100.0);
+        setTextByPath(row, QStringLiteral("^NumerWiersza"), QString::number(i), ui);
+        setDateByPath(row, QStringLiteral("^DataOperacji"), 43100 + i % 365, ui);
+        setTextByPath(row, QStringLiteral("^NazwaPodmiotu"), QStringLiteral("Kontrahent %1").arg(i % 1000), ui);
+        setTextByPath(row, QStringLiteral("^OpisOperacji"), QStringLiteral("Przelew za fakturę FV/%1/2018").arg(i), ui);
+        setAmountByPath(row, QStringLiteral("^KwotaOperacji"), (i % 2 ? -1 : 1) * (i % 100000) / 100.0);
+        setAmountByPath(row, QStringLiteral("^SaldoOperacji"), 100000 + i / 100.0);
         ctrl.insertBefore(std::move(copy));
     }
     Report("build (clone, 6 sets, insert)", rows, timer);
 
-    if (FindNodeByPath(root, QStringLiteral("Brak"), true))
+    if (findNodeByPath(root, QStringLiteral("Brak"), true))
         std::printf("  unexpected: a missing name was found\n");
     Report("search from the root, not found", rows, timer);
 
@@ -79,12 +79,12 @@ void Run(int rows, const QString& outFile = QString()) {
 
     double sum = 0;
     int count = 0;
-    const XmlNode first = FindNodeByPath(loaded.documentElement(), QStringLiteral("WyciagWiersz"), true);
+    const XmlNode first = findNodeByPath(loaded.documentElement(), QStringLiteral("WyciagWiersz"), true);
     for (XmlNode row = first; row && row.name() == first.name(); row = row.nextSibling()) {
         ++count;
         for (XmlNode child = row.firstChild(); child; child = child.nextSibling()) {
-            const QString name = GetNodeLocalName(child);
-            const QString text = GetNodeText(child).trimmed();
+            const QString name = nodeLocalName(child);
+            const QString text = nodeText(child).trimmed();
             if (name == QLatin1String("KwotaOperacji"))
                 sum += text.toDouble();
         }

@@ -2,7 +2,7 @@
 // accessor. The first byte picks the separator, the decimal separator and the date layout.
 #include "common/encoding.h"
 #include "common/error.h"
-#include "import/csv_parser.h"
+#include "text/line_parser.h"
 
 #include <cstdint>
 
@@ -16,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int layout = static_cast<int>((mode >> 4) % 11) - 1; // -1..9
     const QString line = jpkwb::DecodeText(QByteArray(reinterpret_cast<const char*>(data) + 1, int(size - 1)),
                                            (mode & 0x80) ? jpkwb::TextEncoding::Utf8 : jpkwb::TextEncoding::Windows1250);
-    jpkwb::tcsvParser parser = jpkwb::tcsvParser::CreateWithLine(line, separator, decimal, layout, (mode & 0x04) != 0);
-    parser.ValueText = line.left(16);
-    for (int i = -2; i <= parser.FieldCount + 1; ++i) {
-        parser.AsString(i, QStringLiteral("d"));
-        parser.AsInteger(i, 0);
-        parser.AsFloat(i, 0.0);
+    jpkwb::LineParser parser(line, jpkwb::LineFormat{separator, decimal, layout}, (mode & 0x04) != 0);
+    parser.valueText = line.left(16);
+    for (int i = -2; i <= parser.fieldCount() + 1; ++i) {
+        parser.text(i, QStringLiteral("d"));
+        parser.integer(i, 0);
+        parser.amount(i, 0.0);
         try {
-            parser.AsDate(i, 0.0);
+            parser.date(i, 0.0);
         } catch (const jpkwb::Error&) {
         }
     }
-    parser.Parse(line, true);
+    parser.parse(line, true);
     return 0;
 }
