@@ -264,8 +264,6 @@ private:
                     m_options.command == Command::Load ? QStringLiteral("load") : QStringLiteral("--jpk"), action.file);
                 break;
             case Action::Do:
-                if (!DoActionAvailable(action.doAction->kind))
-                    throw UsageError(QStringLiteral("--do %1: akcja nie jest jeszcze dostępna").arg(action.name));
                 break;
             case Action::Header:
                 headerValues.append(ReadHeaderAssignment(action.name, action.value));

@@ -1,5 +1,6 @@
 #include "do_actions.h"
 
+#include "app/actions.h"
 #include "statement/statement_row.h"
 
 namespace jpkwb::cli {
@@ -33,11 +34,22 @@ std::optional<DoAction> ParseDoAction(const QString& text, QString* error) {
     return std::nullopt;
 }
 
-bool DoActionAvailable(DoAction::Kind) {
-    return false;
-}
-
-bool RunDoAction(Workspace&, Ui&, const DoAction&) {
+bool RunDoAction(Workspace& workspace, Ui& ui, const DoAction& action) {
+    switch (action.kind) {
+    case DoAction::Sumy:
+        showCreditAndDebitTotals(workspace, ui);
+        return true;
+    case DoAction::UstawSaldo:
+        return setRunningBalances(workspace, ui);
+    case DoAction::SaldoKoncowe:
+        return setClosingBalance(workspace, ui);
+    case DoAction::Suma:
+        showColumnSum(workspace, ui, findColumn(action.column));
+        return true;
+    case DoAction::MaxLen:
+        showMaxLen(workspace, ui);
+        return true;
+    }
     return false;
 }
 

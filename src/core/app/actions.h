@@ -71,6 +71,20 @@ bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName);
 // the file conforms.
 bool verifyJpkFile(Ui& ui, const QString& fileName);
 
+// ---- sums and balances ---------------------------------------------------------------------------
+
+// "Ʃ Suma Uznań, Obciażeń": the credit and debit totals in a plain message.
+void showCreditAndDebitTotals(const Workspace& workspace, Ui& ui);
+// "Ustaw saldo": after the question, every row's SaldoOperacji set from the opening balance and the
+// operations up to it; "Salda poustawiane". False when the question was declined.
+bool setRunningBalances(Workspace& workspace, Ui& ui);
+// "Ustaw wg wyciągów": after the question, the closing balance compared with the opening balance
+// plus the operations: within half a grosz it is confirmed, otherwise set. False when declined.
+bool setClosingBalance(Workspace& workspace, Ui& ui);
+// "Suma wg kolumny." with the grid's current cell in `column`: the column's sum, or the message
+// that the column holds no amounts.
+void showColumnSum(const Workspace& workspace, Ui& ui, int column);
+
 // ---- connection tables ----------------------------------------------------------------------------
 
 // "Domyślne", "Nowy wzorzec", "Wyczyść": after the question, the table back to its default

@@ -71,6 +71,16 @@ void StatementTable::replaceRows(QList<StatementRow> rows) {
     Q_EMIT rowCountChanged(rowCount());
 }
 
+void StatementTable::updateAllRows(QList<StatementRow> rows) {
+    if (rows.size() != m_rows.size()) {
+        replaceRows(std::move(rows));
+        return;
+    }
+    m_rows = std::move(rows);
+    if (!quiet() && !m_rows.isEmpty())
+        Q_EMIT rowsChanged(0, rowCount() - 1);
+}
+
 void StatementTable::apply(const StagedRows& staged) {
     for (int column = 0; column < kStatementColumnCount; ++column)
         raiseLongestSeen(column, staged.longestSeen.of(column));

@@ -43,6 +43,9 @@ public:
     // All rows at once; LongestSeen stays.
     void clear();
     void replaceRows(QList<StatementRow> rows);
+    // New values for every row, the count unchanged: one rowsChanged for them all, so that the
+    // views keep their current row.
+    void updateAllRows(QList<StatementRow> rows);
     // Takes over what a run staged: its rows appended or replacing the table (one reset), its
     // LongestSeen. Nothing when it did not touch the rows.
     void apply(const StagedRows& staged);
