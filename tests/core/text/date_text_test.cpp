@@ -1,5 +1,5 @@
 #include "common/error.h"
-#include "import/text_to_date.h"
+#include "text/date_text.h"
 
 #include "qt_printers.h"
 
@@ -12,51 +12,73 @@ TEST(ReadInteger, ReadingRule) {
         const char* text;
         std::optional<qint32> value;
     } cases[] = {
-        {"12", 12},           {"  12", 12},        {"+7", 7},           {"-7", -7},         {"007", 7},
-        {"$1F", 31},          {"x1f", 31},         {"X10", 16},         {"0x1F", 31},       {"0X1f", 31},
-        {"-$10", -16},        {"2147483647", 2147483647},               {"-2147483648", -2147483647 - 1},
-        {"2147483648", std::nullopt},             {"$80000000", std::nullopt},             {"", std::nullopt},
-        {" ", std::nullopt},  {"+", std::nullopt}, {"0x", std::nullopt}, {"$", std::nullopt},
-        {"12 ", std::nullopt}, {"12.5", std::nullopt}, {"7-", std::nullopt}, {"1 2", std::nullopt},
-        {"\t1", std::nullopt}, {"0y1", std::nullopt}, {"99999999999999999999", std::nullopt},
-        {"$G", std::nullopt}, {"+-1", std::nullopt}, {"１", std::nullopt},
+        {"12", 12},
+        {"  12", 12},
+        {"+7", 7},
+        {"-7", -7},
+        {"007", 7},
+        {"$1F", 31},
+        {"x1f", 31},
+        {"X10", 16},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"-$10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"$80000000", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"+", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"12 ", std::nullopt},
+        {"12.5", std::nullopt},
+        {"7-", std::nullopt},
+        {"1 2", std::nullopt},
+        {"\t1", std::nullopt},
+        {"0y1", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"$G", std::nullopt},
+        {"+-1", std::nullopt},
+        {"１", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadInteger(QString::fromUtf8(c.text)), c.value);
+        EXPECT_EQ(readInteger(QString::fromUtf8(c.text)), c.value);
     }
 }
 
-TEST(TextToDate, ReadsEveryLayout) {
+TEST(DateText, ReadsEveryLayout) {
     const DateValue def = EncodeDate(2000, 1, 1);
     struct Case {
         const char* text;
         int layout;
         int y, m, d;
     } cases[] = {
-        {"26-07-2018", 0, 2018, 7, 26},       {"26.07.2018", 0, 2018, 7, 26},  {"26-07-2018 10:15", 0, 2018, 7, 26},
-        {"2018-07-26", -1, 2018, 7, 26},      {"26-07-2018", -1, 2018, 7, 26}, {"2018-07-26", 1, 2018, 7, 26},
-        {"26072018", 2, 2018, 7, 26},         {"20180726", 3, 2018, 7, 26},    {"18-07-26", 4, 2018, 7, 26},
-        {"26-07-18", 5, 2018, 7, 26},         {"07-26-18", 6, 2018, 7, 26},    {"1/2/18", 7, 2018, 2, 1},
-        {"26.7.2018", 7, 2018, 7, 26},        {"5.6.123", 7, 123, 6, 5},       {"2018-7-26", 8, 2018, 7, 26},
-        {"18/2/1", 8, 2018, 2, 1},            {"29-02-2020", 0, 2020, 2, 29},  {"26.07.20189", 7, 2018, 7, 26},
-        {"$1-07-2018", 0, 2018, 7, 1},        {"1-2-2018 12:00", 7, 2018, 2, 1},
+        {"26-07-2018", 0, 2018, 7, 26},  {"26.07.2018", 0, 2018, 7, 26},    {"26-07-2018 10:15", 0, 2018, 7, 26},
+        {"2018-07-26", -1, 2018, 7, 26}, {"26-07-2018", -1, 2018, 7, 26},   {"2018-07-26", 1, 2018, 7, 26},
+        {"26072018", 2, 2018, 7, 26},    {"20180726", 3, 2018, 7, 26},      {"18-07-26", 4, 2018, 7, 26},
+        {"26-07-18", 5, 2018, 7, 26},    {"07-26-18", 6, 2018, 7, 26},      {"1/2/18", 7, 2018, 2, 1},
+        {"26.7.2018", 7, 2018, 7, 26},   {"5.6.123", 7, 123, 6, 5},         {"2018-7-26", 8, 2018, 7, 26},
+        {"18/2/1", 8, 2018, 2, 1},       {"29-02-2020", 0, 2020, 2, 29},    {"26.07.20189", 7, 2018, 7, 26},
+        {"$1-07-2018", 0, 2018, 7, 1},   {"1-2-2018 12:00", 7, 2018, 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " layout " << c.layout);
-        EXPECT_EQ(TextToDate(QString::fromUtf8(c.text), c.layout, def), EncodeDate(c.y, c.m, c.d));
+        EXPECT_EQ(readDateText(QString::fromUtf8(c.text), c.layout, def), EncodeDate(c.y, c.m, c.d));
     }
 }
 
-TEST(TextToDate, ShortTextOrUnknownLayoutGivesTheDefault) {
+TEST(DateText, ShortTextOrUnknownLayoutGivesTheDefault) {
     const DateValue def = 12345;
     for (const char* text : {"", "1", "26"})
-        EXPECT_EQ(TextToDate(QString::fromUtf8(text), 0, def), def) << text;
-    EXPECT_EQ(TextToDate("26-07-2018", 9, def), def);
-    EXPECT_EQ(TextToDate("26-07-2018", -2, def), def);
+        EXPECT_EQ(readDateText(QString::fromUtf8(text), 0, def), def) << text;
+    EXPECT_EQ(readDateText("26-07-2018", 9, def), def);
+    EXPECT_EQ(readDateText("26-07-2018", -2, def), def);
 }
 
-TEST(TextToDate, MessagesNameThePartThatFailed) {
+TEST(DateText, MessagesNameThePartThatFailed) {
     struct Case {
         const char* text;
         int layout;
@@ -81,7 +103,7 @@ TEST(TextToDate, MessagesNameThePartThatFailed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         try {
-            TextToDate(QString::fromUtf8(c.text), c.layout, 0);
+            readDateText(QString::fromUtf8(c.text), c.layout, 0);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
