@@ -38,8 +38,10 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui) {
         }
     }
 
-    fillCreationTime(workspace);
-    const StatementHeader header = workspace.header().values();
+    // The file gets the creation time of this run; the header takes it over unless the run is
+    // stopped, which leaves everything as it was.
+    StatementHeader header = workspace.header().values();
+    header.setText(HeaderItem::CreatedAt, creationTimeText(QDateTime::currentDateTime()));
     const QList<StatementRow> rows = workspace.statementRows().rows();
     UiNotes notes(ui);
     bool written = false;
@@ -60,6 +62,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui) {
         outcome.kind = GenerateOutcome::Kind::Cancelled;
         return outcome;
     }
+    workspace.header().setText(HeaderItem::CreatedAt, header.text(HeaderItem::CreatedAt));
     if (failure) {
         switch (failure->stage()) {
         case JpkWriteError::Stage::Template:

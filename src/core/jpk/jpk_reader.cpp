@@ -94,6 +94,17 @@ XmlNode NextRowOf(XmlNode row) {
     return next && SameQualifiedName(next, row) ? next : XmlNode();
 }
 
+// Hands every note on as a warning: a load warns of a text longer than its column, where an
+// import only informs of it.
+class AsWarnings : public NoteSink {
+public:
+    explicit AsWarnings(NoteSink& notes) : m_notes(notes) {}
+    void note(Kind, const QString& text) override { m_notes.warning(text); }
+
+private:
+    NoteSink& m_notes;
+};
+
 // Stores the text of one row element into the row, by the column's type (nothing for an empty
 // text). A text longer than its column is noted and cut; a row number that is no integer stops
 // the load.
@@ -102,10 +113,12 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
     if (text.isEmpty())
         return;
     switch (columnInfo(column).type) {
-    case ColumnType::Text:
-        offerColumnText(column, text, longestSeen, notes);
+    case ColumnType::Text: {
+        AsWarnings warnings(notes);
+        offerColumnText(column, text, longestSeen, warnings);
         row.setText(column, text); // cut to the column's width
         break;
+    }
     case ColumnType::Integer: {
         const std::optional<qint32> value = ReadDecimalInteger(text);
         if (!value)

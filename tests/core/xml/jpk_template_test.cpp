@@ -1,8 +1,8 @@
-#include "jpk/jpk_template.h"
+#include "xml/jpk_template.h"
 
-#include "common/recording_ui.h"
-#include "jpk/tzxml.h"
-#include "jpk/xml_document.h"
+#include "common/notes.h"
+#include "xml/node_path.h"
+#include "xml/xml_document.h"
 
 #include "qt_printers.h"
 
@@ -34,9 +34,9 @@ QStringList ElementNames(XmlNode node) {
 }
 
 TEST(JpkWbTemplate, HasItsFiftyFiveLines) {
-    const QStringList lines = JpkWbTemplateLines();
+    const QStringList lines = jpkWbTemplateLines();
     ASSERT_EQ(lines.size(), 55);
-    EXPECT_EQ(JpkWbTemplate(), lines.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(jpkWbTemplate(), lines.join(QStringLiteral("\r\n")));
     EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"Windows-1250\"?>");
     EXPECT_EQ(lines[1], "<!-- xml:31.12.2016 -->");
     EXPECT_EQ(lines[2], "<JPK");
@@ -67,7 +67,7 @@ TEST(JpkWbTemplate, HasItsFiftyFiveLines) {
 }
 
 TEST(JpkWbTemplate, ParsesIntoTheElementsOfTheFileInOrder) {
-    const XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+    const XmlDocument doc = XmlDocument::parseText(jpkWbTemplate());
     const QStringList expected = {"JPK",
                                   "Naglowek",
                                   "KodFormularza",
@@ -113,43 +113,42 @@ TEST(JpkWbTemplate, ParsesIntoTheElementsOfTheFileInOrder) {
     EXPECT_EQ(doc.documentNode().firstChild().name(), "#comment");
 
     const XmlNode root = doc.documentElement();
-    RecordingUi ui;
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("KodFormularza"), QString(), false, ui), "JPK_WB");
+    NoteList notes;
+    EXPECT_EQ(textByPath(root, QStringLiteral("KodFormularza"), QString(), false, notes), "JPK_WB");
     EXPECT_EQ(
-        GetNodeAttribute(FindNodeByPath(root, QStringLiteral("KodFormularza"), true), QStringLiteral("wersjaSchemy")),
+        nodeAttribute(findNodeByPath(root, QStringLiteral("KodFormularza"), true), QStringLiteral("wersjaSchemy")),
         "1-0");
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("WariantFormularza"), QString(), false, ui), "1");
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("CelZlozenia"), QString(), false, ui), "1");
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("KodKraju"), QString(), false, ui), "PL");
-    EXPECT_EQ(GetNodeAttribute(FindNodeByPath(root, QStringLiteral("WyciagWiersz"), true), QStringLiteral("typ")), "G");
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(textByPath(root, QStringLiteral("WariantFormularza"), QString(), false, notes), "1");
+    EXPECT_EQ(textByPath(root, QStringLiteral("CelZlozenia"), QString(), false, notes), "1");
+    EXPECT_EQ(textByPath(root, QStringLiteral("KodKraju"), QString(), false, notes), "PL");
+    EXPECT_EQ(nodeAttribute(findNodeByPath(root, QStringLiteral("WyciagWiersz"), true), QStringLiteral("typ")), "G");
+    EXPECT_TRUE(notes.notes.isEmpty());
 }
 
 TEST(JpkWbTemplate, UsesTheNamespacesOfThePublishedSchema) {
     const XmlDocument schema = XmlDocument::loadFile(kSchemaFile);
-    const QString target = GetNodeAttribute(schema.documentElement(), QStringLiteral("targetNamespace"));
-    const QString etd = GetNodeAttribute(schema.documentElement(), QStringLiteral("xmlns:etd"));
+    const QString target = nodeAttribute(schema.documentElement(), QStringLiteral("targetNamespace"));
+    const QString etd = nodeAttribute(schema.documentElement(), QStringLiteral("xmlns:etd"));
     ASSERT_FALSE(target.isEmpty());
     ASSERT_FALSE(etd.isEmpty());
 
-    const XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+    const XmlDocument doc = XmlDocument::parseText(jpkWbTemplate());
     const XmlNode root = doc.documentElement();
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns")), target);
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns:etd")), etd);
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns:xsi")), "http://www.w3.org/2001/XMLSchema-instance");
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("xmlns")), target);
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("xmlns:etd")), etd);
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("xmlns:xsi")), "http://www.w3.org/2001/XMLSchema-instance");
     auto href = [](XmlNode n) { return QString::fromUtf8(reinterpret_cast<const char*>(n.raw()->ns->href)); };
-    EXPECT_EQ(href(FindNodeByPath(root, QStringLiteral("SumaUznan"), true)), target);
-    EXPECT_EQ(href(FindNodeByPath(root, QStringLiteral("etd:Poczta"), true)), etd);
+    EXPECT_EQ(href(findNodeByPath(root, QStringLiteral("SumaUznan"), true)), target);
+    EXPECT_EQ(href(findNodeByPath(root, QStringLiteral("etd:Poczta"), true)), etd);
 
     // The schema's address is one the offline catalog knows.
     QFile catalog(kSchemaDir + QStringLiteral("/catalog.xml"));
     ASSERT_TRUE(catalog.open(QIODevice::ReadOnly));
     EXPECT_TRUE(catalog.readAll().contains(
-        "systemId=\"" + GetNodeAttribute(root, QStringLiteral("xsi:noNamespaceSchemaLocation")).toUtf8() + "\""));
+        "systemId=\"" + nodeAttribute(root, QStringLiteral("xsi:noNamespaceSchemaLocation")).toUtf8() + "\""));
 }
 
 // ---- against the official schema -----------------------------------------------------------------
-
 
 class TemplateAgainstSchema : public testing::Test {
 protected:
@@ -163,19 +162,19 @@ protected:
     // Minimal valid values, set through the node-path functions the writer uses.
     void Fill() {
         const XmlNode root = doc.documentElement();
-        const XmlNode naglowek = FindNodeByPathOrReport(root, QStringLiteral("Naglowek"), ui);
-        SetTextByPath(naglowek, QStringLiteral("DataWytworzeniaJPK"), QStringLiteral("2018-03-05T14:07:09"), ui);
-        SetDateByPath(naglowek, QStringLiteral("DataOd"), EncodeDate(2018, 1, 1), ui);
-        SetDateByPath(naglowek, QStringLiteral("DataDo"), EncodeDate(2018, 1, 31), ui);
-        SetTextByPath(naglowek, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"), ui);
-        SetTextByPath(naglowek, QStringLiteral("KodUrzedu"), QStringLiteral("1471"), ui);
+        const XmlNode naglowek = findNodeOrReport(root, QStringLiteral("Naglowek"), notes);
+        setTextByPath(naglowek, QStringLiteral("DataWytworzeniaJPK"), QStringLiteral("2018-03-05T14:07:09"), notes);
+        setDateByPath(naglowek, QStringLiteral("DataOd"), EncodeDate(2018, 1, 1), notes);
+        setDateByPath(naglowek, QStringLiteral("DataDo"), EncodeDate(2018, 1, 31), notes);
+        setTextByPath(naglowek, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"), notes);
+        setTextByPath(naglowek, QStringLiteral("KodUrzedu"), QStringLiteral("1471"), notes);
 
-        const XmlNode podmiot = FindNodeByPathOrReport(root, QStringLiteral("Podmiot1"), ui);
-        const XmlNode id = FindNodeByPathOrReport(podmiot, QStringLiteral("IdentyfikatorPodmiotu"), ui);
-        SetTextByPath(id, QStringLiteral("NIP"), QStringLiteral("5261040828"), ui);
-        SetTextByPath(id, QStringLiteral("PelnaNazwa"), QString::fromUtf8("Przedsiębiorstwo \"Łąka\" & S-ka"), ui);
-        SetTextByPath(id, QStringLiteral("REGON"), QString(), ui);
-        const XmlNode adres = FindNodeByPathOrReport(podmiot, QStringLiteral("AdresPodmiotu"), ui);
+        const XmlNode podmiot = findNodeOrReport(root, QStringLiteral("Podmiot1"), notes);
+        const XmlNode id = findNodeOrReport(podmiot, QStringLiteral("IdentyfikatorPodmiotu"), notes);
+        setTextByPath(id, QStringLiteral("NIP"), QStringLiteral("5261040828"), notes);
+        setTextByPath(id, QStringLiteral("PelnaNazwa"), QString::fromUtf8("Przedsiębiorstwo \"Łąka\" & S-ka"), notes);
+        setTextByPath(id, QStringLiteral("REGON"), QString(), notes);
+        const XmlNode adres = findNodeOrReport(podmiot, QStringLiteral("AdresPodmiotu"), notes);
         const std::pair<const char*, const char*> address[] = {{"KodKraju", "PL"},
                                                                {"Wojewodztwo", "mazowieckie"},
                                                                {"Powiat", "Warszawa"},
@@ -187,25 +186,25 @@ protected:
                                                                {"KodPocztowy", "00-001"},
                                                                {"Poczta", "Warszawa"}};
         for (const auto& [name, value] : address)
-            SetTextByPath(adres, QString::fromUtf8(name), QString::fromUtf8(value), ui);
+            setTextByPath(adres, QString::fromUtf8(name), QString::fromUtf8(value), notes);
 
-        SetTextByPath(root, QStringLiteral("NumerRachunku"), QStringLiteral("PL61109010140000071219812874"), ui);
-        const XmlNode salda = FindNodeByPathOrReport(root, QStringLiteral("Salda"), ui);
-        SetAmountByPath(salda, QStringLiteral("SaldoPoczatkowe"), 1000);
-        SetAmountByPath(salda, QStringLiteral("SaldoKoncowe"), 959.5);
+        setTextByPath(root, QStringLiteral("NumerRachunku"), QStringLiteral("PL61109010140000071219812874"), notes);
+        const XmlNode salda = findNodeOrReport(root, QStringLiteral("Salda"), notes);
+        setAmountByPath(salda, QStringLiteral("SaldoPoczatkowe"), 1000);
+        setAmountByPath(salda, QStringLiteral("SaldoKoncowe"), 959.5);
 
-        const XmlNode row = FindNodeByPathOrReport(root, QStringLiteral("WyciagWiersz"), ui);
-        SetTextByPath(row, QStringLiteral("^NumerWiersza"), QStringLiteral("1"), ui);
-        SetDateByPath(row, QStringLiteral("^DataOperacji"), EncodeDate(2018, 1, 5), ui);
-        SetTextByPath(row, QStringLiteral("^NazwaPodmiotu"), QStringLiteral("Kontrahent"), ui);
-        SetTextByPath(row, QStringLiteral("^OpisOperacji"), QString::fromUtf8("Opłata <za> fakturę"), ui);
-        SetAmountByPath(row, QStringLiteral("^KwotaOperacji"), -40.5);
-        SetAmountByPath(row, QStringLiteral("^SaldoOperacji"), 959.5);
+        const XmlNode row = findNodeOrReport(root, QStringLiteral("WyciagWiersz"), notes);
+        setTextByPath(row, QStringLiteral("^NumerWiersza"), QStringLiteral("1"), notes);
+        setDateByPath(row, QStringLiteral("^DataOperacji"), EncodeDate(2018, 1, 5), notes);
+        setTextByPath(row, QStringLiteral("^NazwaPodmiotu"), QStringLiteral("Kontrahent"), notes);
+        setTextByPath(row, QStringLiteral("^OpisOperacji"), QString::fromUtf8("Opłata <za> fakturę"), notes);
+        setAmountByPath(row, QStringLiteral("^KwotaOperacji"), -40.5);
+        setAmountByPath(row, QStringLiteral("^SaldoOperacji"), 959.5);
 
-        const XmlNode ctrl = FindNodeByPathOrReport(root, QStringLiteral("WyciagCtrl"), ui);
-        SetValueByPath(ctrl, QStringLiteral("LiczbaWierszy"), QStringLiteral("1"), false, ui);
-        SetAmountByPath(ctrl, QStringLiteral("SumaObciazen"), 40.5);
-        SetAmountByPath(ctrl, QStringLiteral("SumaUznan"), 0);
+        const XmlNode ctrl = findNodeOrReport(root, QStringLiteral("WyciagCtrl"), notes);
+        setValueByPath(ctrl, QStringLiteral("LiczbaWierszy"), QStringLiteral("1"), false, notes);
+        setAmountByPath(ctrl, QStringLiteral("SumaObciazen"), 40.5);
+        setAmountByPath(ctrl, QStringLiteral("SumaUznan"), 0);
     }
 
     jpktest::LintResult SaveAndValidate() {
@@ -216,13 +215,13 @@ protected:
 
     QString xmllint;
     QTemporaryDir dir;
-    XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
-    RecordingUi ui;
+    XmlDocument doc = XmlDocument::parseText(jpkWbTemplate());
+    NoteList notes;
 };
 
 TEST_F(TemplateAgainstSchema, FilledTemplateValidates) {
     Fill();
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(notes.notes.isEmpty()) << notes.texts().join(u'\n').toStdString();
     const jpktest::LintResult result = SaveAndValidate();
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_TRUE(result.output.contains(QStringLiteral("validates"))) << result.output.toStdString();
@@ -231,14 +230,14 @@ TEST_F(TemplateAgainstSchema, FilledTemplateValidates) {
 TEST_F(TemplateAgainstSchema, FilledTemplateWithCopiedRowsValidates) {
     Fill();
     const XmlNode root = doc.documentElement();
-    const XmlNode row = FindNodeByPath(root, QStringLiteral("^WyciagWiersz"), true);
+    const XmlNode row = findNodeByPath(root, QStringLiteral("^WyciagWiersz"), true);
     for (int i = 2; i <= 3; ++i) {
         DetachedXmlNode copy = row.cloneDeep();
-        SetTextByPath(copy.node(), QStringLiteral("NumerWiersza"), QString::number(i), ui);
-        SetTextByPath(copy.node(), QStringLiteral("OpisOperacji"), QStringLiteral("Kolejna operacja"), ui);
-        FindNodeByPath(root, QStringLiteral("^WyciagCtrl"), true).insertBefore(std::move(copy));
+        setTextByPath(copy.node(), QStringLiteral("NumerWiersza"), QString::number(i), notes);
+        setTextByPath(copy.node(), QStringLiteral("OpisOperacji"), QStringLiteral("Kolejna operacja"), notes);
+        findNodeByPath(root, QStringLiteral("^WyciagCtrl"), true).insertBefore(std::move(copy));
     }
-    SetValueByPath(root, QStringLiteral("WyciagCtrl|LiczbaWierszy"), QStringLiteral("3"), false, ui);
+    setValueByPath(root, QStringLiteral("WyciagCtrl|LiczbaWierszy"), QStringLiteral("3"), false, notes);
     const jpktest::LintResult result = SaveAndValidate();
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
 }

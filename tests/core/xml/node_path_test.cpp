@@ -1,8 +1,8 @@
-#include "jpk/tzxml.h"
+#include "xml/node_path.h"
 
 #include "common/error.h"
-#include "common/recording_ui.h"
-#include "jpk/jpk_template.h"
+#include "common/notes.h"
+#include "xml/jpk_template.h"
 
 #include "qt_printers.h"
 
@@ -15,7 +15,7 @@ namespace {
 // The element whose attribute id has that value (a plain walk, independent of the code under test).
 XmlNode ById(XmlNode node, const QString& id) {
     for (; node; node = node.nextSibling()) {
-        if (node.isElement() && GetNodeAttribute(node, QStringLiteral("id")) == id)
+        if (node.isElement() && nodeAttribute(node, QStringLiteral("id")) == id)
             return node;
         if (XmlNode found = ById(node.firstChild(), id))
             return found;
@@ -24,7 +24,7 @@ XmlNode ById(XmlNode node, const QString& id) {
 }
 
 QString IdOf(XmlNode node) {
-    return node ? GetNodeAttribute(node, QStringLiteral("id")) : QStringLiteral("(none)");
+    return node ? nodeAttribute(node, QStringLiteral("id")) : QStringLiteral("(none)");
 }
 
 // Names chosen so that every search order gives a different answer.
@@ -106,72 +106,72 @@ TEST_F(SearchTree, FindsInTheDocumentedOrder) {
         SCOPED_TRACE(testing::Message() << "from " << c.start << " path " << c.path << " siblings " << c.siblings);
         const XmlNode start = ById(root, QString::fromUtf8(c.start));
         ASSERT_TRUE(start);
-        EXPECT_EQ(IdOf(FindNodeByPath(start, QString::fromUtf8(c.path), c.siblings)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(IdOf(findNodeByPath(start, QString::fromUtf8(c.path), c.siblings)), QString::fromUtf8(c.expected));
     }
 }
 
 TEST_F(SearchTree, FindChildNodeLooksAtDirectChildrenOnly) {
-    EXPECT_EQ(IdOf(FindChildNode(root, QStringLiteral("q"))), "q1");
-    EXPECT_EQ(IdOf(FindChildNode(root, QStringLiteral("m"))), "(none)");
-    EXPECT_EQ(IdOf(FindChildNode(ById(root, "a"), QStringLiteral("x:n"))), "a.xn");
-    EXPECT_EQ(IdOf(FindChildNode(ById(root, "q1"), QStringLiteral("q"))), "(none)");
-    EXPECT_EQ(IdOf(FindChildNode(XmlNode(), QStringLiteral("q"))), "(none)");
+    EXPECT_EQ(IdOf(findChildNode(root, QStringLiteral("q"))), "q1");
+    EXPECT_EQ(IdOf(findChildNode(root, QStringLiteral("m"))), "(none)");
+    EXPECT_EQ(IdOf(findChildNode(ById(root, "a"), QStringLiteral("x:n"))), "a.xn");
+    EXPECT_EQ(IdOf(findChildNode(ById(root, "q1"), QStringLiteral("q"))), "(none)");
+    EXPECT_EQ(IdOf(findChildNode(XmlNode(), QStringLiteral("q"))), "(none)");
 }
 
 TEST_F(SearchTree, NoStartNodeFindsNothingAndTheReportNamesThePathAsGiven) {
-    RecordingUi ui;
-    EXPECT_FALSE(FindNodeByPath(XmlNode(), QStringLiteral("r"), true));
-    EXPECT_FALSE(FindNodeByPathOrReport(XmlNode(), QStringLiteral("Podmiot1|^NIP"), ui));
-    EXPECT_FALSE(FindNodeByPathOrReport(root, QStringLiteral("a|zz"), ui));
-    EXPECT_TRUE(FindNodeByPathOrReport(root, QStringLiteral("a|n"), ui));
-    EXPECT_EQ(ui.texts(), QStringList({"Nie odnaleziono <Podmiot1|^NIP>", "Nie odnaleziono <a|zz>"}));
-    ASSERT_EQ(ui.messages.size(), 2);
-    EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
+    NoteList notes;
+    EXPECT_FALSE(findNodeByPath(XmlNode(), QStringLiteral("r"), true));
+    EXPECT_FALSE(findNodeOrReport(XmlNode(), QStringLiteral("Podmiot1|^NIP"), notes));
+    EXPECT_FALSE(findNodeOrReport(root, QStringLiteral("a|zz"), notes));
+    EXPECT_TRUE(findNodeOrReport(root, QStringLiteral("a|n"), notes));
+    EXPECT_EQ(notes.texts(), QStringList({"Nie odnaleziono <Podmiot1|^NIP>", "Nie odnaleziono <a|zz>"}));
+    ASSERT_EQ(notes.notes.size(), 2);
+    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Warning);
 }
 
 // ---- the template's own tree --------------------------------------------------------------------
 
 class TemplateTree : public testing::Test {
 protected:
-    XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+    XmlDocument doc = XmlDocument::parseText(jpkWbTemplate());
     XmlNode root = doc.documentElement();
-    RecordingUi ui;
+    NoteList notes;
 };
 
 TEST_F(TemplateTree, FindsTheElementsTheWriterAndReaderNeed) {
-    const XmlNode podmiot = FindNodeByPath(root, QStringLiteral("Podmiot1"), true);
+    const XmlNode podmiot = findNodeByPath(root, QStringLiteral("Podmiot1"), true);
     ASSERT_TRUE(podmiot);
-    EXPECT_EQ(FindNodeByPath(podmiot, QStringLiteral("Salda"), true).name(), "Salda");
-    EXPECT_FALSE(FindNodeByPath(podmiot, QStringLiteral("SaldoKoncowe"), true));
-    const XmlNode naglowek = FindNodeByPath(root, QStringLiteral("Naglowek"), true);
-    EXPECT_EQ(FindNodeByPath(naglowek, QStringLiteral("DataOd"), true).parent(), naglowek);
-    EXPECT_EQ(FindNodeByPath(root, QStringLiteral("Podmiot1|AdresPodmiotu|Gmina"), true).name(), "etd:Gmina");
-    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("^Gmina"), true));
-    EXPECT_EQ(FindNodeByPath(root, QStringLiteral("etd:NIP"), true).name(), "etd:NIP");
-    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("x:NIP"), true));
-    EXPECT_EQ(FindNodeByPath(root, QStringLiteral("Wyciag*"), true).name(), "WyciagWiersz");
-    EXPECT_EQ(FindNodeByPath(doc.documentNode(), QStringLiteral("JPK"), true), root);
+    EXPECT_EQ(findNodeByPath(podmiot, QStringLiteral("Salda"), true).name(), "Salda");
+    EXPECT_FALSE(findNodeByPath(podmiot, QStringLiteral("SaldoKoncowe"), true));
+    const XmlNode naglowek = findNodeByPath(root, QStringLiteral("Naglowek"), true);
+    EXPECT_EQ(findNodeByPath(naglowek, QStringLiteral("DataOd"), true).parent(), naglowek);
+    EXPECT_EQ(findNodeByPath(root, QStringLiteral("Podmiot1|AdresPodmiotu|Gmina"), true).name(), "etd:Gmina");
+    EXPECT_FALSE(findNodeByPath(root, QStringLiteral("^Gmina"), true));
+    EXPECT_EQ(findNodeByPath(root, QStringLiteral("etd:NIP"), true).name(), "etd:NIP");
+    EXPECT_FALSE(findNodeByPath(root, QStringLiteral("x:NIP"), true));
+    EXPECT_EQ(findNodeByPath(root, QStringLiteral("Wyciag*"), true).name(), "WyciagWiersz");
+    EXPECT_EQ(findNodeByPath(doc.documentNode(), QStringLiteral("JPK"), true), root);
 }
 
-TEST(TzXml, PrefixedDocumentIsSearchedLikeAPlainOne) {
+TEST(NodePath, PrefixedDocumentIsSearchedLikeAPlainOne) {
     const XmlDocument doc = XmlDocument::parseText(QStringLiteral(
         "<tns:JPK xmlns:tns=\"urn:jpk\" xmlns:etd=\"urn:etd\"><tns:Podmiot1><tns:IdentyfikatorPodmiotu>"
         "<etd:NIP>5261040828</etd:NIP><NIP xmlns=\"urn:x\">zly</NIP></tns:IdentyfikatorPodmiotu></tns:Podmiot1>"
         "<tns:Salda/></tns:JPK>"));
     const XmlNode root = doc.documentElement();
-    EXPECT_TRUE(NodeNameMatches(root.name(), u"JPK"));
-    EXPECT_EQ(GetNodeLocalName(root), "JPK");
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Podmiot1|IdentyfikatorPodmiotu|NIP")), "5261040828");
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("^Podmiot1|^IdentyfikatorPodmiotu|^etd:NIP")), "5261040828");
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Podmiot1|tns:NIP")), "");
+    EXPECT_TRUE(nodeNameMatches(root.name(), u"JPK"));
+    EXPECT_EQ(nodeLocalName(root), "JPK");
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Podmiot1|IdentyfikatorPodmiotu|NIP")), "5261040828");
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("^Podmiot1|^IdentyfikatorPodmiotu|^etd:NIP")), "5261040828");
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Podmiot1|tns:NIP")), "");
     EXPECT_EQ(
-        FindNodeByPath(FindNodeByPath(root, QStringLiteral("Podmiot1"), true), QStringLiteral("Salda"), true).name(),
+        findNodeByPath(findNodeByPath(root, QStringLiteral("Podmiot1"), true), QStringLiteral("Salda"), true).name(),
         "tns:Salda");
 }
 
 // ---- reading --------------------------------------------------------------------------------------
 
-TEST(TzXml, NodeText) {
+TEST(NodePath, NodeText) {
     const XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r>"
                                                                   "<t id=\"text\">  a &amp; b  </t>"
                                                                   "<t id=\"cdata\"><![CDATA[<x> & y]]></t>"
@@ -190,53 +190,53 @@ TEST(TzXml, NodeText) {
                  {"comment", ""},       {"two", ""},          {"nested", ""}, {"pl", "zażółć"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(GetNodeText(ById(root, QString::fromUtf8(c.id))), QString::fromUtf8(c.text));
+        EXPECT_EQ(nodeText(ById(root, QString::fromUtf8(c.id))), QString::fromUtf8(c.text));
     }
     // The text and CDATA nodes themselves; attributes and comments give nothing.
-    EXPECT_EQ(GetNodeText(ById(root, "text").firstChild()), "  a & b  ");
-    EXPECT_EQ(GetNodeText(ById(root, "cdata").firstChild()), "<x> & y");
-    EXPECT_EQ(GetNodeText(ById(root, "comment").lastChild()), "");
-    EXPECT_EQ(GetNodeText(XmlNode(reinterpret_cast<xmlNodePtr>(ById(root, "text").raw()->properties))), "");
-    EXPECT_EQ(GetNodeText(XmlNode()), "");
-    EXPECT_EQ(GetNodeLocalName(XmlNode()), "");
+    EXPECT_EQ(nodeText(ById(root, "text").firstChild()), "  a & b  ");
+    EXPECT_EQ(nodeText(ById(root, "cdata").firstChild()), "<x> & y");
+    EXPECT_EQ(nodeText(ById(root, "comment").lastChild()), "");
+    EXPECT_EQ(nodeText(XmlNode(reinterpret_cast<xmlNodePtr>(ById(root, "text").raw()->properties))), "");
+    EXPECT_EQ(nodeText(XmlNode()), "");
+    EXPECT_EQ(nodeLocalName(XmlNode()), "");
 }
 
-TEST(TzXml, Attributes) {
-    const XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+TEST(NodePath, Attributes) {
+    const XmlDocument doc = XmlDocument::parseText(jpkWbTemplate());
     const XmlNode root = doc.documentElement();
-    const XmlNode kod = FindNodeByPath(root, QStringLiteral("KodFormularza"), true);
-    EXPECT_EQ(GetNodeAttribute(kod, QStringLiteral("kodSystemowy")), "JPK_WB (1)");
-    EXPECT_EQ(GetNodeAttribute(kod, QStringLiteral("KodSystemowy")), "");
-    EXPECT_EQ(GetNodeAttribute(kod, QStringLiteral("brak")), "");
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xsi:noNamespaceSchemaLocation")),
+    const XmlNode kod = findNodeByPath(root, QStringLiteral("KodFormularza"), true);
+    EXPECT_EQ(nodeAttribute(kod, QStringLiteral("kodSystemowy")), "JPK_WB (1)");
+    EXPECT_EQ(nodeAttribute(kod, QStringLiteral("KodSystemowy")), "");
+    EXPECT_EQ(nodeAttribute(kod, QStringLiteral("brak")), "");
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("xsi:noNamespaceSchemaLocation")),
               "http://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB(1)_v1-0.xsd");
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("noNamespaceSchemaLocation")), "");
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns")), "http://jpk.mf.gov.pl/wzor/2016/03/09/03092/");
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns:etd")),
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("noNamespaceSchemaLocation")), "");
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("xmlns")), "http://jpk.mf.gov.pl/wzor/2016/03/09/03092/");
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("xmlns:etd")),
               "http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/");
-    EXPECT_EQ(GetNodeAttribute(root, QStringLiteral("xmlns:tns")), "");
-    EXPECT_EQ(GetNodeAttribute(kod.firstChild(), QStringLiteral("kodSystemowy")), "");
-    EXPECT_EQ(GetNodeAttribute(XmlNode(), QStringLiteral("kodSystemowy")), "");
+    EXPECT_EQ(nodeAttribute(root, QStringLiteral("xmlns:tns")), "");
+    EXPECT_EQ(nodeAttribute(kod.firstChild(), QStringLiteral("kodSystemowy")), "");
+    EXPECT_EQ(nodeAttribute(XmlNode(), QStringLiteral("kodSystemowy")), "");
 
     const XmlDocument other = XmlDocument::parseText(QStringLiteral("<r a=\"\" b=\"x &amp; y\"/>"));
-    EXPECT_EQ(GetNodeAttribute(other.documentElement(), QStringLiteral("a")), "");
-    EXPECT_EQ(GetNodeAttribute(other.documentElement(), QStringLiteral("b")), "x & y");
+    EXPECT_EQ(nodeAttribute(other.documentElement(), QStringLiteral("a")), "");
+    EXPECT_EQ(nodeAttribute(other.documentElement(), QStringLiteral("b")), "x & y");
 }
 
-TEST(TzXml, TextByPathReportsOnlyWhenNotQuiet) {
+TEST(NodePath, TextByPathReportsOnlyWhenNotQuiet) {
     const XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r><a>tekst</a><e/></r>"));
     const XmlNode root = doc.documentElement();
-    RecordingUi ui;
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("a"), QStringLiteral("dom"), false, ui), "tekst");
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("e"), QStringLiteral("dom"), false, ui), "");
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("b"), QStringLiteral("dom"), true, ui), "dom");
-    EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(GetTextByPath(root, QStringLiteral("b"), QStringLiteral("dom"), false, ui), "dom");
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("b")), "");
-    EXPECT_EQ(ui.texts(), QStringList{"Nie odnaleziono <b>"});
+    NoteList notes;
+    EXPECT_EQ(textByPath(root, QStringLiteral("a"), QStringLiteral("dom"), false, notes), "tekst");
+    EXPECT_EQ(textByPath(root, QStringLiteral("e"), QStringLiteral("dom"), false, notes), "");
+    EXPECT_EQ(textByPath(root, QStringLiteral("b"), QStringLiteral("dom"), true, notes), "dom");
+    EXPECT_TRUE(notes.notes.isEmpty());
+    EXPECT_EQ(textByPath(root, QStringLiteral("b"), QStringLiteral("dom"), false, notes), "dom");
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("b")), "");
+    EXPECT_EQ(notes.texts(), QStringList{"Nie odnaleziono <b>"});
 }
 
-TEST(TzXml, IsoTextToDate) {
+TEST(NodePath, isoTextToDate) {
     struct Case {
         const char* text;
         int y, m, d; // 0: no date
@@ -254,20 +254,20 @@ TEST(TzXml, IsoTextToDate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const DateValue expected = c.y ? EncodeDate(c.y, c.m, c.d) : kNoDate;
-        EXPECT_EQ(IsoTextToDate(QString::fromUtf8(c.text)), expected);
+        EXPECT_EQ(isoTextToDate(QString::fromUtf8(c.text)), expected);
     }
 }
 
-TEST(TzXml, DateByPathIsQuiet) {
+TEST(NodePath, DateByPathIsQuiet) {
     const XmlDocument doc =
         XmlDocument::parseText(QStringLiteral("<r><DataOd> 2018-01-05</DataOd><DataDo>2018-01-31</DataDo></r>"));
-    EXPECT_EQ(GetDateByPath(doc.documentElement(), QStringLiteral("DataDo")), EncodeDate(2018, 1, 31));
-    EXPECT_EQ(GetDateByPath(doc.documentElement(), QStringLiteral("DataOd")), kNoDate);
-    EXPECT_EQ(GetDateByPath(doc.documentElement(), QStringLiteral("Brak")), kNoDate);
-    EXPECT_EQ(GetDateByPath(XmlNode(), QStringLiteral("DataDo")), kNoDate);
+    EXPECT_EQ(dateByPath(doc.documentElement(), QStringLiteral("DataDo")), EncodeDate(2018, 1, 31));
+    EXPECT_EQ(dateByPath(doc.documentElement(), QStringLiteral("DataOd")), kNoDate);
+    EXPECT_EQ(dateByPath(doc.documentElement(), QStringLiteral("Brak")), kNoDate);
+    EXPECT_EQ(dateByPath(XmlNode(), QStringLiteral("DataDo")), kNoDate);
 }
 
-TEST(TzXml, AmountByPath) {
+TEST(NodePath, AmountByPath) {
     struct Case {
         const char* text;
         bool hasValue;
@@ -283,25 +283,25 @@ TEST(TzXml, AmountByPath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r><Kwota/></r>"));
-        RecordingUi ui;
-        SetValueByPath(doc.documentElement(), QStringLiteral("Kwota"), QString::fromUtf8(c.text), false, ui);
-        const std::optional<double> amount = GetAmountByPath(doc.documentElement(), QStringLiteral("Kwota"), ui);
+        NoteList notes;
+        setValueByPath(doc.documentElement(), QStringLiteral("Kwota"), QString::fromUtf8(c.text), false, notes);
+        const std::optional<double> amount = amountByPath(doc.documentElement(), QStringLiteral("Kwota"), notes);
         EXPECT_EQ(amount.has_value(), c.hasValue);
         if (c.hasValue && amount) {
             EXPECT_DOUBLE_EQ(*amount, c.value);
         }
-        EXPECT_TRUE(ui.messages.isEmpty());
+        EXPECT_TRUE(notes.notes.isEmpty());
     }
     // A missing element gives no value and is reported.
     XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r/>"));
-    RecordingUi ui;
-    EXPECT_FALSE(GetAmountByPath(doc.documentElement(), QStringLiteral("Salda|SaldoKoncowe"), ui));
-    EXPECT_EQ(ui.texts(), QStringList{"Nie odnaleziono <Salda|SaldoKoncowe>"});
+    NoteList notes;
+    EXPECT_FALSE(amountByPath(doc.documentElement(), QStringLiteral("Salda|SaldoKoncowe"), notes));
+    EXPECT_EQ(notes.texts(), QStringList{"Nie odnaleziono <Salda|SaldoKoncowe>"});
 }
 
 // ---- setting and removing -----------------------------------------------------------------------
 
-TEST(TzXml, AmountToXmlText) {
+TEST(NodePath, amountToXmlText) {
     struct Case {
         double value;
         const char* text;
@@ -325,7 +325,7 @@ TEST(TzXml, AmountToXmlText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(AmountToXmlText(c.value), QString::fromUtf8(c.text));
+        EXPECT_EQ(amountToXmlText(c.value), QString::fromUtf8(c.text));
     }
 }
 
@@ -335,101 +335,102 @@ protected:
         QStringLiteral("<r><Naglowek><DataOd/><DataDo>x</DataDo><Kod>1</Kod></Naglowek><Kwota/><c><![CDATA[a]]></c>"
                        "<Blok><b/></Blok></r>"));
     XmlNode root = doc.documentElement();
-    RecordingUi ui;
+    NoteList notes;
     QString xml() const { return QString::fromUtf8(doc.toUtf8Bytes()); }
 };
 
 TEST_F(SetTree, SettingTextAndDates) {
-    SetTextByPath(root, QStringLiteral("Naglowek|Kod"), QStringLiteral("a < b & \"c\""), ui);
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kod")), "a < b & \"c\"");
+    setTextByPath(root, QStringLiteral("Naglowek|Kod"), QStringLiteral("a < b & \"c\""), notes);
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Kod")), "a < b & \"c\"");
     EXPECT_TRUE(xml().contains("<Kod>a &lt; b &amp; \"c\"</Kod>"));
 
-    SetDateByPath(root, QStringLiteral("DataOd"), EncodeDate(2018, 1, 5), ui);
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("DataOd")), "2018-01-05");
-    SetDateByPath(root, QStringLiteral("DataOd"), EncodeDate(123, 4, 5), ui);
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("DataOd")), "0123-04-05");
+    setDateByPath(root, QStringLiteral("DataOd"), EncodeDate(2018, 1, 5), notes);
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("DataOd")), "2018-01-05");
+    setDateByPath(root, QStringLiteral("DataOd"), EncodeDate(123, 4, 5), notes);
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("DataOd")), "0123-04-05");
 
-    SetTextByPath(root, QStringLiteral("c"), QStringLiteral("b"), ui);
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("c")), "b");
+    setTextByPath(root, QStringLiteral("c"), QStringLiteral("b"), notes);
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("c")), "b");
 
     // A missing node: nothing happens, nothing is shown.
     const QString before = xml();
-    SetTextByPath(root, QStringLiteral("Brak"), QStringLiteral("x"), ui);
-    SetAmountByPath(root, QStringLiteral("Brak"), 5);
-    SetTextByPath(XmlNode(), QStringLiteral("Kod"), QStringLiteral("x"), ui);
+    setTextByPath(root, QStringLiteral("Brak"), QStringLiteral("x"), notes);
+    setAmountByPath(root, QStringLiteral("Brak"), 5);
+    setTextByPath(XmlNode(), QStringLiteral("Kod"), QStringLiteral("x"), notes);
     EXPECT_EQ(xml(), before);
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(notes.notes.isEmpty());
 }
 
 TEST_F(SetTree, EmptyTextRemovesOrEmptiesAsAsked) {
-    SetTextByPath(root, QStringLiteral("DataDo"), QString(), ui);
-    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("DataDo"), true));
+    setTextByPath(root, QStringLiteral("DataDo"), QString(), notes);
+    EXPECT_FALSE(findNodeByPath(root, QStringLiteral("DataDo"), true));
 
-    SetValueByPath(root, QStringLiteral("Kod"), QString(), false, ui);
-    const XmlNode kod = FindNodeByPath(root, QStringLiteral("Kod"), true);
+    setValueByPath(root, QStringLiteral("Kod"), QString(), false, notes);
+    const XmlNode kod = findNodeByPath(root, QStringLiteral("Kod"), true);
     ASSERT_TRUE(kod);
     EXPECT_FALSE(kod.hasChildren());
     EXPECT_TRUE(xml().contains("<Kod/>"));
 
-    SetDateByPath(root, QStringLiteral("DataOd"), kNoDate, ui);
-    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("DataOd"), true));
+    setDateByPath(root, QStringLiteral("DataOd"), kNoDate, notes);
+    EXPECT_FALSE(findNodeByPath(root, QStringLiteral("DataOd"), true));
 
     // An amount is never removed, whatever its value.
-    SetAmountByPath(root, QStringLiteral("Kwota"), 0);
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kwota")), "0.00");
-    EXPECT_TRUE(ui.messages.isEmpty());
+    setAmountByPath(root, QStringLiteral("Kwota"), 0);
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Kwota")), "0.00");
+    EXPECT_TRUE(notes.notes.isEmpty());
 }
 
 TEST_F(SetTree, AmountsAreWrittenAsAmountText) {
     for (double value : {0.0, 1234567.5, 0.125, -0.125, -0.001}) {
         SCOPED_TRACE(value);
-        SetAmountByPath(root, QStringLiteral("Kwota"), value);
-        EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kwota")), AmountToXmlText(value));
+        setAmountByPath(root, QStringLiteral("Kwota"), value);
+        EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Kwota")), amountToXmlText(value));
     }
-    SetAmountByPath(root, QStringLiteral("Kwota"), -0.125);
+    setAmountByPath(root, QStringLiteral("Kwota"), -0.125);
     EXPECT_TRUE(xml().contains("<Kwota>-0.13</Kwota>"));
 }
 
 TEST_F(SetTree, AnElementWithChildElementsCannotTakeText) {
     try {
-        SetTextByPath(root, QStringLiteral("Blok"), QStringLiteral("x"), ui);
+        setTextByPath(root, QStringLiteral("Blok"), QStringLiteral("x"), notes);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Węzeł <Blok> nie zawiera pojedynczego węzła tekstowego");
     }
-    EXPECT_THROW(SetAmountByPath(root, QStringLiteral("Naglowek"), 1), Error);
-    EXPECT_TRUE(FindNodeByPath(root, QStringLiteral("Blok|b"), true));
+    EXPECT_THROW(setAmountByPath(root, QStringLiteral("Naglowek"), 1), Error);
+    EXPECT_TRUE(findNodeByPath(root, QStringLiteral("Blok|b"), true));
 }
 
 TEST_F(SetTree, ATextThatXmlCannotHoldIsRefused) {
     try {
-        SetTextByPath(root, QStringLiteral("Kod"),
+        setTextByPath(root, QStringLiteral("Kod"),
                       QStringLiteral("a\x01"
                                      "b"),
-                      ui);
+                      notes);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Tekst węzła <Kod> zawiera znak niedozwolony w XML (kod 1)");
     }
-    EXPECT_EQ(GetOptionalTextByPath(root, QStringLiteral("Kod")), "1");
+    EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Kod")), "1");
     // Tab, line feed and carriage return are kept, and the saved file reads back the same.
-    SetTextByPath(root, QStringLiteral("Kod"), QStringLiteral("a\tb\nc"), ui);
+    setTextByPath(root, QStringLiteral("Kod"), QStringLiteral("a\tb\nc"), notes);
     const XmlDocument again = XmlDocument::parse(doc.toUtf8Bytes());
-    EXPECT_EQ(GetOptionalTextByPath(again.documentElement(), QStringLiteral("Kod")), "a\tb\nc");
+    EXPECT_EQ(optionalTextByPath(again.documentElement(), QStringLiteral("Kod")), "a\tb\nc");
 }
 
 TEST_F(SetTree, Removing) {
-    RemoveNodeByPath(root, QStringLiteral("Naglowek|Brak"), ui);
-    RemoveNodeByPath(XmlNode(), QStringLiteral("Naglowek"), ui);
-    EXPECT_TRUE(ui.messages.isEmpty());
+    removeNodeByPath(root, QStringLiteral("Naglowek|Brak"), notes);
+    removeNodeByPath(XmlNode(), QStringLiteral("Naglowek"), notes);
+    EXPECT_TRUE(notes.notes.isEmpty());
 
-    RemoveNodeByPath(root, QStringLiteral("Naglowek"), ui);
-    EXPECT_FALSE(FindNodeByPath(root, QStringLiteral("DataOd"), true));
+    removeNodeByPath(root, QStringLiteral("Naglowek"), notes);
+    EXPECT_FALSE(findNodeByPath(root, QStringLiteral("DataOd"), true));
     EXPECT_EQ(root.firstChild().name(), "Kwota");
 
     // The document node is in no list of children: its removal is refused and reported.
-    RemoveNodeByPath(doc.documentNode(), QStringLiteral("#document"), ui);
-    EXPECT_EQ(ui.texts(), QStringList{"Błąd usunięcia węzła <#document> (#document)"});
+    removeNodeByPath(doc.documentNode(), QStringLiteral("#document"), notes);
+    EXPECT_EQ(notes.texts(), QStringList{"Błąd usunięcia węzła <#document> (#document)"});
+    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Error);
     EXPECT_EQ(doc.documentElement(), root);
 }
 

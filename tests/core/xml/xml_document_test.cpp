@@ -1,8 +1,8 @@
-#include "jpk/xml_document.h"
+#include "xml/xml_document.h"
 
 #include "common/error.h"
-#include "jpk/jpk_template.h"
-#include "jpk/tzxml.h"
+#include "xml/jpk_template.h"
+#include "xml/node_path.h"
 
 #include "qt_printers.h"
 
@@ -39,7 +39,7 @@ TEST(XmlDocument, BlankTextBetweenElementsIsNoNode) {
         QStringLiteral("<r>\n  <a> x </a>\r\n\t<!-- c -->\n  <b>  </b>\n  <c>\n    <d/>\n  </c>\n</r>"));
     const XmlNode a = doc.documentElement().firstChild();
     EXPECT_EQ(a.name(), "a");
-    EXPECT_EQ(GetNodeText(a), " x ");
+    EXPECT_EQ(nodeText(a), " x ");
     EXPECT_EQ(a.nextSibling().name(), "#comment");
     EXPECT_EQ(a.nextSibling().nextSibling().name(), "b");
     const XmlNode c = doc.documentElement().lastChild();
@@ -63,12 +63,12 @@ TEST(XmlDocument, DecodesByDeclarationOrByteOrderMark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const XmlDocument doc = XmlDocument::parse(c.bytes);
-        EXPECT_EQ(GetNodeText(doc.documentElement()), QString::fromUtf8("łąśż"));
+        EXPECT_EQ(nodeText(doc.documentElement()), QString::fromUtf8("łąśż"));
     }
     // Text that is already decoded ignores the encoding it declares.
     const XmlDocument text =
         XmlDocument::parseText(QString::fromUtf8("<?xml version=\"1.0\" encoding=\"Windows-1250\"?><a>łąśż</a>"));
-    EXPECT_EQ(GetNodeText(text.documentElement()), QString::fromUtf8("łąśż"));
+    EXPECT_EQ(nodeText(text.documentElement()), QString::fromUtf8("łąśż"));
 }
 
 TEST(XmlDocument, NotWellFormedInputGivesTheReasonAndItsPlace) {
@@ -139,10 +139,10 @@ TEST(XmlDocument, MovesOwnership) {
 // ---- copies and structure ------------------------------------------------------------------------
 
 TEST(XmlNodeEditing, CopiesOfARowKeepTheDocumentsNamespaces) {
-    XmlDocument doc = XmlDocument::parseText(JpkWbTemplate());
+    XmlDocument doc = XmlDocument::parseText(jpkWbTemplate());
     const XmlNode root = doc.documentElement();
-    const XmlNode row = FindNodeByPath(root, QStringLiteral("^WyciagWiersz"), true);
-    const XmlNode ctrl = FindNodeByPath(root, QStringLiteral("^WyciagCtrl"), true);
+    const XmlNode row = findNodeByPath(root, QStringLiteral("^WyciagWiersz"), true);
+    const XmlNode ctrl = findNodeByPath(root, QStringLiteral("^WyciagCtrl"), true);
     DetachedXmlNode pattern = row.detach();
     {
         DetachedXmlNode unused = pattern.node().cloneDeep(); // freed without ever being linked
@@ -154,7 +154,7 @@ TEST(XmlNodeEditing, CopiesOfARowKeepTheDocumentsNamespaces) {
         const XmlNode linked = ctrl.insertBefore(std::move(copy));
         EXPECT_EQ(linked.nextSibling(), ctrl);
     }
-    const XmlNode nip = FindNodeByPath(root, QStringLiteral("etd:NIP"), true);
+    const XmlNode nip = findNodeByPath(root, QStringLiteral("etd:NIP"), true);
     nip.insertAfter(nip.cloneDeep()).setText(QStringLiteral("kopia"));
 
     const QString xml = QString::fromUtf8(doc.toUtf8Bytes());
@@ -167,7 +167,7 @@ TEST(XmlNodeEditing, CopiesOfARowKeepTheDocumentsNamespaces) {
     EXPECT_TRUE(xml.contains(QStringLiteral("<etd:NIP>kopia</etd:NIP>")));
 
     // The copies carry the namespace of the place they stand in.
-    const XmlNode first = FindNodeByPath(root, QStringLiteral("^WyciagWiersz"), true);
+    const XmlNode first = findNodeByPath(root, QStringLiteral("^WyciagWiersz"), true);
     EXPECT_EQ(first.raw()->ns, root.raw()->ns);
     EXPECT_EQ(first.firstChildElement().raw()->ns, root.raw()->ns);
 }
@@ -177,11 +177,11 @@ TEST(XmlNodeEditing, ADetachedNodeMayOutliveItsDocument) {
     {
         XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r><a>tekst</a></r>"));
         survivor = doc.documentElement().firstChild().detach();
-        EXPECT_EQ(GetNodeText(survivor.node()), "tekst");
+        EXPECT_EQ(nodeText(survivor.node()), "tekst");
         EXPECT_FALSE(doc.documentElement().hasChildren());
     }
     // The node keeps the document's memory: it can still be read, and is freed with it.
-    EXPECT_EQ(GetNodeText(survivor.node()), "tekst");
+    EXPECT_EQ(nodeText(survivor.node()), "tekst");
     EXPECT_EQ(survivor.node().name(), "a");
 }
 
@@ -239,7 +239,7 @@ TEST_F(HostileInput, ExternalEntitiesAreNeitherLoadedNorExpanded) {
             const QByteArray saved = doc.toUtf8Bytes();
             EXPECT_FALSE(saved.contains("SEKRET")) << saved.toStdString();
             EXPECT_FALSE(saved.contains("root:")) << saved.toStdString();
-            EXPECT_EQ(GetNodeText(doc.documentElement().firstChild()), "");
+            EXPECT_EQ(nodeText(doc.documentElement().firstChild()), "");
         } catch (const Error& e) {
             ++refused;
             EXPECT_FALSE(e.message().contains(QLatin1String("SEKRET")));
@@ -256,7 +256,7 @@ TEST_F(HostileInput, InternalEntitiesStayReferences) {
     const XmlNode a = doc.documentElement().firstChild();
     EXPECT_EQ(a.firstChild().type(), XmlNode::Type::EntityReference);
     EXPECT_FALSE(a.firstChild().hasChildren());
-    EXPECT_EQ(GetNodeText(a), "");
+    EXPECT_EQ(nodeText(a), "");
     EXPECT_TRUE(doc.toUtf8Bytes().contains("<a>&i;</a>"));
 }
 
