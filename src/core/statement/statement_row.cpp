@@ -195,9 +195,15 @@ void StatementRow::setAmount(int column, double value) {
 void StatementRow::setText(int column, const QString& value) {
     if (column != kCounterpartyColumn && column != kDescriptionColumn)
         return;
-    QString kept = FitsWindows1250(value) ? value : KeepWindows1250(value);
-    if (kept.size() > kTextColumnWidth)
-        kept.truncate(kTextColumnWidth);
+    // Only as much of the text is looked at as the column can take: a text of a hundred million
+    // characters costs no more than one of two hundred.
+    QString kept = value;
+    if (kept.size() > kTextColumnWidth || !FitsWindows1250(kept)) {
+        kept.clear();
+        for (qsizetype i = 0; i < value.size() && kept.size() < kTextColumnWidth; ++i)
+            if (IsWindows1250Char(value[i]))
+                kept.append(value[i]);
+    }
     (column == kCounterpartyColumn ? m_counterparty : m_description) = kept;
     m_set |= static_cast<quint8>(1u << column);
 }

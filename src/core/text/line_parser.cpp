@@ -96,7 +96,12 @@ int LineParser::parse(QStringView line, bool plainSplit) {
                 current.append(u'"');
             }
         } else {
-            current.append(c);
+            // A run of ordinary characters goes in at once.
+            qsizetype end = i + 1;
+            while (end < n && s[end] != separator && s[end] != u'"')
+                ++end;
+            current.append(s + i, end - i);
+            i = end - 1;
         }
     }
     if (!current.isEmpty())
