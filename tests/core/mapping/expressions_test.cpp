@@ -250,3 +250,25 @@ TEST_F(Expressions, DefEvaluatesTheRowsOwnDefault) {
     context.clearMarks();
     EXPECT_FALSE(context.valueFromDefault || context.skipColumn || context.abandonLine);
 }
+
+TEST_F(Expressions, FieldsAndSubstitutionTextsOfTheContext) {
+    substitutions.setCell(1, 7, QStringLiteral("  siedem "));
+    EvalContext context(parser, &substitutions);
+    struct Case {
+        int n;
+        const char* field;
+        const char* substitution;
+    } cases[] = {
+        {-1, "", ""},       {0, "", ""}, {1, "2018-01-05", ""}, {2, "Sklep", ""}, {3, "-", "Oddział"},
+        {5, "Przelew", ""}, {6, "", ""}, {7, "", "  siedem "},  {40, "", ""},     {41, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(context.field(c.n), QString::fromUtf8(c.field));
+        // Column 1 of the row, unchanged (column 0 holds the row's number).
+        EXPECT_EQ(context.substitutionText(c.n), QString::fromUtf8(c.substitution));
+    }
+    EvalContext without(parser, nullptr);
+    EXPECT_EQ(without.substitutionText(3), QString());
+    EXPECT_EQ(without.field(2), QStringLiteral("Sklep"));
+}

@@ -105,7 +105,7 @@ QString WriteLongValidFile(const QTemporaryDir& dir, int rows) {
 TEST(VerifyJpkFile, StoppedVerificationSaysNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = WriteLongValidFile(dir, 3000);
+    const QString path = WriteLongValidFile(dir, 10000);
     const qint64 size = QFileInfo(path).size();
     {
         RecordingUi whole;
