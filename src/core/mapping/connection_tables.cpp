@@ -12,6 +12,9 @@ ConnectionTables::ConnectionTables(QObject* parent) : QObject(parent) {
 
 void ConnectionTables::setCell(TableKind kind, int col, int row, const QString& text) {
     ConnectionTable& table = m_tables[Index(kind)];
+    // A cell outside the table is no cell: the table ignores it, and nobody is told of it.
+    if (col < 0 || row < 0 || col >= table.colCount() || row >= table.rowCount())
+        return;
     if (table.cell(col, row) == text)
         return;
     table.setCell(col, row, text);
