@@ -76,8 +76,9 @@ void StatementTable::updateAllRows(QList<StatementRow> rows) {
         replaceRows(std::move(rows));
         return;
     }
+    const bool silent = quiet(); // announces the reset before anything changes
     m_rows = std::move(rows);
-    if (!quiet() && !m_rows.isEmpty())
+    if (!silent && !m_rows.isEmpty())
         Q_EMIT rowsChanged(0, rowCount() - 1);
 }
 
