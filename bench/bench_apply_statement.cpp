@@ -2,10 +2,11 @@
 // second for N/4, N/2 and N, so that a cost growing faster than the number of lines shows as a
 // falling rate. The mapping fills all six columns: five from their fields, NumerWiersza from a
 // default expression on every line, and NazwaPodmiotu under a condition whose DEF action fires on
-// every tenth line. The rows go into mt_WB_ with its notifications suspended, as an import does.
-#include "app/workspace.h"
-#include "common/ui.h"
+// every tenth line. The rows are kept as an import run keeps them.
+#include "common/notes.h"
 #include "mapping/apply_table.h"
+#include "mapping/connection_table.h"
+#include "statement/statement_table.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,31 +41,29 @@ long ResidentKilobytes() {
     return -1;
 }
 
-void Run(Workspace& ws, const QStringList& lines, int count) {
-    SilentUi ui;
-    StatementTable& rows = ws.mt_WB_();
-    rows.emptyTable();
+void Run(const ConnectionTable& rowTable, const ConnectionTable& substitutions, const QStringList& lines, int count) {
+    NoNotes notes;
+    const LineFormat format{u';', u',', 0}; // DD-MM-RRRR
+    LongestSeen longestSeen;
+    QList<StatementRow> rows;
     QElapsedTimer timer;
     timer.start();
-    rows.disableControls();
-    int added = 0;
-    for (int i = 0; i < count; ++i)
-        added += ImportStatementLine(ws, lines[i], ui) ? 1 : 0;
-    rows.enableControls();
+    for (int i = 0; i < count; ++i) {
+        std::optional<StatementRow> row = applyStatementLine(lines[i], format, rowTable, &substitutions,
+                                                             QStringLiteral("Wyciągi"), longestSeen, notes);
+        if (row)
+            rows.append(std::move(*row));
+    }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%9d lines: %7.3f s, %10.0f lines/s, %d rows, RSS %ld MB\n", count, seconds, count / seconds, added,
-                ResidentKilobytes() / 1024);
+    std::printf("%9d lines: %7.3f s, %10.0f lines/s, %lld rows, RSS %ld MB\n", count, seconds, count / seconds,
+                static_cast<long long>(rows.size()), ResidentKilobytes() / 1024);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    Workspace ws;
-    ws.settings().setItemIndex(u"cb_separator_ItemIndex", 2); // ";"
-    ws.settings().setItemIndex(u"cb_koma_ItemIndex", 0);      // ","
-    ws.settings().setItemIndex(u"cb_data_ItemIndex", 0);      // DD-MM-RRRR
-    ConnectionTable& wb = ws.tab_WB();
+    ConnectionTable wb = defaultTable(TableKind::Rows);
     for (int row = 2; row <= 6; ++row)
         wb.setCell(3, row, QString::number(row));
     wb.setCell(4, 1, QStringLiteral("#(@1)"));        // NumerWiersza: the default expression
@@ -72,8 +71,9 @@ int main(int argc, char** argv) {
     wb.setCell(5, 3, QStringLiteral("@IF(3|-|DEF)"));
 
     const QStringList lines = MakeLines(n);
-    std::printf("ImportStatementLine: six columns, one condition, one default expression\n");
+    const ConnectionTable substitutions = defaultTable(TableKind::Substitutions);
+    std::printf("applyStatementLine: six columns, one condition, one default expression\n");
     for (int part : {n / 4, n / 2, n})
-        Run(ws, lines, part);
+        Run(wb, substitutions, lines, part);
     return 0;
 }

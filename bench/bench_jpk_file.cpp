@@ -5,11 +5,10 @@
 // memory is its own.
 //
 //   bench_jpk_file [N] [folder]     the folder for the files (default: the system's temporary folder)
+#include "app/actions.h"
 #include "app/workspace.h"
 #include "common/date_value.h"
 #include "common/ui.h"
-#include "jpk/jpk_reader.h"
-#include "jpk/jpk_writer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,67 +31,80 @@ double PeakMegabytes() {
     return usage.ru_maxrss / 1024.0;
 }
 
-// Counts the event pumps, so that the writer's per-row pump is really made; says nothing.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Counts the progress reports; says nothing but errors.
 class CountingUi : public SilentUi {
 public:
-    void processEvents() override { ++pumps; }
+    void showProgress(const QString&, qint64, qint64) override { ++reports; }
     void error(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    int pumps = 0;
+    int reports = 0;
 };
 
 void FillHeader(Workspace& ws) {
-    ws.findHeader(u"ed_DataOd")->setDate(EncodeDate(2024, 1, 1));
-    ws.findHeader(u"ed_DataDo")->setDate(EncodeDate(2024, 12, 31));
-    ws.findHeader(u"ed_KodUrzedu")->setText(QStringLiteral("2412"));
-    ws.findHeader(u"ed_NIP")->setText(QStringLiteral("9542751368"));
-    ws.findHeader(u"ed_PelnaNazwa")->setText(QStringLiteral("Przedsiębiorstwo Handlowe Sp. z o.o."));
-    for (const char* name : {"ed_Wojewodztwo", "ed_Powiat", "ed_Gmina", "ed_Miejscowosc", "ed_Poczta"})
-        ws.findHeader(QString::fromLatin1(name))->setText(QStringLiteral("Gliwice"));
-    ws.findHeader(u"ed_KodKraju")->setText(QStringLiteral("PL"));
-    ws.findHeader(u"ed_Ulica")->setText(QStringLiteral("ul. Zwycięstwa"));
-    ws.findHeader(u"ed_NrDomu")->setText(QStringLiteral("27"));
-    ws.findHeader(u"ed_KodPocztowy")->setText(QStringLiteral("44-100"));
-    ws.findHeader(u"ed_NumerRachunku")->setText(QStringLiteral("PL57102024720000640201234567"));
-    ws.findHeader(u"ed_SaldoPoczatkowe")->setAmount(100000);
+    HeaderValues& header = ws.header();
+    header.setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 1, 1));
+    header.setDate(HeaderItem::PeriodTo, EncodeDate(2024, 12, 31));
+    header.setText(HeaderItem::TaxOffice, QStringLiteral("2412"));
+    header.setText(HeaderItem::Nip, QStringLiteral("9542751368"));
+    header.setText(HeaderItem::FullName, QStringLiteral("Przedsiębiorstwo Handlowe Sp. z o.o."));
+    for (HeaderItem item : {HeaderItem::Voivodeship, HeaderItem::County, HeaderItem::Commune, HeaderItem::City,
+                            HeaderItem::PostOffice})
+        header.setText(item, QStringLiteral("Gliwice"));
+    header.setText(HeaderItem::CountryCode, QStringLiteral("PL"));
+    header.setText(HeaderItem::Street, QStringLiteral("ul. Zwycięstwa"));
+    header.setText(HeaderItem::HouseNumber, QStringLiteral("27"));
+    header.setText(HeaderItem::PostalCode, QStringLiteral("44-100"));
+    header.setText(HeaderItem::Account, QStringLiteral("PL57102024720000640201234567"));
+    header.setAmount(HeaderItem::OpeningBalance, 100000);
 }
 
-void FillRows(StatementTable& table, int rows) {
-    table.disableControls();
+void FillRows(StatementTable& table, int count) {
     const DateValue start = EncodeDate(2024, 1, 1);
     double balance = 100000;
-    for (int i = 1; i <= rows; ++i) {
+    QList<StatementRow> rows;
+    rows.reserve(count);
+    for (int i = 1; i <= count; ++i) {
         const double amount = (i % 2 ? -1 : 1) * (i % 100000) / 100.0;
         balance += amount;
-        table.append();
-        table.setInteger(StatementTable::NumerWiersza, i);
-        table.setDate(StatementTable::DataOperacji, start + i % 365);
-        table.setText(StatementTable::NazwaPodmiotu, QStringLiteral("Kontrahent %1").arg(i % 1000));
-        table.setText(StatementTable::OpisOperacji, QStringLiteral("Przelew za fakturę FV/%1/2024").arg(i));
-        table.setFloat(StatementTable::KwotaOperacji, amount);
-        table.setFloat(StatementTable::SaldoOperacji, balance);
-        table.post();
+        StatementRow row;
+        row.setInteger(kRowNumberColumn, i);
+        row.setDate(kOperationDateColumn, start + i % 365);
+        row.setText(kCounterpartyColumn, QStringLiteral("Kontrahent %1").arg(i % 1000));
+        row.setText(kDescriptionColumn, QStringLiteral("Przelew za fakturę FV/%1/2024").arg(i));
+        row.setAmount(kAmountColumn, amount);
+        row.setAmount(kBalanceColumn, balance);
+        rows.append(row);
     }
-    table.enableControls();
+    table.replaceRows(std::move(rows));
 }
 
 int ChildWrite(int rows, const QString& file) {
     Workspace ws;
     FillHeader(ws);
-    FillRows(ws.mt_WB_(), rows);
+    FillRows(ws.statementRows(), rows);
     const double tableMb = PeakMegabytes();
     QFile::remove(file);
-    ws.findHeader(u"fn_JPK")->setText(file);
+    ws.settings().setText(Setting::JpkFileName, file);
     CountingUi ui;
     QElapsedTimer timer;
     timer.start();
-    const GenerateResult result = act_Generuj_JPKExecute(ws, ui);
+    const double cpuBefore = CpuSeconds();
+    const GenerateOutcome result = generateJpk(ws, ui);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (result.outcome != GenerateResult::Outcome::Written || ui.pumps != rows) {
+    const double cpu = CpuSeconds() - cpuBefore;
+    if (result.kind != GenerateOutcome::Kind::Written) {
         std::fprintf(stderr, "the file was not written\n");
         return 1;
     }
-    std::printf("  convert %8d rows %7.3f s %10.0f rows/s   peak %6.0f MB (table alone %5.0f MB)   %5.0f MB file\n",
-                rows, seconds, rows / seconds, PeakMegabytes(), tableMb, QFileInfo(file).size() / 1048576.0);
+    std::printf("  convert %8d rows %7.3f s (cpu %7.3f s) %10.0f rows/s   peak %6.0f MB (table alone %5.0f MB)   "
+                "%5.0f MB file   %d progress reports\n",
+                rows, seconds, cpu, rows / seconds, PeakMegabytes(), tableMb, QFileInfo(file).size() / 1048576.0,
+                ui.reports);
     return 0;
 }
 
@@ -101,14 +113,16 @@ int ChildLoad(int rows, const QString& file) {
     CountingUi ui;
     QElapsedTimer timer;
     timer.start();
-    const bool loaded = act_LoadFromJPKExecute(ws, ui, file);
+    const double cpuBefore = CpuSeconds();
+    const bool loaded = loadJpk(ws, ui, file);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (!loaded || ws.mt_WB_().rowCount() != rows) {
+    const double cpu = CpuSeconds() - cpuBefore;
+    if (!loaded || ws.statementRows().rowCount() != rows) {
         std::fprintf(stderr, "the file was not loaded whole\n");
         return 1;
     }
-    std::printf("  load    %8d rows %7.3f s %10.0f rows/s   peak %6.0f MB\n", rows, seconds, rows / seconds,
-                PeakMegabytes());
+    std::printf("  load    %8d rows %7.3f s (cpu %7.3f s) %10.0f rows/s   peak %6.0f MB   %d progress reports\n", rows,
+                seconds, cpu, rows / seconds, PeakMegabytes(), ui.reports);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // Splits and reads N lines of six fields (default 1,000,000) and prints lines per second for N/4,
 // N/2 and N, so that a non-linear cost shows as a falling rate.
 #include "common/error.h"
-#include "import/csv_parser.h"
+#include "text/line_parser.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -29,11 +29,11 @@ double Run(const QStringList& lines, int count) {
     timer.start();
     double checksum = 0;
     for (int i = 0; i < count; ++i) {
-        tcsvParser p = tcsvParser::CreateWithLine(lines[i], u';', u',', 0, true);
-        checksum += p.AsInteger(1, 0);
-        checksum += p.AsDate(2, 0);
-        checksum += p.AsString(3, QString()).size() + p.AsString(4, QString()).size();
-        checksum += p.AsFloat(5, 0) + p.AsFloat(6, 0);
+        const LineParser p(lines[i], LineFormat{u';', u',', 0}, true);
+        checksum += p.integer(1, 0);
+        checksum += p.date(2, 0);
+        checksum += p.text(3, QString()).size() + p.text(4, QString()).size();
+        checksum += p.amount(5, 0) + p.amount(6, 0);
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("%9d lines: %7.3f s, %10.0f lines/s (checksum %.0f)\n", count, seconds, count / seconds, checksum);
@@ -45,7 +45,7 @@ double Run(const QStringList& lines, int count) {
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const QStringList lines = MakeLines(n);
-    std::printf("tcsvParser: split and read six fields per line\n");
+    std::printf("LineParser: split and read six fields per line\n");
     for (int part : {n / 4, n / 2, n})
         Run(lines, part);
     return 0;

@@ -86,14 +86,15 @@ void WriteSettings(const QString& path) {
         {"chb_wb_OdDrugiegoWiersza_Checked", "TRUE"},
     };
     for (const auto& [key, value] : values)
-        ApplySettingValue(ws, QString::fromLatin1(key), QString::fromLatin1(value));
+        applySettingValue(ws, QString::fromLatin1(key), QString::fromLatin1(value));
+    ConnectionTables& tables = ws.tables();
     for (int row = 1; row <= 6; ++row)
-        ws.tab_WB().setCell(3, row, QString::number(row));
-    ws.tab_WB().setCell(4, 3, QStringLiteral("Bank - opłaty"));
-    ws.tab_WB().setCell(5, 3, QStringLiteral("@IF(3|-|DEF)"));
-    ws.SaveWB = true;
+        tables.setCell(TableKind::Rows, 3, row, QString::number(row));
+    tables.setCell(TableKind::Rows, 4, 3, QStringLiteral("Bank - opłaty"));
+    tables.setCell(TableKind::Rows, 5, 3, QStringLiteral("@IF(3|-|DEF)"));
+    tables.setChanged(TableKind::Rows, true);
     SettingsStore store;
-    store.SaveSettings(ws);
+    store.saveSettings(ws);
     store.writeFile(path);
 }
 

@@ -3,11 +3,12 @@
 // or as the stored text of the settings file. A table of modest size is then written back, and
 // used as the statement and header table of a fixed line, so that arbitrary cells also run
 // through conditions, default values and conversions.
-#include "app/workspace.h"
 #include "common/encoding.h"
-#include "common/ui.h"
+#include "common/notes.h"
 #include "mapping/apply_table.h"
 #include "mapping/connection_table.h"
+#include "statement/statement_header.h"
+#include "statement/statement_row.h"
 
 #include <cstdint>
 
@@ -16,20 +17,19 @@ using namespace jpkwb;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    static Workspace* ws = new Workspace; // built once: its statement table is reused
     const uint8_t mode = data[0];
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
 
     ConnectionTable table;
     switch (mode % 4) {
     case 1:
-        NewHeaderTable(table);
+        table = defaultTable(TableKind::Header);
         break;
     case 2:
-        NewStatementTable(table, ws->mt_WB_());
+        table = defaultTable(TableKind::Rows);
         break;
     case 3:
-        NewSubstitutionTable(table);
+        table = defaultTable(TableKind::Substitutions);
         break;
     default:
         break;
@@ -50,17 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         StoreGrid(table);
 
-        SilentUi ui;
-        ws->mt_WB_().emptyTable();
-        ws->tab_WB() = table;
-        ws->SG_NAG() = table;
-        ws->SG_DEFAULT() = table;
-        ws->settings().setItemIndex(u"cb_separator_ItemIndex", (mode >> 5) & 3);
-        ws->settings().setItemIndex(u"cb_data_ItemIndex", (mode >> 6) - 1);
+        NoNotes notes;
+        static const char16_t kSeparators[] = {u'\t', u'|', u';', u','};
+        const LineFormat format{QChar(kSeparators[(mode >> 5) & 3]), u',', (mode >> 6) - 1};
         const QString line = QStringLiteral("12;2018-01-05;-;Przelew \"x\";-150,50;;3;2018.7.26");
-        ImportStatementLine(*ws, line, ui);
-        ImportStatementLine(*ws, line.left(mode & 0x0F), ui);
-        ApplyHeaderTable(*ws, line, ui);
+        LongestSeen longestSeen;
+        applyStatementLine(line, format, table, &table, QStringLiteral("Wyciągi"), longestSeen, notes);
+        applyStatementLine(QStringView(line).left(mode & 0x0F), format, table, &table, QStringLiteral("Wyciągi"),
+                           longestSeen, notes);
+        StatementHeader header;
+        applyHeaderLine(line, format, table, QStringLiteral("TAK;TRUE;true;T;1;"), header, notes);
     }
     return 0;
 }

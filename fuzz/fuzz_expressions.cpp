@@ -3,7 +3,7 @@
 // expression text and the line. The text is evaluated as a default value and as a condition
 // (whose DEF action evaluates the same text as the row's default).
 #include "common/encoding.h"
-#include "import/csv_parser.h"
+#include "text/line_parser.h"
 #include "mapping/connection_table.h"
 #include "mapping/expressions.h"
 
@@ -25,25 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString line = DecodeText(lineBytes, encoding);
 
     static ConnectionTable* substitutions = [] {
-        auto* table = new ConnectionTable;
-        NewSubstitutionTable(*table);
+        auto* table = new ConnectionTable(defaultTable(TableKind::Substitutions));
         for (int row = 1; row < table->rowCount(); row += 3)
             table->setCell(1, row, QStringLiteral(" s%1 ").arg(row));
         return table;
     }();
 
-    tcsvParser parser = tcsvParser::CreateWithLine(line, QChar(kSeparators[mode & 3]), u',', 1, true);
+    LineParser parser(line, LineFormat{QChar(kSeparators[mode & 3]), u',', 1}, true);
     const ConnectionTable* table = (mode & 0x08) ? nullptr : substitutions;
 
     EvalContext valueContext(parser, table);
-    const EvalResult result = EvalDefaultValue(expression, valueContext);
-    if (result == EvalResult::Value && parser.ValueText.isEmpty())
+    const EvalResult result = evalDefaultValue(expression, valueContext);
+    if (result == EvalResult::Value && parser.valueText.isEmpty())
         __builtin_trap(); // a value is never empty
     if ((result == EvalResult::NoValue) != valueContext.skipColumn)
         __builtin_trap();
 
     EvalContext conditionContext(parser, table, expression);
-    EvalCondition(expression, conditionContext);
-    FirstNumber(expression);
+    evalCondition(expression, conditionContext);
+    firstNumber(expression);
     return 0;
 }

@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes as a JPK_WB file handed to the loader, which must end with a message
 // and never crash, whatever the file holds.
+#include "app/actions.h"
 #include "app/workspace.h"
 #include "common/ui.h"
-#include "jpk/jpk_reader.h"
 
 #include <unistd.h>
 #include <QDir>
@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.close();
     jpkwb::Workspace workspace;
     jpkwb::SilentUi ui;
-    jpkwb::act_LoadFromJPKExecute(workspace, ui, path);
+    jpkwb::loadJpk(workspace, ui, path);
     return 0;
 }

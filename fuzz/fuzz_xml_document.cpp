@@ -2,9 +2,9 @@
 // of the JPK_WB reader, its texts, dates and amounts are read, some are set and removed, rows are
 // copied, and it is saved and parsed again. Nothing may crash, leak or hang.
 #include "common/error.h"
-#include "common/recording_ui.h"
-#include "jpk/tzxml.h"
-#include "jpk/xml_document.h"
+#include "common/notes.h"
+#include "xml/node_path.h"
+#include "xml/xml_document.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Error&) {
         return 0;
     }
-    RecordingUi ui;
+    NoteList ui;
     const XmlNode root = doc.documentElement();
     static const char* const kPaths[] = {
         "Naglowek", "^Naglowek|DataOd", "Podmiot1|AdresPodmiotu|Gmina", "*", "Wyciag*", "etd:NIP", "a|^b|c", "^*|^*|^*",
@@ -28,20 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         for (const char* path : kPaths) {
             const QString p = QString::fromLatin1(path);
-            const XmlNode node = FindNodeByPath(root, p, true);
-            (void)GetNodeText(node);
-            (void)GetNodeLocalName(node);
-            (void)GetNodeAttribute(node, QStringLiteral("kodSystemowy"));
-            (void)GetDateByPath(root, p);
-            (void)GetAmountByPath(root, p, ui);
-            (void)GetTextByPath(node, QStringLiteral("^*"), QString(), false, ui);
+            const XmlNode node = findNodeByPath(root, p, true);
+            (void)nodeText(node);
+            (void)nodeLocalName(node);
+            (void)nodeAttribute(node, QStringLiteral("kodSystemowy"));
+            (void)dateByPath(root, p);
+            (void)amountByPath(root, p, ui);
+            (void)textByPath(node, QStringLiteral("^*"), QString(), false, ui);
         }
-        if (XmlNode row = FindNodeByPath(root, QStringLiteral("*|*"), true); row && row.isElement())
+        if (XmlNode row = findNodeByPath(root, QStringLiteral("*|*"), true); row && row.isElement())
             if (row.parent() && row.parent().isElement())
                 row.insertAfter(row.cloneDeep());
-        SetTextByPath(root, QStringLiteral("*|*"), QStringLiteral("x & <y>"), ui);
-        SetAmountByPath(root, QStringLiteral("#text"), -0.125);
-        RemoveNodeByPath(root, QStringLiteral("*|*|*"), ui);
+        setTextByPath(root, QStringLiteral("*|*"), QStringLiteral("x & <y>"), ui);
+        setAmountByPath(root, QStringLiteral("#text"), -0.125);
+        removeNodeByPath(root, QStringLiteral("*|*|*"), ui);
     } catch (const Error&) {
         // An element with child elements refuses text: an error the caller reports.
     }

@@ -14,16 +14,6 @@ std::optional<std::pair<QString, QString>> SplitAssignment(const QString& text) 
 
 } // namespace
 
-std::optional<Workspace::TableId> TableIdOf(const QString& name) {
-    if (name.compare(QLatin1String("NAG"), Qt::CaseInsensitive) == 0)
-        return Workspace::TableId::NAG;
-    if (name.compare(QLatin1String("WB"), Qt::CaseInsensitive) == 0)
-        return Workspace::TableId::WB;
-    if (name.compare(QLatin1String("DEF"), Qt::CaseInsensitive) == 0)
-        return Workspace::TableId::DEF;
-    return std::nullopt;
-}
-
 std::variant<Options, QString> ParseOptions(Command command, const QStringList& args) {
     Options options;
     options.command = command;
@@ -39,7 +29,7 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
     };
     auto tableFile = [&](const QString& option, const QString& text, TableFile& out, QString& error) -> bool {
         const auto assignment = SplitAssignment(text);
-        const auto id = assignment ? TableIdOf(assignment->first) : std::nullopt;
+        const auto id = assignment ? tableKindByName(assignment->first) : std::nullopt;
         if (!assignment || !id) {
             error = QStringLiteral("%1 oczekuje NAG=PLIK, WB=PLIK lub DEF=PLIK, podano \"%2\"").arg(option, text);
             return false;
@@ -129,6 +119,8 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
             options.yes = true;
         } else if (arg == QLatin1String("--json")) {
             options.json = true;
+        } else if (arg == QLatin1String("--progress") || arg == QLatin1String("--no-progress")) {
+            options.progress = arg == QLatin1String("--progress");
         } else if (arg == QLatin1String("-o") || arg == QLatin1String("--validate")) {
             if (command != Command::Convert)
                 return QStringLiteral("opcja %1 należy do polecenia convert").arg(arg);

@@ -3,8 +3,8 @@
 // where the settings come from, the settings changes, the actions in their order, what to write
 // afterwards and how to print. A wrong command line is found here or in the checks before the run
 // (exit status 2, nothing run).
-#include "app/workspace.h"
 #include "do_actions.h"
+#include "mapping/connection_table.h"
 
 #include <QList>
 #include <QString>
@@ -14,6 +14,12 @@
 #include <variant>
 
 namespace jpkwb::cli {
+
+// Exit status: the command did its job without an error message; an error was shown or the job
+// was not done; a wrong command line (nothing was run).
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
 enum class Command { Preview, Convert, Load };
 
@@ -34,7 +40,7 @@ struct Action {
 };
 
 struct TableFile {
-    Workspace::TableId table;
+    TableKind table;
     QString file;
 };
 
@@ -54,6 +60,7 @@ struct Options {
 
     bool yes = false;
     bool json = false;
+    std::optional<bool> progress; // --progress / --no-progress; by default when standard error is a terminal
 
     // convert only
     std::optional<QString> output; // -o OUT
@@ -62,8 +69,5 @@ struct Options {
 
 // Reads the arguments after the command's name; the text of the error otherwise.
 std::variant<Options, QString> ParseOptions(Command command, const QStringList& args);
-
-// The connection table of a name "NAG", "WB" or "DEF" (letter case ignored).
-std::optional<Workspace::TableId> TableIdOf(const QString& name);
 
 } // namespace jpkwb::cli

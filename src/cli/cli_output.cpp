@@ -2,6 +2,7 @@
 
 #include "app/ui_rules.h"
 #include "app/workspace.h"
+#include "statement/statement_row.h"
 #include "cli_ui.h"
 #include "common/number_text.h"
 #include "json_writer.h"
@@ -14,67 +15,46 @@ namespace jpkwb::cli {
 
 namespace {
 
-// The header items in the order of the document.
-const char* const kHeaderItems[] = {
-    "DataWytworzeniaJPK", "DataOd",       "DataDo",      "CelZlozenia", "DomyslnyKodWaluty",
-    "KodUrzedu",          "NIP",          "REGON",       "PelnaNazwa",  "KodKraju",
-    "Wojewodztwo",        "Powiat",       "Gmina",       "Ulica",       "NrDomu",
-    "NrLokalu",           "Miejscowosc",  "KodPocztowy", "Poczta",      "NumerRachunku",
-    "SaldoPoczatkowe",    "SaldoKoncowe",
-};
-
-const HeaderEntry& Entry(const Workspace& workspace, const char* item) {
-    return *workspace.header().find(QStringLiteral("ed_") + QLatin1String(item));
-}
-
-// A date of a statement row; "1899-12-30" for the value 0, nothing outside the calendar.
-std::optional<QString> RowDate(double value) {
-    const QString text = DateToText(value);
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-QString CellText(const StatementRow& row, int column, ColumnType type) {
-    if (row.isNull(column))
-        return QString();
-    switch (type) {
-    case ColumnType::Integer:
-        return QString::number(row.integer(column));
-    case ColumnType::Date:
-        return RowDate(row.number(column)).value_or(QString());
-    case ColumnType::Float:
-        return FormatAmount(row.number(column));
-    case ColumnType::Text:
-        return row.text(column);
+QString HeaderText(const HeaderValues& header, const HeaderItemInfo& info) {
+    switch (info.kind) {
+    case HeaderKind::Date:
+        return header.date(info.item) == kNoDate ? QString() : DateToText(header.date(info.item));
+    case HeaderKind::Check:
+        return header.isCorrection() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case HeaderKind::Amount:
+        return FormatAmount(header.amount(info.item));
+    case HeaderKind::Text:
+        return header.text(info.item);
     }
     return QString();
 }
 
-void WriteHeaderValue(JsonWriter& out, const HeaderEntry& entry) {
-    switch (entry.kind()) {
-    case HeaderKind::Date:
-        if (entry.date() == kNoDate || DateToText(entry.date()).isEmpty())
+void WriteHeaderValue(JsonWriter& out, const HeaderValues& header, const HeaderItemInfo& info) {
+    switch (info.kind) {
+    case HeaderKind::Date: {
+        const QString text = HeaderText(header, info);
+        if (text.isEmpty())
             out.null();
         else
-            out.string(DateToText(entry.date()));
+            out.string(text);
         break;
+    }
     case HeaderKind::Check:
-        out.boolean(entry.checked());
+        out.boolean(header.isCorrection());
         break;
     case HeaderKind::Amount:
-        out.number(entry.amount());
+        out.number(header.amount(info.item));
         break;
     case HeaderKind::Text:
-        out.string(entry.text());
+        out.string(header.text(info.item));
         break;
     }
 }
 
-void WriteRow(JsonWriter& out, const StatementTable& table, const StatementRow& row) {
+void WriteRow(JsonWriter& out, const StatementRow& row) {
     out.raw("{");
-    for (int c = 0; c < table.columnCount(); ++c) {
-        const ColumnDescriptor& column = table.column(c);
+    for (int c = 0; c < kStatementColumnCount; ++c) {
+        const ColumnInfo& column = columnInfo(c);
         if (c > 0)
             out.raw(", ");
         out.string(column.name).raw(": ");
@@ -86,13 +66,16 @@ void WriteRow(JsonWriter& out, const StatementTable& table, const StatementRow& 
         case ColumnType::Integer:
             out.integer(row.integer(c));
             break;
-        case ColumnType::Date:
-            if (const auto text = RowDate(row.number(c)))
-                out.string(*text);
-            else
+        case ColumnType::Date: {
+            // "1899-12-30" for the value 0; nothing outside the calendar.
+            const QString text = cellText(row, c, CellFormat::Xml);
+            if (text.isEmpty())
                 out.null();
+            else
+                out.string(text);
             break;
-        case ColumnType::Float:
+        }
+        case ColumnType::Amount:
             out.number(row.number(c));
             break;
         case ColumnType::Text:
@@ -125,51 +108,35 @@ void WriteTable(JsonWriter& out, const ConnectionTable& table) {
 
 void PrintPreviewText(const Workspace& workspace) {
     QString text;
-    for (const char* item : kHeaderItems) {
-        const HeaderEntry& entry = Entry(workspace, item);
-        QString value;
-        switch (entry.kind()) {
-        case HeaderKind::Date:
-            value = entry.date() == kNoDate ? QString() : DateToText(entry.date());
-            break;
-        case HeaderKind::Check:
-            value = entry.checked() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            break;
-        case HeaderKind::Amount:
-            value = FormatAmount(entry.amount());
-            break;
-        case HeaderKind::Text:
-            value = entry.text();
-            break;
-        }
-        text += QLatin1String(item) + QLatin1String(": ") + value + u'\n';
-    }
+    for (const HeaderItemInfo& info : headerItems())
+        text += QLatin1String(info.element) + QLatin1String(": ") + HeaderText(workspace.header(), info) + u'\n';
     PrintOut(text + u'\n');
 
     // The rows as a table: a title line, then one line per row, columns padded to their widest
     // value, amounts to the right.
-    const StatementTable& table = workspace.mt_WB_();
-    const int columns = table.columnCount();
+    const StatementTable& table = workspace.statementRows();
+    const int columns = kStatementColumnCount;
     QList<qsizetype> widths(columns);
     for (int c = 0; c < columns; ++c)
-        widths[c] = table.column(c).name.size();
+        widths[c] = columnInfo(c).name.size();
     for (int r = 0; r < table.rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
-            widths[c] = std::max(widths[c], CellText(table.row(r), c, table.column(c).type).size());
+            widths[c] = std::max(widths[c], cellText(table.row(r), c, CellFormat::Report).size());
     auto line = [&](auto cellOf) {
         QString out;
         for (int c = 0; c < columns; ++c) {
             const QString cell = cellOf(c);
-            const bool right = table.column(c).type == ColumnType::Float || table.column(c).type == ColumnType::Integer;
+            const ColumnType type = columnInfo(c).type;
+            const bool right = type == ColumnType::Amount || type == ColumnType::Integer;
             if (c > 0)
                 out += QLatin1String(" | ");
             out += right ? cell.rightJustified(widths[c]) : (c + 1 < columns ? cell.leftJustified(widths[c]) : cell);
         }
         return out + u'\n';
     };
-    QString chunk = line([&](int c) { return table.column(c).name; });
+    QString chunk = line([&](int c) { return columnInfo(c).name; });
     for (int r = 0; r < table.rowCount(); ++r) {
-        chunk += line([&](int c) { return CellText(table.row(r), c, table.column(c).type); });
+        chunk += line([&](int c) { return cellText(table.row(r), c, CellFormat::Report); });
         if (chunk.size() > (1 << 20)) {
             PrintOut(chunk);
             chunk.clear();
@@ -179,18 +146,36 @@ void PrintPreviewText(const Workspace& workspace) {
     std::fflush(stdout);
 }
 
+void WriteMessages(JsonWriter& out, const CliUi& ui) {
+    out.key("messages");
+    if (ui.messages.isEmpty()) {
+        out.raw("[]");
+        return;
+    }
+    out.raw("[\n");
+    for (qsizetype m = 0; m < ui.messages.size(); ++m) {
+        const UiMessage& message = ui.messages[m];
+        out.raw("    {").key("kind").string(QString::fromLatin1(UiMessage::kindName(message.kind)));
+        out.raw(", ").key("text").string(message.text);
+        if (message.kind == UiMessage::Question)
+            out.raw(", ").key("answer").string(message.answer ? QStringLiteral("yes") : QStringLiteral("no"));
+        out.raw(m + 1 < ui.messages.size() ? "},\n" : "}\n");
+    }
+    out.raw("  ]");
+}
+
 void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& result) {
     JsonWriter out(stdout);
     out.raw("{\n  ").key("header").raw("{");
     bool first = true;
-    for (const char* item : kHeaderItems) {
-        out.raw(first ? "" : ", ").key(item);
-        WriteHeaderValue(out, Entry(workspace, item));
+    for (const HeaderItemInfo& info : headerItems()) {
+        out.raw(first ? "" : ", ").key(info.element);
+        WriteHeaderValue(out, workspace.header(), info);
         first = false;
     }
     out.raw("},\n");
 
-    const StatementTable& table = workspace.mt_WB_();
+    const StatementTable& table = workspace.statementRows();
     out.raw("  ").key("rows");
     if (table.rowCount() == 0) {
         out.raw("[],\n");
@@ -198,7 +183,7 @@ void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& res
         out.raw("[\n");
         for (int r = 0; r < table.rowCount(); ++r) {
             out.raw("    ");
-            WriteRow(out, table, table.row(r));
+            WriteRow(out, table.row(r));
             out.raw(r + 1 < table.rowCount() ? ",\n" : "\n");
         }
         out.raw("  ],\n");
@@ -206,48 +191,37 @@ void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& res
 
     out.raw("  ").key("longestSeen").raw("{");
     first = true;
-    for (int c = 0; c < table.columnCount(); ++c) {
-        if (table.column(c).type != ColumnType::Text)
+    for (int c = 0; c < kStatementColumnCount; ++c) {
+        if (columnInfo(c).type != ColumnType::Text)
             continue;
-        out.raw(first ? "" : ", ").string(table.column(c).name).raw(": ").integer(table.column(c).LongestSeen);
+        out.raw(first ? "" : ", ").string(columnInfo(c).name).raw(": ").integer(table.longestSeen().of(c));
         first = false;
     }
     out.raw("},\n");
 
+    const ConnectionTables& tables = workspace.tables();
     out.raw("  ").key("tables").raw("{\n    ").key("NAG");
-    WriteTable(out, workspace.SG_NAG());
+    WriteTable(out, tables.table(TableKind::Header));
     out.raw(",\n    ").key("WB");
-    WriteTable(out, workspace.tab_WB());
+    WriteTable(out, tables.table(TableKind::Rows));
     out.raw(",\n    ").key("DEF");
-    WriteTable(out, workspace.SG_DEFAULT());
+    WriteTable(out, tables.table(TableKind::Substitutions));
     out.raw("\n  },\n");
 
-    out.raw("  ").key("flags").raw("{").key("SaveNAG").boolean(workspace.SaveNAG).raw(", ");
-    out.key("SaveWB").boolean(workspace.SaveWB).raw(", ").key("SaveDEF").boolean(workspace.SaveDEF).raw("},\n");
+    out.raw("  ").key("flags").raw("{").key("SaveNAG").boolean(tables.isChanged(TableKind::Header)).raw(", ");
+    out.key("SaveWB").boolean(tables.isChanged(TableKind::Rows)).raw(", ");
+    out.key("SaveDEF").boolean(tables.isChanged(TableKind::Substitutions)).raw("},\n");
 
     out.raw("  ").key("ui").raw("{");
     first = true;
-    for (const auto& [name, state] : ImportUiItems(ImportUiRules(workspace.settings(), workspace.importRunning))) {
+    for (const auto& [name, state] : importUiItems(importUiRules(workspace.settings(), workspace.isBusy()))) {
         out.raw(first ? "" : ", ").string(name).raw(": ").boolean(state);
         first = false;
     }
     out.raw("},\n");
 
-    out.raw("  ").key("messages");
-    if (ui.messages.isEmpty()) {
-        out.raw("[]");
-    } else {
-        out.raw("[\n");
-        for (qsizetype m = 0; m < ui.messages.size(); ++m) {
-            const UiMessage& message = ui.messages[m];
-            out.raw("    {").key("kind").string(QString::fromLatin1(UiMessage::kindName(message.kind)));
-            out.raw(", ").key("text").string(message.text);
-            if (message.kind == UiMessage::Question)
-                out.raw(", ").key("answer").string(message.answer ? QStringLiteral("yes") : QStringLiteral("no"));
-            out.raw(m + 1 < ui.messages.size() ? "},\n" : "}\n");
-        }
-        out.raw("  ]");
-    }
+    out.raw("  ");
+    WriteMessages(out, ui);
     if (result.hasOutput) {
         out.raw(",\n  ").key("output");
         if (result.output)

@@ -11,6 +11,7 @@ class Workspace;
 namespace jpkwb::cli {
 
 class CliUi;
+class JsonWriter;
 
 struct RunResult {
     bool hasOutput = false;        // convert: "output" belongs to the document
@@ -25,5 +26,9 @@ void PrintPreviewText(const Workspace& workspace);
 // The JSON document: header, rows, longestSeen, tables, flags, ui, messages, and "output" /
 // "valid" where the command has them.
 void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& result);
+
+// The "messages" array: every message in the order shown, its kind, its text and, for a question,
+// its answer.
+void WriteMessages(JsonWriter& out, const CliUi& ui);
 
 } // namespace jpkwb::cli

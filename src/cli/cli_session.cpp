@@ -1,18 +1,17 @@
 #include "cli_session.h"
 
+#include "app/actions.h"
 #include "app/settings_file.h"
 #include "app/ui_rules.h"
+#include "app/workspace.h"
 #include "cli_output.h"
 #include "cli_ui.h"
-#include "commands.h"
 #include "common/date_value.h"
 #include "common/error.h"
 #include "common/file_io.h"
-#include "import/import_run.h"
-#include "jpk_hooks.h"
+#include "common/number_text.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace jpkwb::cli {
 
@@ -45,61 +44,46 @@ void RequireReadableFile(const QString& what, const QString& file) {
         throw UsageError(QStringLiteral("%1: nie można odczytać pliku \"%2\"").arg(what, file));
 }
 
-QString TableName(Workspace::TableId id) {
-    switch (id) {
-    case Workspace::TableId::NAG:
-        return QStringLiteral("NAG");
-    case Workspace::TableId::WB:
-        return QStringLiteral("WB");
-    case Workspace::TableId::DEF:
-        break;
-    }
-    return QStringLiteral("DEF");
-}
-
 // The value of --header NAME=VALUE, read and checked before anything runs.
 struct HeaderAssignment {
-    HeaderEntry* entry = nullptr;
+    HeaderItem item = HeaderItem::Nip;
     QString text;
     DateValue date = kNoDate;
     bool checked = false;
     double amount = 0;
 };
 
-HeaderAssignment ReadHeaderAssignment(Workspace& workspace, const QString& name, const QString& value) {
-    HeaderAssignment out;
-    out.entry = workspace.findHeader(QStringLiteral("ed_") + name);
-    if (!out.entry)
+HeaderAssignment ReadHeaderAssignment(const QString& name, const QString& value) {
+    const std::optional<HeaderItem> item = headerItemByElement(name);
+    if (!item)
         throw UsageError(QStringLiteral("--header: nieznana pozycja nagłówka \"%1\"").arg(name));
-    const QString& control = out.entry->name();
-    switch (out.entry->kind()) {
+    const HeaderItemInfo& info = headerItemInfo(*item);
+    const QString element = QLatin1String(info.element);
+    HeaderAssignment out;
+    out.item = *item;
+    switch (info.kind) {
     case HeaderKind::Date:
         if (!value.isEmpty() && !TextToDateValue(value, out.date))
-            throw UsageError(
-                QStringLiteral("--header %1: data w postaci rrrr-mm-dd, podano \"%2\"").arg(control.mid(3), value));
+            throw UsageError(QStringLiteral("--header %1: data w postaci rrrr-mm-dd, podano \"%2\"").arg(element, value));
         break;
     case HeaderKind::Check:
         if (value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
             out.checked = true;
         else if (value.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) != 0)
-            throw UsageError(
-                QStringLiteral("--header %1: wartość TRUE lub FALSE, podano \"%2\"").arg(control.mid(3), value));
+            throw UsageError(QStringLiteral("--header %1: wartość TRUE lub FALSE, podano \"%2\"").arg(element, value));
         break;
     case HeaderKind::Amount: {
-        static const QRegularExpression kAmount(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-        bool ok = kAmount.match(value).hasMatch();
-        if (ok)
-            out.amount = value.toDouble(&ok);
-        if (!ok)
-            throw UsageError(
-                QStringLiteral("--header %1: kwota z kropką dziesiętną, podano \"%2\"").arg(control.mid(3), value));
+        const std::optional<double> amount = ReadXmlNumber(value);
+        if (!amount)
+            throw UsageError(QStringLiteral("--header %1: kwota z kropką dziesiętną, podano \"%2\"").arg(element, value));
+        out.amount = *amount;
         break;
     }
     case HeaderKind::Text:
-        if (out.entry->typingLimit() > 0 && value.size() > out.entry->typingLimit())
+        if (info.typingLimit > 0 && value.size() > info.typingLimit)
             throw UsageError(QStringLiteral("--header %1: najwyżej %2 znaków, podano %3")
-                                 .arg(control.mid(3))
-                                 .arg(out.entry->typingLimit())
+                                 .arg(element)
+                                 .arg(info.typingLimit)
                                  .arg(value.size()));
         out.text = value;
         break;
@@ -107,43 +91,32 @@ HeaderAssignment ReadHeaderAssignment(Workspace& workspace, const QString& name,
     return out;
 }
 
-void ApplyHeaderAssignment(const HeaderAssignment& a) {
-    switch (a.entry->kind()) {
+void ApplyHeaderAssignment(HeaderValues& header, const HeaderAssignment& a) {
+    switch (headerItemInfo(a.item).kind) {
     case HeaderKind::Date:
-        a.entry->setDate(a.date);
+        header.setDate(a.item, a.date);
         break;
     case HeaderKind::Check:
-        a.entry->setChecked(a.checked);
+        header.setCorrection(a.checked);
         break;
     case HeaderKind::Amount:
-        a.entry->setAmount(a.amount);
+        header.setAmount(a.item, a.amount);
         break;
     case HeaderKind::Text:
-        a.entry->setText(a.text);
+        header.setText(a.item, a.text);
         break;
     }
 }
 
 // Why an import action is disabled in these settings, naming what enables it; empty when enabled.
-QString DisabledReason(const Action& action, const ImportSettings& settings) {
-    const ImportUiState state = ImportUiRules(settings);
+QString DisabledReason(const Action& action, const Settings& settings) {
     switch (action.kind) {
     case Action::Input:
-        if (state.act_Importuj)
-            return QString();
-        if (!settings.checked(u"rb_nag_WspolnyPlik_Checked") && !settings.checked(u"rb_wb_WspolnyPlik_Checked"))
-            return QStringLiteral("\"Importuj Dane\" (act_Importuj) jest wyłączone: włącza je "
-                                  "rb_nag_WspolnyPlik_Checked=TRUE lub rb_wb_WspolnyPlik_Checked=TRUE");
-        return QStringLiteral("\"Importuj Dane\" (act_Importuj) jest wyłączone, gdy "
-                              "chb_Imp_Application_Checked=TRUE; włącza je chb_Imp_Application_Checked=FALSE");
+        return whyDisabled(ImportAction::CommonFile, settings);
     case Action::HeaderFile:
-        return state.Act_ImportNaglowek ? QString()
-                                        : QStringLiteral("\"Importuj Naglowek\" (Act_ImportNaglowek) jest wyłączone: "
-                                                         "włącza je rb_nag_OsobnyPlik_Checked=TRUE");
+        return whyDisabled(ImportAction::HeaderFile, settings);
     case Action::RowsFile:
-        return state.Act_ImportujWB ? QString()
-                                    : QStringLiteral("\"Importuj Wyciągi\" (Act_ImportujWB) jest wyłączone: "
-                                                     "włącza je rb_wb_OsobnyPlik_Checked=TRUE");
+        return whyDisabled(ImportAction::RowsFile, settings);
     case Action::Jpk:
     case Action::Do:
     case Action::Header:
@@ -154,7 +127,8 @@ QString DisabledReason(const Action& action, const ImportSettings& settings) {
 
 class Session {
 public:
-    explicit Session(const Options& options) : m_options(options), m_ui(options.yes) {}
+    explicit Session(const Options& options)
+        : m_options(options), m_ui(options.yes, options.progress.value_or(StandardErrorIsTerminal())) {}
 
     int run() {
         QList<HeaderAssignment> headerValues;
@@ -174,10 +148,8 @@ public:
             // would show it; the next actions still run.
             try {
                 jobDone = runAction(action, headerValues, nextHeader) && jobDone;
-            } catch (const Error& e) {
-                m_ui.error(e.message());
             } catch (const std::exception& e) {
-                m_ui.error(QString::fromLocal8Bit(e.what()));
+                m_ui.error(errorText(e));
             }
         }
 
@@ -185,16 +157,11 @@ public:
         if (m_options.command == Command::Convert)
             jobDone = generate(result) && jobDone;
 
-        for (const TableFile& save : m_options.saveTables) {
-            try {
-                m_ws.saveTable(save.table, save.file);
-            } catch (const Error& e) {
-                m_ui.error(e.message());
-            }
-        }
+        for (const TableFile& save : m_options.saveTables)
+            saveTableFile(m_ws, m_ui, save.table, save.file);
         if (m_options.saveConfig) {
             try {
-                m_store.SaveSettings(m_ws);
+                m_store.saveSettings(m_ws);
                 m_store.writeFile(*m_options.saveConfig);
             } catch (const Error& e) {
                 m_ui.error(e.message());
@@ -216,20 +183,20 @@ private:
     bool runAction(const Action& action, const QList<HeaderAssignment>& headerValues, qsizetype& nextHeader) {
         switch (action.kind) {
         case Action::Input:
-            act_ImportujExecute(m_ws, m_ui, action.file);
+            importCommonFile(m_ws, m_ui, action.file);
             return true;
         case Action::HeaderFile:
-            Act_ImportNaglowekExecute(m_ws, m_ui, action.file);
+            importHeaderFile(m_ws, m_ui, action.file);
             return true;
         case Action::RowsFile:
-            Act_ImportujWBExecute(m_ws, m_ui, action.file);
+            importRowsFile(m_ws, m_ui, action.file);
             return true;
         case Action::Jpk:
-            return RunLoadAction(m_ws, m_ui, action.file);
+            return loadJpk(m_ws, m_ui, action.file);
         case Action::Do:
             return RunDoAction(m_ws, m_ui, *action.doAction);
         case Action::Header:
-            ApplyHeaderAssignment(headerValues[nextHeader++]);
+            ApplyHeaderAssignment(m_ws.header(), headerValues[nextHeader++]);
             return true;
         }
         return true;
@@ -244,10 +211,10 @@ private:
                 m_store.load(m_options.configValue);
                 break;
             case Options::Config::Cnf:
-                m_store.load(LocateSettingsFile(SettingsFileName(m_options.configValue), ProgramDir()).readPath);
+                m_store.load(locateSettingsFile(settingsFileName(m_options.configValue), ProgramDir()).readPath);
                 break;
             case Options::Config::Default:
-                m_store.load(LocateSettingsFile(SettingsFileName(std::nullopt), ProgramDir()).readPath);
+                m_store.load(locateSettingsFile(settingsFileName(std::nullopt), ProgramDir()).readPath);
                 break;
             case Options::Config::None:
                 break;
@@ -255,20 +222,21 @@ private:
         } catch (const Error& e) {
             throw UsageError(e.message());
         }
-        PrepareWorkspace(m_ws, m_store);
+        prepareWorkspace(m_ws, m_store);
 
         for (const auto& [key, value] : m_options.sets) {
-            if (!IsSettingKey(key))
+            if (!isSettingKey(key))
                 throw UsageError(QStringLiteral("--set: nieznany klucz \"%1\"").arg(key));
-            if (!ApplySettingValue(m_ws, key, value))
+            if (!applySettingValue(m_ws, key, value))
                 throw UsageError(QStringLiteral("--set: wartość \"%1\" nie pasuje do %2").arg(value, key));
         }
         for (const TableFile& table : m_options.tables) {
-            RequireReadableFile(QStringLiteral("--table ") + TableName(table.table), table.file);
+            const QString name = storedTableName(table.table);
+            RequireReadableFile(QStringLiteral("--table ") + name, table.file);
             try {
-                m_ws.loadTable(table.table, table.file);
+                m_ws.tables().loadFile(table.table, table.file);
             } catch (const Error& e) {
-                throw UsageError(QStringLiteral("--table %1: %2").arg(TableName(table.table), e.message()));
+                throw UsageError(QStringLiteral("--table %1: %2").arg(name, e.message()));
             }
         }
     }
@@ -296,33 +264,30 @@ private:
                     m_options.command == Command::Load ? QStringLiteral("load") : QStringLiteral("--jpk"), action.file);
                 break;
             case Action::Do:
-                if (!DoActionAvailable(action.doAction->kind))
-                    throw UsageError(QStringLiteral("--do %1: akcja nie jest jeszcze dostępna").arg(action.name));
                 break;
             case Action::Header:
-                headerValues.append(ReadHeaderAssignment(m_ws, action.name, action.value));
+                headerValues.append(ReadHeaderAssignment(action.name, action.value));
                 break;
             }
         }
         return headerValues;
     }
 
+    // "Generuj JPK" with -o as the text of fn_JPK and --validate ticking chb_Weryfikuj.
     bool generate(RunResult& result) {
         result.hasOutput = true;
         result.hasValid = m_options.validate;
-        HeaderEntry* fnJpk = m_ws.findHeader(u"fn_JPK");
+        Settings& settings = m_ws.settings();
         if (m_options.output)
-            fnJpk->setText(*m_options.output);
+            settings.setText(Setting::JpkFileName, *m_options.output);
         if (m_options.validate)
-            m_ws.settings().setChecked(u"chb_Weryfikuj_Checked", true);
-        QString written;
-        std::optional<bool> valid;
-        const bool done = RunGenerateAction(m_ws, m_ui, fnJpk->text(),
-                                            m_ws.settings().checked(u"chb_Weryfikuj_Checked"), &written, &valid);
-        if (!written.isEmpty())
-            result.output = written;
-        result.valid = valid;
-        return done && !written.isEmpty() && (!m_options.validate || valid.value_or(false));
+            settings.setChecked(Setting::VerifyAfterGenerate, true);
+        const GenerateOutcome outcome = generateJpk(m_ws, m_ui);
+        if (outcome.kind != GenerateOutcome::Kind::Written)
+            return false;
+        result.output = outcome.fileName;
+        result.valid = outcome.valid;
+        return !m_options.validate || outcome.valid.value_or(false);
     }
 
     const Options& m_options;

@@ -1,11 +1,16 @@
 #pragma once
-// One run of preview, convert or load: the settings (file, --set, --table), the checks of the
-// whole command line against them, the actions in their order, the files written afterwards and
-// the output. A wrong command line ends with exit status 2 before anything has run.
+// The commands of jpkwb-cli. Each takes the arguments after its name and returns the exit status
+// (cli_options.h).
 #include "cli_options.h"
 
 namespace jpkwb::cli {
 
+// preview, convert and load: the settings (file, --set, --table), the checks of the whole command
+// line against them, the actions in their order, the files written afterwards and the output. A
+// wrong command line ends with exit status 2 before anything has run.
 int RunCommand(Command command, const QStringList& args);
+
+// validate FILE.xml: "Weryfikuj gotowy JPK-VAT(2).XML" on the file.
+int RunValidate(const QStringList& args);
 
 } // namespace jpkwb::cli

@@ -1,7 +1,7 @@
 #include "cli_ui.h"
 
-#include <QJsonObject>
 #include <cstdio>
+#include <unistd.h>
 
 namespace jpkwb::cli {
 
@@ -12,6 +12,10 @@ QString WithLineBreaks(QString text) {
     return text;
 }
 } // namespace
+
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 void PrintError(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -24,7 +28,25 @@ void PrintOut(const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
-void CliUi::print(const QString& text) const { PrintError(WithLineBreaks(text) + QLatin1String("\n\n")); }
+CliUi::CliUi(bool yes, bool showProgress) : m_showProgress(showProgress) {
+    answerYes = yes;
+}
+
+CliUi::~CliUi() {
+    clearProgressLine();
+}
+
+void CliUi::clearProgressLine() {
+    if (m_progressWidth == 0)
+        return;
+    PrintError(u'\r' + QString(m_progressWidth, u' ') + u'\r');
+    m_progressWidth = 0;
+}
+
+void CliUi::print(const QString& text) {
+    clearProgressLine();
+    PrintError(WithLineBreaks(text) + QLatin1String("\n\n"));
+}
 
 void CliUi::inform(const QString& text) {
     RecordingUi::inform(text);
@@ -43,20 +65,30 @@ void CliUi::error(const QString& text) {
 
 bool CliUi::ask(const QString& text, const QString& title) {
     const bool answer = RecordingUi::ask(text, title);
+    clearProgressLine();
     PrintError(WithLineBreaks(text) + (answer ? QLatin1String("\n> Tak\n\n") : QLatin1String("\n> Nie\n\n")));
     return answer;
 }
 
-QJsonArray CliUi::messagesJson() const {
-    QJsonArray out;
-    for (const auto& m : messages) {
-        QJsonObject o{{QStringLiteral("kind"), QString::fromLatin1(UiMessage::kindName(m.kind))},
-                      {QStringLiteral("text"), m.text}};
-        if (m.kind == UiMessage::Question)
-            o.insert(QStringLiteral("answer"), m.answer ? QStringLiteral("yes") : QStringLiteral("no"));
-        out.append(o);
-    }
-    return out;
+void CliUi::showProgress(const QString& what, qint64 done, qint64 total) {
+    RecordingUi::showProgress(what, done, total);
+    if (!m_showProgress)
+        return;
+    QString line = what + QLatin1String(": ");
+    if (total > 0)
+        line += QStringLiteral("%1% (%2/%3)").arg(done * 100 / total).arg(done).arg(total);
+    else
+        line += QString::number(done);
+    const qsizetype width = line.size();
+    if (width < m_progressWidth)
+        line += QString(m_progressWidth - width, u' ');
+    PrintError(u'\r' + line);
+    m_progressWidth = qMax(width, m_progressWidth);
+}
+
+void CliUi::endProgress() {
+    RecordingUi::endProgress();
+    clearProgressLine();
 }
 
 } // namespace jpkwb::cli

@@ -1,29 +1,35 @@
 #pragma once
 // How the command line shows the engine's messages: each one goes to standard error as it is shown
 // (CR LF, CR and LF as line breaks, a blank line after each), a question is followed by its answer,
-// and every message is kept for the JSON output.
+// and every message is kept for the JSON output. The progress of long work, when asked for, is one
+// line on standard error updated in place and cleared before any message.
 #include "common/recording_ui.h"
-
-#include <QJsonArray>
 
 namespace jpkwb::cli {
 
 class CliUi : public RecordingUi {
 public:
-    explicit CliUi(bool yes) { answerYes = yes; }
+    CliUi(bool yes, bool showProgress);
+    ~CliUi() override;
+
     void inform(const QString& text) override;
     void warn(const QString& text) override;
     void error(const QString& text) override;
     bool ask(const QString& text, const QString& title = QString()) override;
-
-    // The messages as the JSON output's "messages" array.
-    QJsonArray messagesJson() const;
+    void showProgress(const QString& what, qint64 done, qint64 total) override;
+    void endProgress() override;
 
 private:
-    void print(const QString& text) const;
+    void print(const QString& text);
+    void clearProgressLine();
+
+    bool m_showProgress;
+    qsizetype m_progressWidth = 0; // characters of the progress line on the screen, 0 when none
 };
 
-// Writes a line to standard error (a command-line error or a note), UTF-8.
+// Whether standard error is a terminal (where progress is shown by default).
+bool StandardErrorIsTerminal();
+// Writes text to standard error, UTF-8 (a command-line error or a note).
 void PrintError(const QString& text);
 // Writes text to standard output, UTF-8.
 void PrintOut(const QString& text);

@@ -1,7 +1,6 @@
 #pragma once
 // The --do actions of the command line: the sums and balances of the statement rows and the
-// lengths report of the schema tab. The framework parses and checks them; the actions are wired
-// in do_actions.cpp as they are built. Until then each one is a command-line error.
+// lengths report of the schema tab, each as the window's button or menu item does it.
 #include <QString>
 #include <optional>
 
@@ -27,10 +26,7 @@ struct DoAction {
 // Reads the text after --do; nothing, with the reason in error, for an unknown action or column.
 std::optional<DoAction> ParseDoAction(const QString& text, QString* error);
 
-// Whether the action is built; an action that is not is refused on the command line.
-bool DoActionAvailable(DoAction::Kind kind);
-
-// Runs a built action; true when it did its job.
+// Runs the action; true when it did its job (false when a question was answered No).
 bool RunDoAction(Workspace& workspace, Ui& ui, const DoAction& action);
 
 } // namespace jpkwb::cli

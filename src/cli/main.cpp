@@ -1,6 +1,6 @@
 // jpkwb-cli: the batch front end of jpkwb.
+#include "cli_session.h"
 #include "cli_ui.h"
-#include "commands.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -36,19 +36,12 @@ const char kHelp[] =
     "  --save-table NAG|WB|DEF=F, --save-config F\n"
     "  --yes                odpowiedź Tak na każde pytanie\n"
     "  --json               wynik jako dokument JSON\n"
+    "  --progress, --no-progress\n"
+    "                       postęp długiej pracy na standardowym wyjściu błędów\n"
     "\n"
     "Kod wyjścia: 0 wykonano bez błędów, 1 wystąpił błąd, 2 błędne wywołanie.\n";
 
 } // namespace
-
-namespace jpkwb::cli {
-
-int NotAvailableYet(const QString& command) {
-    PrintError(QStringLiteral("jpkwb-cli: polecenie \"%1\" nie jest jeszcze dostępne (not available yet)\n").arg(command));
-    return kExitFailed;
-}
-
-} // namespace jpkwb::cli
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -69,11 +62,11 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (command == QLatin1String("preview"))
-        return RunPreview(args);
+        return RunCommand(Command::Preview, args);
     if (command == QLatin1String("convert"))
-        return RunConvert(args);
+        return RunCommand(Command::Convert, args);
     if (command == QLatin1String("load"))
-        return RunLoad(args);
+        return RunCommand(Command::Load, args);
     if (command == QLatin1String("validate"))
         return RunValidate(args);
     PrintError(QStringLiteral("jpkwb-cli: nieznane polecenie \"%1\"; zobacz jpkwb-cli --help\n").arg(command));

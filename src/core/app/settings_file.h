@@ -19,13 +19,14 @@ namespace jpkwb {
 
 class ConnectionTable;
 class Workspace;
+enum class TableKind;
 
 // The section of the main window.
-QString SettingsSection();
+QString settingsSection();
 
 // "JPK_WB1_Ustawienia.ini"; with the "cnf" switch (even with an empty value)
 // "JPK_WB1_Config<name>.ini", where a folder part of the name is dropped.
-QString SettingsFileName(const std::optional<QString>& cnf);
+QString settingsFileName(const std::optional<QString>& cnf);
 
 // Where the settings file lies. It belongs beside the program; when the program's folder cannot
 // be written (an installed program) it lives under the same name in the user's configuration
@@ -35,24 +36,21 @@ struct SettingsLocation {
     QString readPath;
     QString writePath;
 };
-SettingsLocation LocateSettingsFile(const QString& fileName, const QString& programDir);
-
-// The stored properties in the order in which they are written and restored.
-const QStringList& StoredPropertyKeys();
+SettingsLocation locateSettingsFile(const QString& fileName, const QString& programDir);
 
 // Whether the key names a stored property, or one of the settings that are kept only for the run
 // (edx_TRUE_Text, edx_FALSE_Text, e_Params_Text). Letter case is ignored.
-bool IsSettingKey(const QString& key);
+bool isSettingKey(const QString& key);
 
 // Sets a property from a value in the settings file's form, as if the user had set it: choosing a
 // radio button clears the others of its group and the handlers run. States read "TRUE", "YES",
 // "Y" or a non-zero number as ticked and "FALSE", "NO", "N" or 0 as not ticked (letter case
 // ignored). False, with nothing changed, for an unknown key and for a value that does not apply
 // (a state or an item index that does not read, an unknown page name).
-bool ApplySettingValue(Workspace& workspace, const QString& key, const QString& value);
+bool applySettingValue(Workspace& workspace, const QString& key, const QString& value);
 
 // The property's value in the settings file's form; nothing for an unknown key.
-std::optional<QString> SettingValueText(const Workspace& workspace, const QString& key);
+std::optional<QString> settingValueText(const Workspace& workspace, const QString& key);
 
 class SettingsStore {
 public:
@@ -69,19 +67,19 @@ public:
 
     // Start: the stored properties in their order, then the tables NAG, WB and DEF. A missing
     // key leaves its property as it is; with a "FormVersion" below 0 nothing is restored.
-    void RestoreSettings(Workspace& workspace) const;
-    // Re-applies the stored properties only (the window becoming active again).
-    void RestoreProperties(Workspace& workspace) const;
+    void restoreSettings(Workspace& workspace) const;
+    // Re-applies the stored properties only.
+    void restoreProperties(Workspace& workspace) const;
 
     // Close: each flagged table (SaveNAG, SaveWB, SaveDEF in turn) is stored and its flag cleared;
     // then "FormVersion", every stored property and the three stored tables go into the memory
     // copy. Keys this program does not know stay as they were.
-    void SaveSettings(Workspace& workspace);
+    void saveSettings(Workspace& workspace);
 
-    // The table's text under Name in the memory copy, and reading it back over the table (an
-    // empty or missing value leaves the table as it is).
-    void StoreGrid(const ConnectionTable& grid, const QString& name);
-    void RestoreGrid(ConnectionTable& grid, const QString& name) const;
+    // The table's text under its name (NAG, WB, DEF) in the memory copy, and reading it back over
+    // the workspace's table (an empty or missing value leaves the table as it is).
+    void storeTable(const Workspace& workspace, TableKind kind);
+    void restoreTable(Workspace& workspace, TableKind kind) const;
 
     // Writes the memory copy to the file, aside and renamed into place; throws jpkwb::Error.
     void writeFile(const QString& path) const;
@@ -92,7 +90,7 @@ private:
 
 // The engine's part of the program start: the three tables back to their default layouts (tab_WB,
 // SG_NAG, SG_DEFAULT, each flag cleared), every setting and header value to its initial value,
-// RestoreSettings, and "JPK_WB1.XML" for an empty fn_JPK.
-void PrepareWorkspace(Workspace& workspace, const SettingsStore& store);
+// the settings restored, and "JPK_WB1.XML" for an empty fn_JPK.
+void prepareWorkspace(Workspace& workspace, const SettingsStore& store);
 
 } // namespace jpkwb

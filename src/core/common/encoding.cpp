@@ -96,6 +96,10 @@ QString DecodeWindows1250(const QByteArray& bytes) { return Cp1250().decode(byte
 
 QByteArray EncodeWindows1250(const QString& text) { return Cp1250().encode(text); }
 
+bool IsWindows1250Char(QChar c) {
+    return Cp1250().contains(c.unicode());
+}
+
 bool FitsWindows1250(const QString& text) {
     for (QChar c : text)
         if (!Cp1250().contains(c.unicode()))

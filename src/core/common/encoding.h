@@ -21,6 +21,8 @@ QString DecodeText(const QByteArray& bytes, TextEncoding encoding);
 QString DecodeWindows1250(const QByteArray& bytes);
 // Encodes to Windows-1250; a character the code page lacks is lost (dropped).
 QByteArray EncodeWindows1250(const QString& text);
+// Whether the character exists in Windows-1250.
+bool IsWindows1250Char(QChar c);
 // Whether every character of the text exists in Windows-1250.
 bool FitsWindows1250(const QString& text);
 // The text with every character that Windows-1250 lacks removed.

@@ -4,10 +4,14 @@ namespace jpkwb {
 
 const char* UiMessage::kindName(Kind kind) {
     switch (kind) {
-    case Info: return "info";
-    case Warning: return "warning";
-    case Error: return "error";
-    case Question: return "question";
+    case Info:
+        return "info";
+    case Warning:
+        return "warning";
+    case Error:
+        return "error";
+    case Question:
+        return "question";
     }
     return "info";
 }
@@ -21,19 +25,10 @@ bool RecordingUi::ask(const QString& text, const QString& title) {
     return answerYes;
 }
 
-void RecordingUi::gaugeStart(int maximum, int position) {
-    gaugeMaximum = maximum;
-    gaugePosition = position;
-    gaugeVisible = maximum > 0;
-}
-
-void RecordingUi::gaugeMove(int position) { gaugePosition = position; }
-void RecordingUi::gaugeStop() { gaugeVisible = false; }
-
-bool RecordingUi::transferProgress(qint64 done, qint64 total) {
-    transferDone.append(done);
-    transferTotals.append(total);
-    return cancelAtBytes < 0 || done < cancelAtBytes;
+void RecordingUi::showProgress(const QString&, qint64 done, qint64 total) {
+    progressReports.append({done, total});
+    if (cancelWhen && !cancelled && cancelWhen(done, total))
+        cancelled = true;
 }
 
 QStringList RecordingUi::texts() const {

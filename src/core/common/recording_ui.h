@@ -4,6 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
 
 namespace jpkwb {
 
@@ -11,7 +15,7 @@ struct UiMessage {
     enum Kind { Info, Warning, Error, Question };
     Kind kind;
     QString text;
-    QString title;   // questions only
+    QString title;       // questions only
     bool answer = false; // questions only
 
     static const char* kindName(Kind kind);
@@ -23,24 +27,23 @@ public:
     void warn(const QString& text) override;
     void error(const QString& text) override;
     bool ask(const QString& text, const QString& title = QString()) override;
-    void gaugeStart(int maximum, int position) override;
-    void gaugeMove(int position) override;
-    void gaugeStop() override;
-    bool transferProgress(qint64 done, qint64 total) override;
-    void processEvents() override { ++eventPumps; }
+    void showProgress(const QString& what, qint64 done, qint64 total) override;
+    void endProgress() override { ++progressEnds; }
+    bool cancelRequested() const override { return cancelled; }
+    void bringToFront() override { ++broughtToFront; }
+    void beep() override { ++beeps; }
 
     // The answer given to every question.
     bool answerYes = false;
-    // Cancel a transfer once this many bytes were reported (-1: never).
-    qint64 cancelAtBytes = -1;
+    // Asked at each progress report; once it says true, the running work is asked to stop.
+    std::function<bool(qint64 done, qint64 total)> cancelWhen;
+    bool cancelled = false;
 
     QList<UiMessage> messages;
-    QList<qint64> transferDone;
-    QList<qint64> transferTotals;
-    int gaugeMaximum = -1;
-    int gaugePosition = -1;
-    bool gaugeVisible = false;
-    int eventPumps = 0;
+    QList<std::pair<qint64, qint64>> progressReports; // (done, total) in order
+    int progressEnds = 0;
+    int broughtToFront = 0;
+    int beeps = 0;
 
     // The texts alone, in order.
     QStringList texts() const;

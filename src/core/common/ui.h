@@ -1,10 +1,17 @@
 #pragma once
-// The UI seam: every message box, question, gauge move and event pump of the engine goes through here.
-// The window shows message boxes, the command line prints to standard error, tests record.
+// The UI seam: every message, question, progress display and cancel of the user's actions goes
+// through here. The window shows message boxes and a progress bar with a cancel button, the
+// command line prints to standard error and answers from --yes, tests record. Only the actions of
+// app/ use it; the layers below take a ProgressSink and a NoteSink instead.
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace jpkwb {
+
+class AsyncJob;
+class ProgressSink;
 
 class Ui {
 public:
@@ -12,26 +19,35 @@ public:
 
     // A plain information box (the application's title, no icon, OK).
     virtual void inform(const QString& text) = 0;
-    // A warning the operation goes on from.
+    // A warning the action goes on from.
     virtual void warn(const QString& text) = 0;
-    // An error of the user's action, shown once with its prefix.
+    // An error of the user's action.
     virtual void error(const QString& text) = 0;
     // A Yes/No question without icon; true only for Yes.
     virtual bool ask(const QString& text, const QString& title = QString()) = 0;
 
-    // The progress gauge of the main window: range 0..maximum, shown or hidden.
-    virtual void gaugeStart(int maximum, int position) { Q_UNUSED(maximum) Q_UNUSED(position) }
-    virtual void gaugeMove(int position) { Q_UNUSED(position) }
-    virtual void gaugeStop() {}
+    // Runs long work and returns when it has ended; an exception of the work comes out of this
+    // call. The work reports to the sink it is given and stops (Cancelled) when that sink asks.
+    // By default the work runs here on the calling thread and its progress goes to showProgress();
+    // the window runs it off its own thread, keeps painting and offers a cancel button, and then
+    // the messages that the work shows meanwhile reach it from that thread.
+    virtual void runLongWork(const QString& what, const std::function<void(ProgressSink&)>& work);
 
-    // A transfer's progress (bytes so far, announced total or -1); returning false asks to cancel it.
-    virtual bool transferProgress(qint64 done, qint64 total) { Q_UNUSED(done) Q_UNUSED(total) return true; }
+    // Waits until an asynchronous job (a download) has finished. By default an event loop runs
+    // here until it has, and its progress goes to showProgress(); the window shows a dialog.
+    virtual void waitFor(const QString& heading, AsyncJob& job);
 
-    // Lets the window process pending events during a long operation.
-    virtual void processEvents() {}
+    // The progress of the default long work and waits: at most about twenty calls a second.
+    virtual void showProgress(const QString& what, qint64 done, qint64 total);
+    // The long work has ended: the progress display goes away.
+    virtual void endProgress();
+    // Whether the user asked the running work to stop.
+    virtual bool cancelRequested() const { return false; }
 
     // Brings the application's window to the front (after a long import).
     virtual void bringToFront() {}
+    // A short beep (a check that failed before an action).
+    virtual void beep() {}
 };
 
 // A Ui that shows nothing and answers every question No.

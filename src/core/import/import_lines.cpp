@@ -36,7 +36,7 @@ QString ImportLines::at(qsizetype index) const {
     return view(index).toString();
 }
 
-ImportLines ReadImportFile(const QString& fileName, TextEncoding encoding) {
+ImportLines readImportFile(const QString& fileName, TextEncoding encoding) {
     ImportLines lines(DecodeText(ReadWholeFile(fileName), encoding));
     if (lines.isEmpty())
         throw Error(QStringLiteral("Plik jest \"pusty\""));

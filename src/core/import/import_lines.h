@@ -32,8 +32,8 @@ private:
     std::vector<Span> m_lines;
 };
 
-// LoadImportFile's reading: the whole file decoded by the chosen encoding and split into lines.
+// The reading of an import file: the whole file decoded by the chosen encoding and split into lines.
 // Throws jpkwb::Error for a file that cannot be read and "Plik jest \"pusty\"" for one without a line.
-ImportLines ReadImportFile(const QString& fileName, TextEncoding encoding);
+ImportLines readImportFile(const QString& fileName, TextEncoding encoding);
 
 } // namespace jpkwb

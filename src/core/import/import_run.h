@@ -1,73 +1,85 @@
 #pragma once
-// The import run: an import file read into its lines (ImpStrings) in the chosen encoding, the
-// header block and the statement blocks found by their marker lines, and every line handed to the
-// connection tables, which fill the header values and append statement rows. Each of the three
-// import actions is one run: load, import, release.
+// The import run: an import file read into its lines in the chosen encoding, the header block and
+// the statement blocks found by their marker lines, and every line handed to the connection
+// tables. The run works on its own copies — the header it was given and the rows it stages — so
+// that it can run on any thread and a cancelled run changes nothing; whoever started it takes the
+// result over at its end (also after an error, which keeps what was imported before it).
 //
-// Messages go through the Ui: the run's errors are shown once, behind "Błąd imporu danych:"; the
-// mapping shows its own line errors. Nothing escapes an action.
+// Lines that cannot be applied, and the run's own reports ("Brak bloku NAGŁÓWEK", "Nie wszystką
+// sprzedaż wczytano poprawnie"), go to the notes in order. Errors that end the run (an unreadable or
+// empty file, a missing discriminator, a header line beyond the end of the file) are thrown as
+// jpkwb::Error; a cancel as Cancelled.
 #include "import/import_lines.h"
+#include "import/import_options.h"
+#include "mapping/connection_table.h"
+#include "statement/statement_header.h"
+#include "statement/statement_table.h"
 
 #include <QString>
+
+#include <memory>
 #include <optional>
 
 namespace jpkwb {
 
-class Ui;
-class Workspace;
+class NoteSink;
+class ProgressMeter;
+class ProgressSink;
 
-// The file dialog that asks for an import file (OpenImportFile): its title for a What ("...",
-// "NAGŁÓWEK", "Wyciągi") and its filter.
-QString OpenImportFileTitle(const QString& what);
-QString ImportFileFilter();
+// The connection tables a run applies, copied when it starts.
+struct ImportTables {
+    ConnectionTable header;
+    ConnectionTable rows;
+    ConnectionTable substitutions;
+};
 
 class ImportRun {
 public:
-    // While the run exists the workspace shows an import running (act_Importuj disabled); the
-    // state before it comes back when the run ends.
-    ImportRun(Workspace& workspace, Ui& ui);
+    // `header` and `rows` are where the run starts from: the program's header values and its rows
+    // (their count and LongestSeen; the rows themselves stay where they are).
+    ImportRun(ImportOptions options, ImportTables tables, StatementHeader header, int rowCountBefore,
+              StagedRows rows, NoteSink& notes, ProgressSink& progress);
     ~ImportRun();
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
 
-    // Reads the file into ImpStrings with the decoding of cb_PL. On an error (unreadable file,
-    // no line: "Plik jest \"pusty\"") shows "Błąd imporu danych:" and the error, and returns false.
-    bool LoadImportFile(const QString& fileName);
+    // Reads the file into its lines with the run's encoding. Throws jpkwb::Error for a file that
+    // cannot be read and "Plik jest \"pusty\"" for one without a line.
+    void loadFile(const QString& path);
 
-    // Imports the header and every statement block of a common file, then releases ImpStrings.
-    // Every error ends the run and is shown behind "Błąd imporu danych:".
-    void ImportAll();
+    // The header and every statement block of a common file. Returns the number that "Wczytano %d
+    // pozycji Wyciągów" reports, when the statement blocks were looked for.
+    std::optional<int> importAll();
 
-    // The header that begins at line index start: the line there (or the next one, when the first
-    // is descriptive) in the row layout, the lines up to the end marker in the column layout.
-    // Returns ApplyHeaderTable's result; throws jpkwb::Error for a line beyond the end of the file.
-    bool ImportHeader(qsizetype start);
+    // The header that begins at line index `start`: the line there (or the next one, when the
+    // first is descriptive) in the row layout, the lines up to the end marker in the column
+    // layout. False when the line could not be applied (a note says why); throws jpkwb::Error for
+    // a line beyond the end of the file.
+    bool importHeader(qsizetype start);
 
-    // The statement rows that begin at line index start and run to the statement end marker or the
-    // end of the file. False, after "Nie wszystką sprzedaż wczytano poprawnie", when a line was
-    // not imported; the rest of the block is then passed over.
-    bool ImportStatementRows(qsizetype start) { return importStatementRows(start, -1); }
+    // The statement rows that begin at line index `start` and run to the end marker or the end of
+    // the file. False, after "Nie wszystką sprzedaż wczytano poprawnie", when a line was not
+    // imported; the rest of the block is then passed over.
+    bool importRows(qsizetype start) { return importRows(start, -1); }
 
-    // The lines of the loaded file; null before a successful load and after the release.
-    const ImportLines* ImpStrings() const { return m_lines ? &*m_lines : nullptr; }
-    void release() { m_lines.reset(); }
+    // What the run has made so far.
+    const StatementHeader& header() const { return m_header; }
+    const StagedRows& rows() const { return m_rows; }
 
 private:
     // stop: the index where the block ends at the latest (-1: the end of the file).
-    bool importStatementRows(qsizetype start, qsizetype stop);
+    bool importRows(qsizetype start, qsizetype stop);
     const ImportLines& lines() const;
 
-    Workspace& m_ws;
-    Ui& m_ui;
+    ImportOptions m_options;
+    ImportTables m_tables;
+    StatementHeader m_header;
+    int m_rowCountBefore;
+    StagedRows m_rows;
+    NoteSink& m_notes;
+    ProgressSink& m_progress;
     std::optional<ImportLines> m_lines;
-    bool m_wasRunning;
+    std::unique_ptr<ProgressMeter> m_meter;
 };
-
-// "Importuj Dane" on a chosen file: LoadImportFile, then ImportAll.
-void act_ImportujExecute(Workspace& workspace, Ui& ui, const QString& fileName);
-// "Importuj Naglowek" on a chosen separate header file.
-void Act_ImportNaglowekExecute(Workspace& workspace, Ui& ui, const QString& fileName);
-// "Importuj Wyciągi" on a chosen separate statement file.
-void Act_ImportujWBExecute(Workspace& workspace, Ui& ui, const QString& fileName);
 
 } // namespace jpkwb

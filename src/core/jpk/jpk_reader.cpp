@@ -1,89 +1,80 @@
 #include "jpk/jpk_reader.h"
 
-#include "app/workspace.h"
-#include "common/error.h"
 #include "common/blanks.h"
+#include "common/notes.h"
 #include "common/number_text.h"
-#include "common/ui.h"
-#include "jpk/tzxml.h"
+#include "common/progress.h"
+#include "statement/statement_header.h"
+#include "statement/statement_table.h"
+#include "xml/node_path.h"
 
 #include <exception>
-#include <limits>
-#include <string>
 
 namespace jpkwb {
 
 namespace {
 
-const QString kAppendSetting = QStringLiteral("chb_wb_append_Checked");
-
-HeaderEntry& Entry(Workspace& workspace, const QString& name) {
-    HeaderEntry* entry = workspace.findHeader(QStringLiteral("ed_") + name);
-    if (!entry)
-        throw Error(FormatMessage(QStringLiteral("Brak pola ed_%s"), {name}));
-    return *entry;
+QString ElementOf(HeaderItem item) {
+    return QLatin1String(headerItemInfo(item).element);
 }
 
-[[noreturn]] void ThrowNoAmount(const QString& text) {
-    throw Error(FormatMessage(QStringLiteral("'%s' nie jest poprawną liczbą zmiennoprzecinkową"), {text}));
+[[noreturn]] void Stop(const QString& message) {
+    throw JpkReadError(JpkReadError::Kind::Stopped, message);
 }
 
 // A balance: a missing, empty or unreadable value stops the load.
-void ReadBalance(Workspace& workspace, Ui& ui, XmlNode salda, const QString& name) {
-    const std::optional<double> amount = GetAmountByPath(salda, name, ui);
+void ReadBalance(XmlNode salda, HeaderItem item, StatementHeader& header, NoteSink& notes) {
+    const QString name = ElementOf(item);
+    const std::optional<double> amount = amountByPath(salda, name, notes);
     if (!amount)
-        ThrowNoAmount(TrimBlanksText(GetOptionalTextByPath(salda, name)));
-    Entry(workspace, name).setAmount(*amount);
+        Stop(FormatMessage(QStringLiteral("'%s' nie jest poprawną liczbą zmiennoprzecinkową"),
+                           {TrimBlanksText(optionalTextByPath(salda, name))}));
+    header.setAmount(item, *amount);
 }
 
-// The header, subject, account and balances. False when the file is of another kind (reported).
-bool ReadHeader(Workspace& workspace, Ui& ui, XmlNode root) {
-    if (const XmlNode naglowek = FindNodeByPathOrReport(root, QStringLiteral("Naglowek"), ui)) {
-        const XmlNode kod = FindNodeByPathOrReport(naglowek, QStringLiteral("KodFormularza"), ui);
+// The header, subject, account and balances.
+void ReadHeader(XmlNode root, StatementHeader& header, NoteSink& notes) {
+    if (const XmlNode naglowek = findNodeOrReport(root, QStringLiteral("Naglowek"), notes)) {
+        const XmlNode kod = findNodeOrReport(naglowek, QStringLiteral("KodFormularza"), notes);
         const QString expected = QStringLiteral("JPK_WB (1)");
-        if (kod && GetNodeAttribute(kod, QStringLiteral("kodSystemowy")) != expected) {
-            ui.error(FormatMessage(QStringLiteral("Plik XML nie zawiera odpowiedniego atrybutu KodSystemowy=\"%s\""),
-                                   {expected}));
-            return false;
-        }
-        Entry(workspace, QStringLiteral("DataWytworzeniaJPK"))
-            .setText(GetTextByPath(naglowek, QStringLiteral("DataWytworzeniaJPK"), QString(), false, ui));
-        Entry(workspace, QStringLiteral("DataOd")).setDate(GetDateByPath(naglowek, QStringLiteral("DataOd")));
-        Entry(workspace, QStringLiteral("DataDo")).setDate(GetDateByPath(naglowek, QStringLiteral("DataDo")));
-        Entry(workspace, QStringLiteral("CelZlozenia"))
-            .setChecked(GetTextByPath(naglowek, QStringLiteral("CelZlozenia"), QString(), false, ui) == u"2");
-        for (const QString& name : {QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("KodUrzedu")})
-            Entry(workspace, name).setText(GetTextByPath(naglowek, name, QString(), false, ui));
+        if (kod && nodeAttribute(kod, QStringLiteral("kodSystemowy")) != expected)
+            throw JpkReadError(
+                JpkReadError::Kind::NotJpk,
+                FormatMessage(QStringLiteral("Plik XML nie zawiera odpowiedniego atrybutu KodSystemowy=\"%s\""),
+                              {expected}));
+        header.setText(HeaderItem::CreatedAt,
+                       textByPath(naglowek, ElementOf(HeaderItem::CreatedAt), QString(), false, notes));
+        for (HeaderItem item : {HeaderItem::PeriodFrom, HeaderItem::PeriodTo})
+            header.setDate(item, dateByPath(naglowek, ElementOf(item)));
+        header.setCorrection(textByPath(naglowek, ElementOf(HeaderItem::Correction), QString(), false, notes) == u"2");
+        for (HeaderItem item : {HeaderItem::Currency, HeaderItem::TaxOffice})
+            header.setText(item, textByPath(naglowek, ElementOf(item), QString(), false, notes));
     }
 
-    const XmlNode podmiot = FindNodeByPathOrReport(root, QStringLiteral("Podmiot1"), ui);
+    const XmlNode podmiot = findNodeOrReport(root, QStringLiteral("Podmiot1"), notes);
     if (podmiot) {
-        if (const XmlNode id = FindNodeByPathOrReport(podmiot, QStringLiteral("IdentyfikatorPodmiotu"), ui)) {
-            Entry(workspace, QStringLiteral("NIP"))
-                .setText(GetTextByPath(id, QStringLiteral("NIP"), QString(), false, ui));
-            Entry(workspace, QStringLiteral("REGON")).setText(GetOptionalTextByPath(id, QStringLiteral("REGON")));
-            Entry(workspace, QStringLiteral("PelnaNazwa"))
-                .setText(GetTextByPath(id, QStringLiteral("PelnaNazwa"), QString(), false, ui));
+        if (const XmlNode id = findNodeOrReport(podmiot, QStringLiteral("IdentyfikatorPodmiotu"), notes)) {
+            header.setText(HeaderItem::Nip, textByPath(id, ElementOf(HeaderItem::Nip), QString(), false, notes));
+            header.setText(HeaderItem::Regon, optionalTextByPath(id, ElementOf(HeaderItem::Regon)));
+            header.setText(HeaderItem::FullName,
+                           textByPath(id, ElementOf(HeaderItem::FullName), QString(), false, notes));
         }
-        if (const XmlNode adres = FindNodeByPathOrReport(podmiot, QStringLiteral("AdresPodmiotu"), ui)) {
-            for (const QString& name :
-                 {QStringLiteral("KodKraju"), QStringLiteral("Wojewodztwo"), QStringLiteral("Powiat"),
-                  QStringLiteral("Gmina"), QStringLiteral("Ulica"), QStringLiteral("NrDomu"),
-                  QStringLiteral("NrLokalu"), QStringLiteral("Miejscowosc"), QStringLiteral("KodPocztowy"),
-                  QStringLiteral("Poczta")})
-                Entry(workspace, name).setText(GetOptionalTextByPath(adres, name));
+        if (const XmlNode adres = findNodeOrReport(podmiot, QStringLiteral("AdresPodmiotu"), notes)) {
+            for (HeaderItem item :
+                 {HeaderItem::CountryCode, HeaderItem::Voivodeship, HeaderItem::County, HeaderItem::Commune,
+                  HeaderItem::Street, HeaderItem::HouseNumber, HeaderItem::FlatNumber, HeaderItem::City,
+                  HeaderItem::PostalCode, HeaderItem::PostOffice})
+                header.setText(item, optionalTextByPath(adres, ElementOf(item)));
         }
     }
 
-    Entry(workspace, QStringLiteral("NumerRachunku"))
-        .setText(GetTextByPath(root, QStringLiteral("NumerRachunku"), QString(), false, ui));
+    header.setText(HeaderItem::Account, textByPath(root, ElementOf(HeaderItem::Account), QString(), false, notes));
 
     // Searched from Podmiot1 so that it is found among Podmiot1's siblings.
-    if (const XmlNode salda = FindNodeByPathOrReport(podmiot, QStringLiteral("Salda"), ui)) {
-        ReadBalance(workspace, ui, salda, QStringLiteral("SaldoPoczatkowe"));
-        ReadBalance(workspace, ui, salda, QStringLiteral("SaldoKoncowe"));
+    if (const XmlNode salda = findNodeOrReport(podmiot, QStringLiteral("Salda"), notes)) {
+        ReadBalance(salda, HeaderItem::OpeningBalance, header, notes);
+        ReadBalance(salda, HeaderItem::ClosingBalance, header, notes);
     }
-    return true;
 }
 
 bool SameQualifiedName(XmlNode a, XmlNode b) {
@@ -98,103 +89,104 @@ bool SameQualifiedName(XmlNode a, XmlNode b) {
     return xmlStrEqual(px, py) != 0; // two null prefixes are equal
 }
 
-// The run of row elements that starts at `first`: the rows are appended to the table. The count of
-// row elements begun is kept in `count` also when a row number stops the load.
-void ReadRows(StatementTable& table, Ui& ui, XmlNode first, int& count) {
-    for (XmlNode row = first; row;) {
-        ++count;
-        table.append();
-        try {
-            for (XmlNode child = row.firstChild(); child; child = child.nextSibling()) {
-                const int column = table.findColumn(GetNodeLocalName(child));
-                if (column < 0)
-                    continue;
-                SetFieldFromXmlText(table, column, TrimBlanksText(GetNodeText(child)), ui);
-            }
-        } catch (...) {
-            table.cancel(); // the row that stopped the load is dropped; the rows before it stay
-            throw;
-        }
-        table.post();
-        const XmlNode next = row.nextSibling();
-        row = next && SameQualifiedName(next, row) ? next : XmlNode();
-    }
+XmlNode NextRowOf(XmlNode row) {
+    const XmlNode next = row.nextSibling();
+    return next && SameQualifiedName(next, row) ? next : XmlNode();
 }
 
-} // namespace
+// Hands every note on as a warning: a load warns of a text longer than its column, where an
+// import only informs of it.
+class AsWarnings : public NoteSink {
+public:
+    explicit AsWarnings(NoteSink& notes) : m_notes(notes) {}
+    void note(Kind, const QString& text) override { m_notes.warning(text); }
 
-bool act_LoadFromJPKExecute(Workspace& workspace, Ui& ui, const QString& fileName) {
-    if (fileName.isEmpty())
-        return false;
-    XmlDocument xml;
-    try {
-        xml = XmlDocument::loadFile(fileName);
-    } catch (const Error& e) {
-        ui.error(QStringLiteral("Błąd wczytania pliku XML\r") + e.message());
-        return false;
-    }
-    const XmlNode root = xml.documentElement();
-    if (!root.nameMatches(u"JPK")) {
-        ui.error(QStringLiteral("Plik XML nie zawiera bloku <JPK>"));
-        return false;
-    }
+private:
+    NoteSink& m_notes;
+};
 
-    StatementTable& table = workspace.mt_WB_();
-    bool rowsStarted = false;
-    int count = 0;
-    try {
-        if (!ReadHeader(workspace, ui, root))
-            return false;
-        const XmlNode first = FindNodeByPath(root, QStringLiteral("WyciagWiersz"), true);
-        table.disableControls();
-        rowsStarted = true;
-        if (!workspace.settings().checked(kAppendSetting))
-            table.emptyTable();
-        ReadRows(table, ui, first, count);
-        table.enableControls();
-    } catch (const std::exception& e) {
-        if (rowsStarted)
-            table.enableControls();
-        const auto* error = dynamic_cast<const Error*>(&e);
-        ui.error(error ? error->message() : QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    ui.inform(FormatMessage(QStringLiteral("Wczytano pozycji Wyciągów:%d"), {QString::number(count)}));
-    return true;
-}
-
-void SetFieldFromXmlText(StatementTable& table, int column, const QString& text, Ui& ui) {
-    if (column < 0 || column >= table.columnCount() || text.isEmpty())
+// Stores the text of one row element into the row, by the column's type (nothing for an empty
+// text). A text longer than its column is noted and cut; a row number that is no integer stops
+// the load.
+void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, LongestSeen& longestSeen,
+                         NoteSink& notes) {
+    if (text.isEmpty())
         return;
-    const ColumnDescriptor& descriptor = table.column(column);
-    switch (descriptor.type) {
+    switch (columnInfo(column).type) {
     case ColumnType::Text: {
-        const int length = static_cast<int>(qMin<qsizetype>(text.size(), std::numeric_limits<int>::max()));
-        table.raiseLongestSeen(column, length);
-        if (length > descriptor.width)
-            ui.warn(FormatMessage(QStringLiteral("Do pola %s[%d] wczytywana wartość ma długość %d !"),
-                                  {descriptor.name, QString::number(descriptor.width), QString::number(length)}));
-        table.setText(column, text); // cut to the column's width
+        AsWarnings warnings(notes);
+        offerColumnText(column, text, longestSeen, warnings);
+        row.setText(column, text); // cut to the column's width
         break;
     }
     case ColumnType::Integer: {
         const std::optional<qint32> value = ReadDecimalInteger(text);
         if (!value)
-            throw Error(FormatMessage(QStringLiteral("'%s' nie jest poprawną liczbą całkowitą"), {text}));
-        table.setInteger(column, *value);
+            Stop(FormatMessage(QStringLiteral("'%s' nie jest poprawną liczbą całkowitą"), {text}));
+        row.setInteger(column, *value);
         break;
     }
-    case ColumnType::Float:
-        table.setFloat(column, XmlTextToAmount(text));
+    case ColumnType::Amount:
+        row.setAmount(column, xmlTextToAmount(text));
         break;
     case ColumnType::Date:
         // A text that is no "yyyy-mm-dd" date stores the date value 0 (1899-12-30).
-        table.setDate(column, IsoTextToDate(text));
+        row.setDate(column, isoTextToDate(text));
         break;
     }
 }
 
-double XmlTextToAmount(const QString& text) {
+// The run of row elements that starts at `first`, appended to the staged rows. The count of row
+// elements begun is kept in `count` also when a row number stops the load (the row that stopped it
+// is dropped; the rows before it stay).
+void ReadRows(XmlNode first, StagedRows& rows, int& count, NoteSink& notes, ProgressSink& progress) {
+    qint64 total = 0;
+    for (XmlNode row = first; row; row = NextRowOf(row))
+        ++total;
+    ProgressMeter meter(progress, total);
+    for (XmlNode element = first; element; element = NextRowOf(element)) {
+        ++count;
+        meter.advance(count);
+        StatementRow row;
+        for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {
+            const int column = findColumn(nodeLocalName(child));
+            if (column >= 0)
+                SetFieldFromXmlText(row, column, TrimBlanksText(nodeText(child)), rows.longestSeen, notes);
+        }
+        rows.rows.append(row);
+    }
+    meter.finish();
+}
+
+} // namespace
+
+int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, StagedRows& rows, NoteSink& notes,
+                ProgressSink& progress) {
+    ProgressMeter(progress, 0).checkCancel();
+    XmlDocument xml;
+    try {
+        xml = XmlDocument::loadFile(path);
+    } catch (const Error& e) {
+        throw JpkReadError(JpkReadError::Kind::Unreadable, e.message());
+    }
+    ProgressMeter(progress, 0).checkCancel();
+    const XmlNode root = xml.documentElement();
+    if (!root.nameMatches(u"JPK"))
+        throw JpkReadError(JpkReadError::Kind::NotJpk, QStringLiteral("Plik XML nie zawiera bloku <JPK>"));
+
+    ReadHeader(root, header, notes);
+    const XmlNode first = findNodeByPath(root, QStringLiteral("WyciagWiersz"), true);
+    rows.touched = true;
+    if (!appendRows) {
+        rows.replace = true;
+        rows.rows.clear();
+    }
+    int count = 0;
+    ReadRows(first, rows, count, notes, progress);
+    return count;
+}
+
+double xmlTextToAmount(const QString& text) {
     return ReadXmlNumber(text).value_or(0.0);
 }
 

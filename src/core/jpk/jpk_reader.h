@@ -1,31 +1,45 @@
 #pragma once
-// "Załaduj dane z pliku JPK_XML": an existing JPK_WB(1) file read back into the header values and
-// the statement rows, so that it can be corrected and written again. Elements are found by their
-// names whatever their prefix; the file is parsed without network, external entities or entity
-// expansion.
+// Reading an existing JPK_WB(1) file back into a header and statement rows, so that it can be
+// corrected and written again. Elements are found by their names whatever their prefix; the file
+// is parsed without network, external entities or entity expansion.
+//
+// The reader fills what it is given as it reads — a header and staged rows — so that the caller
+// takes the result over at the end, also after a stop, which keeps what was read before it.
+#include "common/error.h"
+
 #include <QString>
 
 namespace jpkwb {
 
-class StatementTable;
-class Ui;
-class Workspace;
+class NoteSink;
+class ProgressSink;
+class StatementHeader;
+struct StagedRows;
 
-// Loads the file the user chose (an empty name is a cancelled dialog: nothing happens). Every
-// message goes through `ui`, in the order of reading. True when the file was read to its end and
-// the row count was reported; false when it could not be parsed, is no JPK_WB(1) file, or a
-// balance or a row number stopped the load (then the values read before stay).
-//
-// With the setting chb_wb_append_Checked the rows are added after those in the table; otherwise
-// the table is emptied first. The table sends no row notifications while the rows are read.
-bool act_LoadFromJPKExecute(Workspace& workspace, Ui& ui, const QString& fileName);
+// What stopped a load; every kind is told to the user as its message, the first with a prefix.
+class JpkReadError : public Error {
+public:
+    enum class Kind {
+        Unreadable, // the file cannot be read or is no well-formed XML: nothing changed
+        NotJpk,     // the root is no JPK element, or kodSystemowy is wrong: nothing changed
+        Stopped,    // a balance or a row number did not read: what was read before stays
+    };
+    JpkReadError(Kind kind, QString message) : Error(std::move(message)), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
 
-// Stores the text of one row element into the table's new row, by the column's type (nothing for
-// column -1 or an empty text). A text longer than its column is reported and cut; a row number
-// that is no integer throws jpkwb::Error with the conversion message.
-void SetFieldFromXmlText(StatementTable& table, int column, const QString& text, Ui& ui);
+private:
+    Kind m_kind;
+};
+
+// Reads the file into `header` (the items whose elements it finds) and `rows` (the rows replace
+// the table, or are appended when `appendRows`). Notes: "Nie odnaleziono <%s>" for the elements
+// that must be there, and texts longer than their column. Returns the number of row elements read
+// (what "Wczytano pozycji Wyciągów:%d" reports). Throws JpkReadError, or Cancelled when the
+// progress sink asks to stop.
+int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, StagedRows& rows, NoteSink& notes,
+                ProgressSink& progress);
 
 // A decimal number with a point, an optional sign and an optional exponent; 0 for any other text.
-double XmlTextToAmount(const QString& text);
+double xmlTextToAmount(const QString& text);
 
 } // namespace jpkwb

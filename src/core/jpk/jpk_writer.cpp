@@ -1,14 +1,12 @@
 #include "jpk/jpk_writer.h"
 
-#include "app/workspace.h"
-#include "common/error.h"
+#include "common/notes.h"
 #include "common/number_text.h"
-#include "common/ui.h"
-#include "jpk/jpk_template.h"
-#include "jpk/tzxml.h"
-#include "validation/xml_validator.h"
-
-#include <QFileInfo>
+#include "common/progress.h"
+#include "statement/statement_header.h"
+#include "statement/statement_row.h"
+#include "xml/jpk_template.h"
+#include "xml/node_path.h"
 
 #include <exception>
 #include <vector>
@@ -17,19 +15,12 @@ namespace jpkwb {
 
 namespace {
 
-const QString kFileNameEntry = QStringLiteral("fn_JPK");
-const QString kCreationTimeEntry = QStringLiteral("ed_DataWytworzeniaJPK");
-const QString kVerifySetting = QStringLiteral("chb_Weryfikuj_Checked");
-
-HeaderEntry& Entry(Workspace& workspace, const QString& controlName) {
-    HeaderEntry* entry = workspace.findHeader(controlName);
-    if (!entry)
-        throw Error(FormatMessage(QStringLiteral("Brak pola %s"), {controlName}));
-    return *entry;
+QString ElementOf(HeaderItem item) {
+    return QLatin1String(headerItemInfo(item).element);
 }
 
-QString TextOf(Workspace& workspace, const QString& name) {
-    return Entry(workspace, QStringLiteral("ed_") + name).text();
+void SetText(XmlNode parent, const StatementHeader& header, HeaderItem item, NoteSink& notes) {
+    setTextByPath(parent, ElementOf(item), header.text(item), notes);
 }
 
 bool IsFileNameChar(QChar c) {
@@ -38,65 +29,53 @@ bool IsFileNameChar(QChar c) {
            u == u'-';
 }
 
-QString ErrorText(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const Error*>(&e))
-        return error->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // Fills the template's header, subject, account and balances, then the rows and the control
-// totals. False when one of the template's elements is missing (already reported).
-bool FillDocument(Workspace& workspace, Ui& ui, const XmlNode root) {
-    const XmlNode naglowek = FindNodeByPathOrReport(root, QStringLiteral("Naglowek"), ui);
+// totals. False when one of the template's elements is missing (already noted).
+bool FillDocument(const XmlNode root, const StatementHeader& header, const QList<StatementRow>& rows, NoteSink& notes,
+                  ProgressSink& progress) {
+    const XmlNode naglowek = findNodeOrReport(root, QStringLiteral("Naglowek"), notes);
     if (!naglowek)
         return false;
-    ed_DataWytworzeniaJPKDblClick(workspace);
-    SetTextByPath(naglowek, QStringLiteral("DataWytworzeniaJPK"), Entry(workspace, kCreationTimeEntry).text(), ui);
-    SetDateByPath(naglowek, QStringLiteral("DataOd"), Entry(workspace, QStringLiteral("ed_DataOd")).date(), ui);
-    SetDateByPath(naglowek, QStringLiteral("DataDo"), Entry(workspace, QStringLiteral("ed_DataDo")).date(), ui);
-    if (Entry(workspace, QStringLiteral("ed_CelZlozenia")).checked())
-        SetValueByPath(naglowek, QStringLiteral("CelZlozenia"), QStringLiteral("2"), false, ui);
-    for (const QString& name : {QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("KodUrzedu")})
-        SetTextByPath(naglowek, name, TextOf(workspace, name), ui);
+    SetText(naglowek, header, HeaderItem::CreatedAt, notes);
+    for (HeaderItem item : {HeaderItem::PeriodFrom, HeaderItem::PeriodTo})
+        setDateByPath(naglowek, ElementOf(item), header.date(item), notes);
+    if (header.isCorrection())
+        setValueByPath(naglowek, ElementOf(HeaderItem::Correction), QStringLiteral("2"), false, notes);
+    for (HeaderItem item : {HeaderItem::Currency, HeaderItem::TaxOffice})
+        SetText(naglowek, header, item, notes);
 
-    const XmlNode podmiot = FindNodeByPathOrReport(root, QStringLiteral("Podmiot1"), ui);
+    const XmlNode podmiot = findNodeOrReport(root, QStringLiteral("Podmiot1"), notes);
     if (!podmiot)
         return false;
-    const XmlNode identyfikator = FindNodeByPathOrReport(podmiot, QStringLiteral("IdentyfikatorPodmiotu"), ui);
+    const XmlNode identyfikator = findNodeOrReport(podmiot, QStringLiteral("IdentyfikatorPodmiotu"), notes);
     if (!identyfikator)
         return false;
-    for (const QString& name : {QStringLiteral("NIP"), QStringLiteral("PelnaNazwa"), QStringLiteral("REGON")})
-        SetTextByPath(identyfikator, name, TextOf(workspace, name), ui);
-    const XmlNode adres = FindNodeByPathOrReport(podmiot, QStringLiteral("AdresPodmiotu"), ui);
+    for (HeaderItem item : {HeaderItem::Nip, HeaderItem::FullName, HeaderItem::Regon})
+        SetText(identyfikator, header, item, notes);
+    const XmlNode adres = findNodeOrReport(podmiot, QStringLiteral("AdresPodmiotu"), notes);
     if (!adres)
         return false;
-    for (const QString& name :
-         {QStringLiteral("KodKraju"), QStringLiteral("Wojewodztwo"), QStringLiteral("Powiat"), QStringLiteral("Gmina"),
-          QStringLiteral("Ulica"), QStringLiteral("NrDomu"), QStringLiteral("NrLokalu"), QStringLiteral("Miejscowosc"),
-          QStringLiteral("KodPocztowy"), QStringLiteral("Poczta")})
-        SetTextByPath(adres, name, TextOf(workspace, name), ui);
-    SetTextByPath(root, QStringLiteral("NumerRachunku"), TextOf(workspace, QStringLiteral("NumerRachunku")), ui);
+    for (HeaderItem item : {HeaderItem::CountryCode, HeaderItem::Voivodeship, HeaderItem::County, HeaderItem::Commune,
+                            HeaderItem::Street, HeaderItem::HouseNumber, HeaderItem::FlatNumber, HeaderItem::City,
+                            HeaderItem::PostalCode, HeaderItem::PostOffice})
+        SetText(adres, header, item, notes);
+    SetText(root, header, HeaderItem::Account, notes);
 
-    const XmlNode salda = FindNodeByPathOrReport(root, QStringLiteral("Salda"), ui);
+    const XmlNode salda = findNodeOrReport(root, QStringLiteral("Salda"), notes);
     if (!salda)
         return false;
-    SetAmountByPath(salda, QStringLiteral("SaldoPoczatkowe"),
-                    Entry(workspace, QStringLiteral("ed_SaldoPoczatkowe")).amount());
-    SetAmountByPath(salda, QStringLiteral("SaldoKoncowe"),
-                    Entry(workspace, QStringLiteral("ed_SaldoKoncowe")).amount());
+    for (HeaderItem item : {HeaderItem::OpeningBalance, HeaderItem::ClosingBalance})
+        setAmountByPath(salda, ElementOf(item), header.amount(item));
 
-    const XmlNode templateRow = FindNodeByPathOrReport(root, QStringLiteral("WyciagWiersz"), ui);
+    const XmlNode templateRow = findNodeOrReport(root, QStringLiteral("WyciagWiersz"), notes);
     if (!templateRow)
         return false;
-    const XmlNode control = FindNodeByPathOrReport(root, QStringLiteral("WyciagCtrl"), ui);
+    const XmlNode control = findNodeOrReport(root, QStringLiteral("WyciagCtrl"), notes);
     if (!control)
         return false;
 
-    StatementTable& table = workspace.mt_WB_();
-    if (table.state() != StatementTable::State::Browse)
-        table.post();
-    const int n = table.rowCount();
-    ui.gaugeStart(n, 0);
+    const qsizetype n = rows.size();
+    ProgressMeter meter(progress, n);
     if (n == 0) {
         templateRow.remove();
         control.remove();
@@ -116,19 +95,15 @@ bool FillDocument(Workspace& workspace, Ui& ui, const XmlNode root) {
     // takes the running number and is not looked up.
     std::vector<int> columns;
     for (XmlNode child = pattern.node().firstChild(); child; child = child.nextSibling())
-        columns.push_back(columns.empty() ? -1 : table.findColumn(child.name()));
+        columns.push_back(columns.empty() ? -1 : findColumn(child.name()));
 
-    int i = 0;
-    table.first();
-    for (int r = 0; r < n; ++r) {
+    qint64 i = 0;
+    for (const StatementRow& row : rows) {
         DetachedXmlNode copy = pattern.node().cloneDeep();
         ++i;
-        ui.gaugeMove(i);
-        ui.processEvents();
+        meter.advance(i);
 
-        const StatementRow& values = table.current();
-        const double amount =
-            values.isNull(StatementTable::KwotaOperacji) ? 0.0 : values.number(StatementTable::KwotaOperacji);
+        const double amount = row.isNull(kAmountColumn) ? 0.0 : row.number(kAmountColumn);
         if (amount >= 0)
             credits += amount;
         else
@@ -142,7 +117,8 @@ bool FillDocument(Workspace& workspace, Ui& ui, const XmlNode root) {
             size_t k = 1;
             for (child = child.nextSibling(); child; ++k) {
                 const XmlNode next = child.nextSibling();
-                const QString text = FieldValueToXmlText(table, k < columns.size() ? columns[k] : -1);
+                const int column = k < columns.size() ? columns[k] : -1;
+                const QString text = column < 0 ? QString() : cellText(row, column, CellFormat::Xml);
                 if (text.isEmpty())
                     child.remove();
                 else
@@ -150,92 +126,58 @@ bool FillDocument(Workspace& workspace, Ui& ui, const XmlNode root) {
                 child = next;
             }
         }
-        table.next();
         if (anchor)
             anchor.insertBefore(std::move(copy));
         else
             container.appendChild(std::move(copy));
     }
+    meter.finish();
 
     // The totals are direct children of WyciagCtrl; looking only there keeps the search from
     // comparing every row element that now stands beside it.
-    SetValueByPath(control, QStringLiteral("^LiczbaWierszy"), QString::number(i), false, ui);
-    SetAmountByPath(control, QStringLiteral("^SumaObciazen"), debits);
-    SetAmountByPath(control, QStringLiteral("^SumaUznan"), credits);
+    setValueByPath(control, QStringLiteral("^LiczbaWierszy"), QString::number(i), false, notes);
+    setAmountByPath(control, QStringLiteral("^SumaObciazen"), debits);
+    setAmountByPath(control, QStringLiteral("^SumaUznan"), credits);
     return true;
+}
+
+QString MessageOf(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e))
+        return error->message();
+    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace
 
-GenerateResult act_Generuj_JPKExecute(Workspace& workspace, Ui& ui) {
-    GenerateResult result;
-    HeaderEntry& fileName = Entry(workspace, kFileNameEntry);
-    if (fileName.text().isEmpty()) {
-        result.outcome = GenerateResult::Outcome::NoFileName;
-        return result;
-    }
-    // The name is corrected first, so that the question names the file that would be replaced.
-    fn_JPKExit(workspace, ui);
-    result.fileName = fileName.text();
-    const QFileInfo existing(result.fileName);
-    if (existing.exists() || existing.isSymLink()) {
-        const QString question = FormatMessage(
-            QStringLiteral("Plik o podanej nazwie %s istnieje, wymienić go na nowy (nadpisać) ?"), {result.fileName});
-        if (!ui.ask(question, QStringLiteral("Generowanie piku dla JPK_WB (1)"))) {
-            result.outcome = GenerateResult::Outcome::Declined;
-            return result;
-        }
-    }
-
+bool writeJpkFile(const QString& path, const StatementHeader& header, const QList<StatementRow>& rows,
+                  NoteSink& notes, ProgressSink& progress) {
     XmlDocument xml;
     try {
-        xml = XmlDocument::parseText(JpkWbTemplate());
+        xml = XmlDocument::parseText(jpkWbTemplate());
     } catch (const std::exception& e) {
-        ui.error(QStringLiteral("Błąd załadowania wzorca XML\r") + ErrorText(e));
-        result.outcome = GenerateResult::Outcome::TemplateFailed;
-        return result;
+        throw JpkWriteError(JpkWriteError::Stage::Template, MessageOf(e));
     }
-
-    result.outcome = GenerateResult::Outcome::NotFilled;
-    bool filled = false;
     try {
-        filled = FillDocument(workspace, ui, xml.documentElement());
+        if (!FillDocument(xml.documentElement(), header, rows, notes, progress))
+            return false;
+    } catch (const Cancelled&) {
+        throw;
     } catch (const std::exception& e) {
-        ui.error(QStringLiteral("Błąd ustawienia danych w JPK\r") + ErrorText(e));
+        throw JpkWriteError(JpkWriteError::Stage::Fill, MessageOf(e));
     }
-
-    if (filled) {
-        // The rule again, as before every save; a name that passed it once stays as it is.
-        fn_JPKExit(workspace, ui);
-        result.fileName = fileName.text();
-        try {
-            xml.saveToFile(result.fileName);
-            result.outcome = GenerateResult::Outcome::Written;
-            if (workspace.settings().checked(kVerifySetting))
-                result.valid = VerifyJpkFile(result.fileName, ui);
-            else
-                ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + result.fileName);
-        } catch (const std::exception& e) {
-            if (result.outcome != GenerateResult::Outcome::Written)
-                result.outcome = GenerateResult::Outcome::SaveFailed;
-            ui.error(QStringLiteral("Błąd zapisu JPK do:") + result.fileName + u'\r' + ErrorText(e));
-        }
+    try {
+        xml.saveToFile(path);
+    } catch (const std::exception& e) {
+        throw JpkWriteError(JpkWriteError::Stage::Save, MessageOf(e));
     }
-
-    ui.gaugeStop();
-    xml.clear();
-    return result;
+    return true;
 }
 
-QString CreationTimeText(const QDateTime& localTime) {
+QString creationTimeText(const QDateTime& localTime) {
     return localTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-void ed_DataWytworzeniaJPKDblClick(Workspace& workspace) {
-    Entry(workspace, kCreationTimeEntry).setText(CreationTimeText(QDateTime::currentDateTime()));
-}
-
-QString ApplyJpkFileNameRule(const QString& text, Ui& ui) {
+QString correctJpkFileName(const QString& text, QString* correction) {
     qsizetype separator = -1;
     for (qsizetype i = 0; i < text.size(); ++i)
         if (text[i] == u'/' || text[i] == u'\\' || text[i] == u':')
@@ -253,41 +195,19 @@ QString ApplyJpkFileNameRule(const QString& text, Ui& ui) {
     for (QChar& c : name)
         if (!IsFileNameChar(c))
             c = u'_';
-    if (name != withExtension) {
-        ui.inform(QStringLiteral("Skorygowano nazwę pliku na zgodną z XSD:\r\n"
-                                 "<xs:pattern value=\"[a-zA-Z0-9_\\.\\-]{5,55}\"/>\r\n"
-                                 "było:") +
-                  typed + QStringLiteral("\r\njest:") + name);
+    if (correction) {
+        correction->clear();
+        if (name != withExtension)
+            *correction = QStringLiteral("Skorygowano nazwę pliku na zgodną z XSD:\r\n"
+                                         "<xs:pattern value=\"[a-zA-Z0-9_\\.\\-]{5,55}\"/>\r\n"
+                                         "było:") +
+                          typed + QStringLiteral("\r\njest:") + name;
     }
     return directory + name;
 }
 
-void fn_JPKExit(Workspace& workspace, Ui& ui) {
-    HeaderEntry& entry = Entry(workspace, kFileNameEntry);
-    entry.setText(ApplyJpkFileNameRule(entry.text(), ui));
-}
-
-void ed_DataDoInvalidDate(Ui& ui, const QString& typedText) {
-    ui.warn(FormatMessage(QStringLiteral("Wprowadzona data \"%s\" nie jest właściwą"), {typedText}));
-}
-
-QString FieldValueToXmlText(const StatementTable& table, int column) {
-    if (column < 0 || column >= table.columnCount())
-        return QString();
-    const StatementRow& row = table.current();
-    if (row.isNull(column))
-        return QString();
-    switch (table.column(column).type) {
-    case ColumnType::Float:
-        return AmountToXmlText(row.number(column));
-    case ColumnType::Date:
-        return DateToText(row.number(column));
-    case ColumnType::Integer:
-        return QString::number(row.integer(column));
-    case ColumnType::Text:
-        return row.text(column);
-    }
-    return QString();
+QString invalidPeriodDateMessage(const QString& typedText) {
+    return FormatMessage(QStringLiteral("Wprowadzona data \"%s\" nie jest właściwą"), {typedText});
 }
 
 } // namespace jpkwb

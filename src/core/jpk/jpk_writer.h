@@ -1,66 +1,55 @@
 #pragma once
-// "Generuj JPK": the JPK_WB(1) file written from the header values and the statement rows. The
-// template is filled through the node-path functions, one row element is added per statement row
-// with the debit and credit totals summed on the way, and the document is saved as UTF-8 beside
-// the target and renamed into place. Then the file is verified or its writing reported.
-//
-// Also the small handlers of the header inputs that belong to writing: the creation time, the file
-// name rule of fn_JPK and the message for a period date that does not read.
-#include <QDateTime>
-#include <QString>
+// Writing the JPK_WB(1) file from a header and the statement rows. The template is filled through
+// the node-path functions, one row element is added per row with the debit and credit totals
+// summed on the way, and the document is saved as UTF-8 beside the target and renamed into place.
+// Also the rules of the two header inputs that belong to writing: the creation time and the file
+// name of the JPK file.
+#include "common/error.h"
 
-#include <optional>
+#include <QDateTime>
+#include <QList>
+#include <QString>
 
 namespace jpkwb {
 
-class StatementTable;
-class Ui;
-class Workspace;
+class NoteSink;
+class ProgressSink;
+class StatementHeader;
+class StatementRow;
 
-struct GenerateResult {
-    enum class Outcome {
-        NoFileName,     // fn_JPK was empty: the window shows the header tab and focuses fn_JPK
-        Declined,       // the overwrite question was answered No; nothing changed
-        TemplateFailed, // the template did not parse (reported)
-        NotFilled,      // a template element was missing or filling failed (reported); no file
-        SaveFailed,     // saving or verifying failed (reported)
-        Written,        // the file was saved (and verified when asked)
+// A failure of the writing, with the stage it happened in: the stage decides how the user is told.
+class JpkWriteError : public Error {
+public:
+    enum class Stage {
+        Template, // the template did not parse
+        Fill,     // filling the document failed
+        Save,     // the file could not be written
     };
-    Outcome outcome = Outcome::NoFileName;
-    QString fileName;          // the name the file was (or was to be) saved under, after the file name rule
-    std::optional<bool> valid; // the verification's verdict when chb_Weryfikuj was ticked and it ran
+    JpkWriteError(Stage stage, QString message) : Error(std::move(message)), m_stage(stage) {}
+    Stage stage() const { return m_stage; }
+
+private:
+    Stage m_stage;
 };
 
-// The run of "Generuj JPK" on the workspace: the file name is fn_JPK's text, verification follows
-// when the setting chb_Weryfikuj_Checked is set. Every message goes through `ui`; the gauge moves
-// and the events are pumped once per statement row. Afterwards the statement table stands at its
-// last row. The caller keeps other actions away from the workspace while events are pumped.
-//
-// The file name rule is applied before the overwrite question, so the question is always asked
-// about the file that will really be replaced.
-GenerateResult act_Generuj_JPKExecute(Workspace& workspace, Ui& ui);
+// Writes the file `path` (replacing a file of that name) from the header and the rows, the rows'
+// own NumerWiersza replaced by their running number. False, with nothing written, when an element
+// of the template is missing ("Nie odnaleziono <%s>" went to the notes). Throws JpkWriteError, or
+// Cancelled when the progress sink asks to stop; an old file of that name stays as it was then.
+bool writeJpkFile(const QString& path, const StatementHeader& header, const QList<StatementRow>& rows,
+                  NoteSink& notes, ProgressSink& progress);
 
 // The creation time as written to DataWytworzeniaJPK: local time, "yyyy-MM-ddTHH:mm:ss".
-QString CreationTimeText(const QDateTime& localTime);
-// Double click on ed_DataWytworzeniaJPK: its text becomes the current creation time.
-void ed_DataWytworzeniaJPKDblClick(Workspace& workspace);
+QString creationTimeText(const QDateTime& localTime);
 
-// The file name rule: the name (after the last "/", "\" or ":") gets the extension ".xml", is
-// padded with "x" in front to 5 characters, loses characters in front down to 55, and every
-// character outside ASCII letters, digits, "_", "." and "-" becomes "_". When padding, cutting or
-// replacing changed the name, the correction message is shown. Returns the directory part
-// followed by the new name.
-QString ApplyJpkFileNameRule(const QString& text, Ui& ui);
-// Leaving fn_JPK: the rule applied to its text.
-void fn_JPKExit(Workspace& workspace, Ui& ui);
+// The file name rule of fn_JPK: the name (after the last "/", "\" or ":") gets the extension
+// ".xml", is padded with "x" in front to 5 characters, loses characters in front down to 55, and
+// every character outside ASCII letters, digits, "_", "." and "-" becomes "_". Returns the
+// directory part followed by the new name; when padding, cutting or replacing changed the name,
+// `correction` receives the message that says so (otherwise it is emptied).
+QString correctJpkFileName(const QString& text, QString* correction);
 
-// A text typed into ed_DataOd or ed_DataDo that does not read as a date: the message is shown and
-// the entry is accepted (the date input keeps its own fallback; no further error follows).
-void ed_DataDoInvalidDate(Ui& ui, const QString& typedText);
-
-// The text written for a column (index into the statement table, -1 for none) of the table's
-// current row: empty for no column or an empty value; amounts as amount text, dates "yyyy-mm-dd",
-// the integer in decimal digits, texts as stored.
-QString FieldValueToXmlText(const StatementTable& table, int column);
+// The message for a period date typed that does not read as a date.
+QString invalidPeriodDateMessage(const QString& typedText);
 
 } // namespace jpkwb

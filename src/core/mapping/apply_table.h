@@ -1,42 +1,39 @@
 #pragma once
-// Applying a connection table to one import line: a header line fills the header values through
-// SG_NAG, a statement line becomes one new row of a statement table through tab_WB. Each line gets
-// its own parser, made with the import settings of that moment and blank removal on. No error
-// escapes: every problem is shown through the Ui and ends the line with false.
-#include <QChar>
+// Applying a connection table to one import line: a header line fills header values through the
+// header table, a statement line becomes one new row through the statement table. Each line gets
+// its own parser with blank removal on. A line that cannot be applied is a note, not an exception:
+// the import goes on from it.
+#include "text/line_parser.h"
+
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace jpkwb {
 
 class ConnectionTable;
-class StatementTable;
-class Ui;
-class Workspace;
-
-// The three values every parser of an import line is made with.
-struct LineSettings {
-    QChar separator;
-    QChar decimalSeparator;
-    int dateLayout;
-};
+class LongestSeen;
+class NoteSink;
+class StatementHeader;
+class StatementRow;
 
 // The "#pozycji" cell as a field number: a whole number (leading spaces and a sign allowed,
 // nothing after it); an empty cell, a text that does not read and any number below 1 give 0.
-int FieldNumberOfCell(const QString& cell);
+int fieldNumberOfCell(const QString& cell);
 
-// Fills the header values from one header line; false after an error, which was shown as
-// "Błąd podziału wiersza nagłówka:\r<line>\rKomunikat:<error>". Values set before the error stay.
-bool ApplyHeaderTable(Workspace& workspace, const QString& line, Ui& ui);
+// Fills the header from one header line; false after an error, which went to the notes as
+// "Błąd podziału wiersza nagłówka:\r<line>\rKomunikat:<error>". Items set before the error keep
+// their new values. `trueWords` is the list of words read as true ("TAK;TRUE;...;").
+bool applyHeaderLine(const QString& line, const LineFormat& format, const ConnectionTable& headerTable,
+                     const QString& trueWords, StatementHeader& header, NoteSink& notes);
 
-// Applies a statement connection table to one line, appending one row to the target table.
-// True when a row was posted; false for an empty line, for a line abandoned by ABORT, and after
-// an error, which was shown as "Błąd podziału wiersza <blockName>:\r<line>\rKomunikat:<error>".
-bool ApplyStatementTable(const QString& line, const ConnectionTable& table, const QString& blockName,
-                         StatementTable& target, const ConnectionTable* substitutions, const LineSettings& settings,
-                         Ui& ui);
-
-// ApplyStatementTable of the line with tab_WB, the block name "Wyciągi", mt_WB_, SG_DEFAULT and the
-// workspace's import settings.
-bool ImportStatementLine(Workspace& workspace, const QString& line, Ui& ui);
+// Applies a statement connection table to one line: the new row, or nothing for an empty line, for
+// a line abandoned by ABORT and after an error, which went to the notes as "Błąd podziału wiersza
+// <blockName>:\r<line>\rKomunikat:<error>". Texts offered to the text columns raise `longestSeen`,
+// also when the row is dropped afterwards.
+std::optional<StatementRow> applyStatementLine(QStringView line, const LineFormat& format,
+                                               const ConnectionTable& rowTable, const ConnectionTable* substitutions,
+                                               const QString& blockName, LongestSeen& longestSeen, NoteSink& notes);
 
 } // namespace jpkwb

@@ -2,7 +2,7 @@
 
 #include "common/encoding.h"
 #include "common/file_io.h"
-#include "statement/statement_table.h"
+#include "statement/statement_row.h"
 
 namespace jpkwb {
 
@@ -134,22 +134,40 @@ bool operator==(const ConnectionTable& a, const ConnectionTable& b) {
     return true;
 }
 
-// ---- default layouts ---------------------------------------------------------------------------
+// ---- the three tables ----------------------------------------------------------------------
 
-void NewHeaderTable(ConnectionTable& table) {
+QString storedTableName(TableKind kind) {
+    switch (kind) {
+    case TableKind::Header:
+        return QStringLiteral("NAG");
+    case TableKind::Rows:
+        return QStringLiteral("WB");
+    case TableKind::Substitutions:
+        break;
+    }
+    return QStringLiteral("DEF");
+}
+
+std::optional<TableKind> tableKindByName(QStringView name) {
+    for (TableKind kind : {TableKind::Header, TableKind::Rows, TableKind::Substitutions})
+        if (name.compare(storedTableName(kind), Qt::CaseInsensitive) == 0)
+            return kind;
+    return std::nullopt;
+}
+
+int fixedColumnCount(TableKind kind) {
+    return kind == TableKind::Rows ? 3 : 1;
+}
+
+namespace {
+
+ConnectionTable DefaultHeaderTable() {
     static const char* const kItems[] = {
         "DataOd",      "DataDo", "NumerRachunku", "SaldoPoczatkowe", "SaldoKoncowe", "DomyslnyKodWaluty",
         "KodUrzedu",   "NIP",    "PelnaNazwa",    "REGON",           "KodKraju",     "Wojewodztwo",
         "Powiat",      "Gmina",  "Ulica",         "NrDomu",          "NrLokalu",     "Miejscowosc",
         "KodPocztowy", "Poczta"};
-    table.clearCells();
-    table.setColCount(3);
-    table.setRowCount(21);
-    table.fixedCols = 1;
-    table.fixedRows = 1;
-    table.colWidths = {180, 60, 180};
-    table.defaultRowHeight = 20;
-    table.tabMovesBetweenCells = true;
+    ConnectionTable table(3, 21);
     table.setCell(0, 0, QStringLiteral("Opis"));
     table.setCell(1, 0, QStringLiteral("#pozycji"));
     table.setCell(2, 0, QStringLiteral("wartość domyślna"));
@@ -157,41 +175,45 @@ void NewHeaderTable(ConnectionTable& table) {
         table.setCell(0, row, QString::fromLatin1(kItems[row - 1]));
         table.setCell(1, row, QString::number(row));
     }
+    return table;
 }
 
-void NewStatementTable(ConnectionTable& table, const StatementTable& statementTable) {
-    table.clearCells();
-    table.setColCount(6);
-    table.setRowCount(statementTable.columnCount() + 1);
-    table.fixedCols = 3;
-    table.fixedRows = 1;
-    table.colWidths = {110, 270, 65, 50, 140, 180};
-    table.defaultRowHeight = 20;
-    table.tabMovesBetweenCells = true;
+// One row per column of the statement rows: its name, display label and type word.
+ConnectionTable DefaultRowTable() {
+    ConnectionTable table(6, kStatementColumnCount + 1);
     const char* const titles[] = {"Nazwa pola", "Opis pola", "Typ pola", "#pozycji", "wartość domyślna", "warunek IF"};
     for (int col = 0; col < 6; ++col)
         table.setCell(col, 0, QString::fromUtf8(titles[col]));
-    for (int i = 0; i < statementTable.columnCount(); ++i) {
-        const ColumnDescriptor& column = statementTable.column(i);
+    for (int i = 0; i < kStatementColumnCount; ++i) {
+        const ColumnInfo& column = columnInfo(i);
         table.setCell(0, i + 1, column.name);
         table.setCell(1, i + 1, column.displayLabel);
-        table.setCell(2, i + 1, ColumnTypeWord(column));
+        table.setCell(2, i + 1, columnTypeWord(i));
     }
+    return table;
 }
 
-void NewSubstitutionTable(ConnectionTable& table) {
-    table.clearCells();
-    table.setColCount(2);
-    table.setRowCount(41);
-    table.fixedCols = 1;
-    table.fixedRows = 1;
-    table.colWidths = {40, 360};
-    table.defaultRowHeight = 18;
-    table.tabMovesBetweenCells = false;
+ConnectionTable DefaultSubstitutionTable() {
+    ConnectionTable table(2, 41);
     table.setCell(0, 0, QStringLiteral("#def"));
     table.setCell(1, 0, QStringLiteral("podstaw"));
     for (int row = 1; row <= 40; ++row)
         table.setCell(0, row, QString::number(row));
+    return table;
+}
+
+} // namespace
+
+ConnectionTable defaultTable(TableKind kind) {
+    switch (kind) {
+    case TableKind::Header:
+        return DefaultHeaderTable();
+    case TableKind::Rows:
+        return DefaultRowTable();
+    case TableKind::Substitutions:
+        break;
+    }
+    return DefaultSubstitutionTable();
 }
 
 // ---- stored text -------------------------------------------------------------------------------
@@ -224,7 +246,7 @@ void RestoreGrid(ConnectionTable& table, const QString& stored) {
     table.readCcvBytes(EncodeWindows1250(text));
 }
 
-bool IsTableEditChar(QChar ch) {
+bool isTableEditChar(QChar ch) {
     const char16_t c = ch.unicode();
     return c == u'#' || c == u'(' || c == u')' || c == u'@' || c == u'|' || (c >= u'0' && c <= u'9') ||
            (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');

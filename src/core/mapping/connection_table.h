@@ -9,10 +9,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 namespace jpkwb {
-
-class StatementTable;
 
 class ConnectionTable {
 public:
@@ -37,13 +38,6 @@ public:
     // Empties every cell, keeping the shape.
     void clearCells();
 
-    // Layout of the grid that shows the table.
-    int fixedCols = 1;
-    int fixedRows = 1;
-    QList<int> colWidths;
-    int defaultRowHeight = 20;
-    bool tabMovesBetweenCells = true;
-
     // The table text form and its reading. Reading splits at U+0000 and U+0001, places the n-th
     // cell of the m-th row into column n, row m, grows the table as the input needs (up to the
     // limits above) and drops what follows the last U+0001. Cells outside the input stay.
@@ -66,10 +60,22 @@ private:
     int m_colCount = 0;
 };
 
-// The default layouts (reset buttons and start-up). None of them touches a change flag.
-void NewHeaderTable(ConnectionTable& table);
-void NewStatementTable(ConnectionTable& table, const StatementTable& statementTable);
-void NewSubstitutionTable(ConnectionTable& table);
+// The three tables of the program: the header connection table (SG_NAG), the statement
+// connection table (tab_WB) and the substitution table (SG_DEFAULT).
+enum class TableKind { Header, Rows, Substitutions };
+
+// The table's name in the settings file and on the command line: "NAG", "WB", "DEF".
+QString storedTableName(TableKind kind);
+// The kind of a name "NAG", "WB" or "DEF", letter case ignored.
+std::optional<TableKind> tableKindByName(QStringView name);
+// The leftmost columns that show the table's fixed data and cannot be edited by typing; row 0
+// holds the titles and is fixed in every table.
+int fixedColumnCount(TableKind kind);
+constexpr int kFixedRowCount = 1;
+
+// The default layouts: the header table of 21 rows, the statement table with one row per column
+// of the statement rows, the substitution table of 41 rows.
+ConnectionTable defaultTable(TableKind kind);
 
 // The stored text of a table in the settings file, and reading it back over the table (an empty
 // stored text leaves the table as it is). A cell character U+0171 or U+02D9 would turn into a
@@ -80,6 +86,6 @@ void RestoreGrid(ConnectionTable& table, const QString& stored);
 
 // Whether typing this character into a table marks it as changed: "#", "(", ")", digits, "@",
 // the letters A to Z and a to z, and "|".
-bool IsTableEditChar(QChar ch);
+bool isTableEditChar(QChar ch);
 
 } // namespace jpkwb

@@ -1,7 +1,7 @@
 #include "mapping/expressions.h"
 
 #include "common/blanks.h"
-#include "import/csv_parser.h"
+#include "text/line_parser.h"
 #include "mapping/connection_table.h"
 
 namespace jpkwb {
@@ -38,7 +38,7 @@ void ListLookup(QStringView value, QStringView list, QString& out) {
 
 } // namespace
 
-int FirstNumber(QStringView text) {
+int firstNumber(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && !(text[i] >= u'0' && text[i] <= u'9'))
@@ -56,27 +56,27 @@ int FirstNumber(QStringView text) {
     return tooBig ? -1 : static_cast<int>(value);
 }
 
-QString EvalContext::Field(int n) const {
+QString EvalContext::field(int n) const {
     if (n < 1)
         return QString();
-    const QString text = parser.AsString(n, QString());
+    const QString text = parser.text(n, QString());
     const QStringView trimmed = TrimBlanks(text);
     return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
-QString EvalContext::SubstitutionText(int n) const {
+QString EvalContext::substitutionText(int n) const {
     if (!substitutions || n < 1 || n > substitutions->rowCount() - 1)
         return QString();
     return substitutions->cell(1, n);
 }
 
-void EvalContext::ClearMarks() {
+void EvalContext::clearMarks() {
     abandonLine = false;
     skipColumn = false;
     valueFromDefault = false;
 }
 
-EvalResult EvalDefaultValue(QStringView expression, EvalContext& context) {
+EvalResult evalDefaultValue(QStringView expression, EvalContext& context) {
     const QStringView text = TrimBlanks(expression);
     if (text.isEmpty()) {
         context.skipColumn = true;
@@ -97,19 +97,19 @@ EvalResult EvalDefaultValue(QStringView expression, EvalContext& context) {
         const qsizetype colon = call.indexOf(u':');
         out += text.mid(pos, open - pos);
         // The number is sought in the ten characters after "#(", even past the ")".
-        const int nn = FirstNumber(text.mid(open + 2, qMin<qsizetype>(10, n - (open + 2))));
+        const int nn = firstNumber(text.mid(open + 2, qMin<qsizetype>(10, n - (open + 2))));
         pos = close + 1;
         if (!hasAt) {
-            out += context.SubstitutionText(nn);
+            out += context.substitutionText(nn);
         } else if (colon < 0) {
-            out += context.Field(nn);
+            out += context.field(nn);
         } else if (text[open + colon + 1] == u'[') {
             // The list runs from after "[" to before the character that precedes ")" (its "]").
             const qsizetype from = open + colon + 2;
-            const QString value = context.Field(nn);
+            const QString value = context.field(nn);
             ListLookup(value, text.mid(from, qMax<qsizetype>(0, close - 1 - from)), out);
         } else {
-            out += context.SubstitutionText(FirstNumber(context.Field(nn)));
+            out += context.substitutionText(firstNumber(context.field(nn)));
         }
     }
     out += text.mid(pos);
@@ -118,17 +118,17 @@ EvalResult EvalDefaultValue(QStringView expression, EvalContext& context) {
         context.skipColumn = true;
         return EvalResult::NoValue;
     }
-    context.parser.ValueText = result.size() == out.size() ? out : result.toString();
+    context.parser.valueText = result.size() == out.size() ? out : result.toString();
     context.valueFromDefault = true;
     return EvalResult::Value;
 }
 
-bool EvalCondition(QStringView condition, EvalContext& context) {
+bool evalCondition(QStringView condition, EvalContext& context) {
     const QStringView text = TrimBlanks(condition);
     if (text.isEmpty())
         return true;
     const bool negated = text.contains(u"@IFN(");
-    const int nr = FirstNumber(text);
+    const int nr = firstNumber(text);
     if (nr < 0)
         return false;
     const qsizetype bar = text.indexOf(u'|');
@@ -151,7 +151,7 @@ bool EvalCondition(QStringView condition, EvalContext& context) {
             return false;
         value = rest.left(close);
     }
-    bool met = context.Field(nr) == value;
+    bool met = context.field(nr) == value;
     if (negated)
         met = !met;
     if (!met)
@@ -162,7 +162,7 @@ bool EvalCondition(QStringView condition, EvalContext& context) {
         context.skipColumn = true;
     } else if (action == u"DEF") {
         // A value becomes the source, no value skips the column, a syntax error changes nothing.
-        EvalDefaultValue(context.defaultText, context);
+        evalDefaultValue(context.defaultText, context);
     }
     return true;
 }

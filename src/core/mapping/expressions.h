@@ -13,26 +13,26 @@
 namespace jpkwb {
 
 class ConnectionTable;
-class tcsvParser;
+class LineParser;
 
 // The first run of the digits 0-9 in the text as a number; -1 when there is no digit or the
 // number exceeds 2147483647. Signs are not part of it: "a-12b7" gives 12.
-int FirstNumber(QStringView text);
+int firstNumber(QStringView text);
 
 // What one connection-table row evaluates against one line, and what the evaluation leaves for
 // the caller: the two marks and the value source of the column.
 struct EvalContext {
-    EvalContext(tcsvParser& parser, const ConnectionTable* substitutions, QString defaultText = QString())
+    EvalContext(LineParser& parser, const ConnectionTable* substitutions, QString defaultText = QString())
         : parser(parser), substitutions(substitutions), defaultText(std::move(defaultText)) {}
 
     // Field n of the line, blanks removed at both ends; empty for n < 1 and beyond the last field.
-    QString Field(int n) const;
+    QString field(int n) const;
     // Column 1 of row n of the substitution table, unchanged; empty when there is no such row.
-    QString SubstitutionText(int n) const;
+    QString substitutionText(int n) const;
     // Clears both marks and makes the row's field the value source again.
-    void ClearMarks();
+    void clearMarks();
 
-    tcsvParser& parser;                   // an evaluated default value goes to parser.ValueText
+    LineParser& parser;                   // an evaluated default value goes to parser.valueText
     const ConnectionTable* substitutions; // SG_DEFAULT, or none
     QString defaultText;                  // the row's own default (column 4), for the action DEF
 
@@ -43,12 +43,12 @@ struct EvalContext {
 
 enum class EvalResult { SyntaxError, NoValue, Value };
 
-// Evaluates a default-value expression. A value is put into parser.ValueText and becomes the
-// value source; no value sets the skip-column mark and leaves ValueText as it was.
-EvalResult EvalDefaultValue(QStringView expression, EvalContext& context);
+// Evaluates a default-value expression. A value is put into parser.valueText and becomes the
+// value source; no value sets the skip-column mark and leaves valueText as it was.
+EvalResult evalDefaultValue(QStringView expression, EvalContext& context);
 
 // Evaluates a condition; false only for a syntax error. On success it may have set the marks or
 // made the evaluated default the value source. An empty condition succeeds and does nothing.
-bool EvalCondition(QStringView condition, EvalContext& context);
+bool evalCondition(QStringView condition, EvalContext& context);
 
 } // namespace jpkwb

@@ -1,10 +1,9 @@
 #include "validation/declaration_block.h"
 
 #include "common/error.h"
-#include "common/ui.h"
-#include "jpk/node_name.h"
-#include "jpk/tzxml.h"
-#include "validation/libxml_support.h"
+#include "xml/node_name.h"
+#include "xml/node_path.h"
+#include "xml/libxml_support.h"
 
 #include <QFile>
 
@@ -18,7 +17,6 @@ namespace jpkwb {
 
 namespace {
 
-const QString kNoBlockMessage = QStringLiteral("Nie odnaleziono bloku właściwego dla dokumentów klasy deklaracji XML.");
 
 constexpr char kXsiNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
 
@@ -80,7 +78,7 @@ struct ScanState {
         const QString name = QualifiedName(prefix, localName);
         unsigned mask = 0;
         for (size_t i = 0; i < kDeclarationBlockNames.size(); ++i)
-            if (NodeNameMatches(name, QStringView(kDeclarationBlockNames[i])))
+            if (nodeNameMatches(name, QStringView(kDeclarationBlockNames[i])))
                 mask |= 1u << i;
         matches.emplace(key, mask);
         return mask;
@@ -119,7 +117,7 @@ struct ScanState {
             else if (Is(a[0], "noNamespaceSchemaLocation"))
                 noNamespace = attributeValue(a[3], a[4]);
         }
-        facts.schemaReference = SchemaHintFileName(!schemaLocation.isEmpty() ? schemaLocation : noNamespace);
+        facts.schemaReference = schemaHintFileName(!schemaLocation.isEmpty() ? schemaLocation : noNamespace);
     }
 };
 
@@ -163,41 +161,44 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
 
 // ---- over a tree ---------------------------------------------------------------------------------------
 
-XmlNode FindNodeByName(XmlNode node, QStringView pattern) {
+QString noDeclarationBlockMessage() {
+    return QStringLiteral("Nie odnaleziono bloku właściwego dla dokumentów klasy deklaracji XML.");
+}
+
+XmlNode findNodeByName(XmlNode node, QStringView pattern) {
     if (!node)
         return {};
     if (node.isElement() && node.nameMatches(pattern))
         return node;
     for (XmlNode child = node.firstChild(); child; child = child.nextSibling())
-        if (XmlNode hit = FindNodeByName(child, pattern))
+        if (XmlNode hit = findNodeByName(child, pattern))
             return hit;
     return {};
 }
 
-XmlNode FindDeclarationBlock(XmlNode root, Ui& ui) {
+XmlNode findDeclarationBlock(XmlNode root) {
     for (const char16_t* name : kDeclarationBlockNames)
-        if (XmlNode hit = FindNodeByName(root, QStringView(name)))
+        if (XmlNode hit = findNodeByName(root, QStringView(name)))
             return hit;
-    ui.inform(kNoBlockMessage);
     return {};
 }
 
-XmlBlockInfo BlockInfoOf(XmlNode element) {
+XmlBlockInfo blockInfoOf(XmlNode element) {
     XmlBlockInfo info;
     if (!element.isElement())
         return info;
     info.qualifiedName = element.name();
     const xmlNsPtr ns = element.raw()->ns;
     info.namespaceUri = ns ? Utf8(ns->href) : QString();
-    info.noNamespaceSchemaLocation = GetNodeAttribute(element, QStringLiteral("xsi:noNamespaceSchemaLocation"));
-    info.xmlnsTns = GetNodeAttribute(element, QStringLiteral("xmlns:tns"));
-    info.schemaLocation = GetNodeAttribute(element, QStringLiteral("xsi:schemaLocation"));
+    info.noNamespaceSchemaLocation = nodeAttribute(element, QStringLiteral("xsi:noNamespaceSchemaLocation"));
+    info.xmlnsTns = nodeAttribute(element, QStringLiteral("xmlns:tns"));
+    info.schemaLocation = nodeAttribute(element, QStringLiteral("xsi:schemaLocation"));
     return info;
 }
 
 // ---- over a file ---------------------------------------------------------------------------------------
 
-XmlFileFacts ScanXmlFile(const QString& path) {
+XmlFileFacts scanXmlFile(const QString& path) {
     QFile file(path);
     detail::OpenForReading(file);
 
@@ -220,15 +221,14 @@ XmlFileFacts ScanXmlFile(const QString& path) {
     return state.facts;
 }
 
-std::optional<XmlBlockInfo> FindDeclarationBlock(const XmlFileFacts& facts, Ui& ui) {
+std::optional<XmlBlockInfo> findDeclarationBlock(const XmlFileFacts& facts) {
     for (const auto& hit : facts.firstOfName)
         if (hit)
             return hit;
-    ui.inform(kNoBlockMessage);
     return std::nullopt;
 }
 
-QString SchemaHintFileName(const QString& value) {
+QString schemaHintFileName(const QString& value) {
     const QString text = value.trimmed();
     for (qsizetype i = 0; i < text.size(); ++i)
         if (text[i].unicode() <= 0x20)

@@ -5,12 +5,12 @@
 // The block is the first element, in document order, named "Deklaracja"; when there is none, the
 // first named "ZgloszenieZaw"; and so on through the list below. Each name is looked for through
 // the whole document before the next one is tried, so "Dokument" anywhere wins over a root "JPK".
-// Names compare under NodeNameMatches: a prefix on the element does not matter.
+// Names compare under nodeNameMatches: a prefix on the element does not matter.
 //
-// Two forms: over a parsed tree (FindNodeByName, FindDeclarationBlock), and in one streaming pass
-// over a file (ScanXmlFile), which gives the same answer without building the tree, so that a file
+// Two forms: over a parsed tree (findNodeByName, findDeclarationBlock), and in one streaming pass
+// over a file (scanXmlFile), which gives the same answer without building the tree, so that a file
 // of a million rows is read once and cheaply.
-#include "jpk/xml_document.h"
+#include "xml/xml_document.h"
 
 #include <QString>
 
@@ -19,11 +19,12 @@
 
 namespace jpkwb {
 
-class Ui;
-
 // The declaration block names, in the order they are tried.
 inline constexpr std::array<const char16_t*, 7> kDeclarationBlockNames = {
     u"Deklaracja", u"ZgloszenieZaw", u"ZgloszenieRej", u"ZgloszenieNIP", u"Dokument", u"Wniosek", u"JPK"};
+
+// "Nie odnaleziono bloku właściwego dla dokumentów klasy deklaracji XML."
+QString noDeclarationBlockMessage();
 
 // What the validator reads from the declaration block; attributes are looked up by their qualified
 // name and read as empty when absent.
@@ -39,11 +40,11 @@ struct XmlBlockInfo {
 
 // Depth-first, pre-order: the node itself when it is an element whose qualified name matches
 // `pattern`, else the first hit among its children in document order; no node when none matches.
-XmlNode FindNodeByName(XmlNode node, QStringView pattern);
-// The block below (or at) `root`; when no name is found, shows "Nie odnaleziono bloku właściwego
-// dla dokumentów klasy deklaracji XML." and gives no node.
-XmlNode FindDeclarationBlock(XmlNode root, Ui& ui);
-XmlBlockInfo BlockInfoOf(XmlNode element);
+XmlNode findNodeByName(XmlNode node, QStringView pattern);
+// The block below (or at) `root`; no node when no name is found (the validator then says
+// noDeclarationBlockMessage()).
+XmlNode findDeclarationBlock(XmlNode root);
+XmlBlockInfo blockInfoOf(XmlNode element);
 
 // What one pass over an XML file tells the validator.
 struct XmlFileFacts {
@@ -60,15 +61,14 @@ struct XmlFileFacts {
 // Reads the whole file once, without building a tree, with the safe parser options (no network,
 // no DTD, no entity substitution). Throws jpkwb::Error with the library's reason when the file
 // cannot be read or is not a well-formed, namespace-well-formed document.
-XmlFileFacts ScanXmlFile(const QString& path);
+XmlFileFacts scanXmlFile(const QString& path);
 
-// The block among the scanned names, in the order of the list; when none was found, shows the
-// message of FindDeclarationBlock and gives no value.
-std::optional<XmlBlockInfo> FindDeclarationBlock(const XmlFileFacts& facts, Ui& ui);
+// The block among the scanned names, in the order of the list; no value when none was found.
+std::optional<XmlBlockInfo> findDeclarationBlock(const XmlFileFacts& facts);
 
 // The part of a schema location hint that the schema reference keeps: what follows the first blank
 // or control character (the value trimmed first), blanks around it removed; the whole value when it
 // has no blank.
-QString SchemaHintFileName(const QString& value);
+QString schemaHintFileName(const QString& value);
 
 } // namespace jpkwb

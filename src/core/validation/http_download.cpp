@@ -1,19 +1,12 @@
 #include "validation/http_download.h"
 
-#include "common/error.h"
-#include "common/ui.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QFile>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
-
-#include <memory>
 
 namespace jpkwb {
 
@@ -39,6 +32,10 @@ QNetworkRequest MakeRequest(const QUrl& url) {
     return request;
 }
 
+int StatusOf(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
 QString StatusLine(const QNetworkReply& reply, int status) {
     const QString reason =
         QString::fromLatin1(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
@@ -48,117 +45,98 @@ QString StatusLine(const QNetworkReply& reply, int status) {
 
 } // namespace
 
-HttpGetResult HttpGet(const QString& address, QIODevice& sink, Ui& ui) {
-    HttpGetResult result;
-    const QUrl url(address.trimmed());
+HttpDownload::HttpDownload(QString address, QIODevice& sink, QObject* parent)
+    : AsyncJob(parent), m_address(std::move(address)), m_sink(sink) {}
+
+HttpDownload::~HttpDownload() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void HttpDownload::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    const QUrl url(m_address.trimmed());
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         url.host().isEmpty()) {
-        result.errorText = QStringLiteral("Nieobsługiwany adres (tylko http i https): %1").arg(address);
-        return result;
+        // Told after start() has returned, as every other end.
+        QTimer::singleShot(0, this, [this] {
+            end(false, QStringLiteral("Nieobsługiwany adres (tylko http i https): %1").arg(m_address));
+        });
+        return;
     }
-    if (!QCoreApplication::instance()) {
-        result.errorText = QStringLiteral("Pobieranie wymaga działającego programu (brak pętli zdarzeń)");
-        return result;
-    }
-
     // Every transfer has a manager and so a connection of its own.
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    std::unique_ptr<QNetworkReply> reply(manager.get(MakeRequest(url)));
-    QNetworkReply* r = reply.get();
+    m_manager = std::make_unique<QNetworkAccessManager>();
+    m_manager->setProxy(QNetworkProxy::NoProxy);
+    m_reply = m_manager->get(MakeRequest(url));
+    connect(m_reply, &QNetworkReply::readyRead, this, &HttpDownload::takeData);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpDownload::finish);
+}
 
-    bool cancelled = false;
-    QString sinkError;
-    qint64 received = 0;
-    auto status = [r] { return r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
-    // Progress is counted here, chunk by chunk: QNetworkReply's own progress signal is throttled
-    // and stays silent when a slow server sends one chunk and then waits.
-    auto takeData = [&] {
-        if (!r->isReadable())
-            return;
-        const QByteArray chunk = r->readAll();
-        if (chunk.isEmpty() || cancelled || !sinkError.isEmpty() || !IsSuccess(status()))
-            return;
-        if (sink.write(chunk) != chunk.size()) {
-            sinkError = sink.errorString();
-            r->abort();
-            return;
-        }
-        received += chunk.size();
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        if (!ui.transferProgress(received, length.isValid() ? length.toLongLong() : -1)) {
-            cancelled = true;
-            r->abort();
-            return;
-        }
-        ui.processEvents();
-    };
+void HttpDownload::cancel() {
+    if (m_finished || m_cancelled)
+        return;
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
 
-    QEventLoop loop;
-    QObject::connect(r, &QNetworkReply::readyRead, &loop, takeData);
-    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!r->isFinished())
-        loop.exec();
+// Progress is counted here, chunk by chunk: QNetworkReply's own progress signal is throttled and
+// stays silent when a slow server sends one chunk and then waits.
+void HttpDownload::takeData() {
+    if (!m_reply || !m_reply->isReadable())
+        return;
+    const QByteArray chunk = m_reply->readAll();
+    if (chunk.isEmpty() || m_cancelled || !m_sinkError.isEmpty() || !IsSuccess(StatusOf(*m_reply)))
+        return;
+    if (m_sink.write(chunk) != chunk.size()) {
+        m_sinkError = m_sink.errorString();
+        m_reply->abort();
+        return;
+    }
+    m_received += chunk.size();
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    Q_EMIT progressed(m_received, length.isValid() ? length.toLongLong() : -1);
+}
+
+void HttpDownload::finish() {
     takeData();
-
-    const int code = status();
-    if (!sinkError.isEmpty())
-        result.errorText = sinkError;
-    else if (cancelled) {
-        result.cancelled = true;
-        result.errorText = QStringLiteral("Przerwano pobieranie");
-    } else if (code != 0 && !IsSuccess(code))
-        result.errorText = StatusLine(*r, code);
-    else if (r->error() != QNetworkReply::NoError)
-        result.errorText = r->errorString();
+    QNetworkReply& reply = *m_reply;
+    const int code = StatusOf(reply);
+    if (!m_sinkError.isEmpty())
+        end(false, m_sinkError);
+    else if (m_cancelled)
+        end(false, QStringLiteral("Przerwano pobieranie"));
+    else if (code != 0 && !IsSuccess(code))
+        end(false, StatusLine(reply, code));
+    else if (reply.error() != QNetworkReply::NoError)
+        end(false, reply.errorString());
     else if (code == 0)
-        result.errorText = QStringLiteral("Brak odpowiedzi HTTP");
+        end(false, QStringLiteral("Brak odpowiedzi HTTP"));
     else
-        result.ok = true;
-    return result;
+        end(true, QString());
 }
 
-bool DownloadToStream(const QString& naglowek, const QString& adres_pobrania, QIODevice& stream, Ui& ui) {
-    Q_UNUSED(naglowek) // shown by the window's dialog only
-    bool sukces = false;
-    try {
-        const HttpGetResult got = HttpGet(adres_pobrania, stream, ui);
-        if (!got.ok)
-            ui.inform(QStringLiteral("Błąd pobierania z ") + adres_pobrania + u'\r' + got.errorText);
-        sukces = got.ok;
-        ui.processEvents();
-        if (!stream.isSequential())
-            stream.seek(0);
-    } catch (const Error& e) {
-        ui.inform(QStringLiteral("Błąd pobierania ") + adres_pobrania + u'\r' + e.message());
-        return false;
-    } catch (const std::exception& e) {
-        ui.inform(QStringLiteral("Błąd pobierania ") + adres_pobrania + u'\r' + QString::fromLocal8Bit(e.what()));
-        return false;
+void HttpDownload::end(bool succeeded, const QString& errorText) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_succeeded = succeeded;
+    m_errorText = errorText;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+        m_reply = nullptr;
     }
-    return sukces;
+    Q_EMIT finished();
 }
 
-bool DownloadToFile(const QString& naglowek, const QString& fn_pobrany, const QString& adres_pobrania, Ui& ui) {
-    Q_UNUSED(naglowek)
-    QSaveFile file(fn_pobrany);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ui.inform(QStringLiteral("Błąd możliwości zapisu do pliku ") + fn_pobrany + u'\r' + file.errorString());
-        return false;
-    }
-    const HttpGetResult got = HttpGet(adres_pobrania, file, ui);
-    bool sukces = got.ok && file.commit();
-    if (got.ok && !sukces)
-        ui.inform(QStringLiteral("Błąd pobierania z ") + adres_pobrania + u'\r' + file.errorString());
-    else if (!got.ok)
-        ui.inform(QStringLiteral("Błąd pobierania z ") + adres_pobrania + u'\r' + got.errorText);
-    if (!sukces) {
-        file.cancelWriting();
-        QFile::remove(fn_pobrany);
-    }
-    ui.processEvents();
-    return sukces;
+QString downloadFailedMessage(const HttpDownload& download) {
+    return QStringLiteral("Błąd pobierania z ") + download.address() + u'\r' + download.errorText();
 }
 
 } // namespace jpkwb

@@ -2,21 +2,17 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
-#include "common/ui.h"
-#include "jpk/jpk_template.h"
-#include "jpk/xml_document.h"
-#include "statement/statement_table.h"
-#include "validation/http_download.h"
+#include "xml/jpk_template.h"
+#include "xml/xml_document.h"
+#include "statement/statement_row.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <libxml/xmlsave.h>
 
-#include <vector>
 
 namespace jpkwb {
 
@@ -46,18 +42,16 @@ QString DeclarationOf(const QString& text) {
     return out + QStringLiteral("?>");
 }
 
-// Where a downloaded schema goes: the program's folder when it can be written, else the user's
-// configuration folder.
-QString DownloadTarget(const QString& fileName, const SchemaFolders& folders) {
+} // namespace
+
+QString schemaDownloadTarget(const QString& fileName, const SchemaFolders& folders) {
     if (folders.configDir.isEmpty() || QFileInfo(folders.programDir).isWritable())
         return QDir(folders.programDir).filePath(fileName);
     QDir().mkpath(folders.configDir);
     return QDir(folders.configDir).filePath(fileName);
 }
 
-} // namespace
-
-QString SchemaUrlFromTemplate(const QStringList& templateLines) {
+QString schemaUrlFromTemplate(const QStringList& templateLines) {
     static const QString marker = QStringLiteral("noNamespaceSchemaLocation=\"");
     for (const QString& line : templateLines) {
         const qsizetype at = line.indexOf(marker);
@@ -70,18 +64,18 @@ QString SchemaUrlFromTemplate(const QStringList& templateLines) {
     return {};
 }
 
-QString SchemaUrlFromTemplate() {
-    return SchemaUrlFromTemplate(JpkWbTemplateLines());
+QString schemaUrlFromTemplate() {
+    return schemaUrlFromTemplate(jpkWbTemplateLines());
 }
 
-QString ReadSchemaText(const QString& path) {
+QString readSchemaText(const QString& path) {
     QByteArray bytes = ReadWholeFile(path);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
 }
 
-QString IndentXmlText(const QString& text) {
+QString indentXmlText(const QString& text) {
     const XmlDocument document = XmlDocument::parseText(text);
     QByteArray body;
     xmlSaveCtxtPtr save = xmlSaveToIO(&AppendToByteArray, nullptr, &body, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
@@ -95,51 +89,14 @@ QString IndentXmlText(const QString& text) {
     return declaration.isEmpty() ? indented : declaration + u'\n' + indented;
 }
 
-bool LoadSchemaDescriptions(Ui& ui, QString& memoText, const QString& address, const SchemaFolders& folders) {
-    const QString fileName = QString::fromLatin1(kJpkWbSchemaFileName);
-    QString path = FindSchemaFile(fileName, folders);
-    if (path.isEmpty()) {
-        path = DownloadTarget(fileName, folders);
-        bool downloaded = false;
-        if (!address.isEmpty()) {
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                throw Error(QStringLiteral("Nie można utworzyć pliku \"%1\": %2").arg(path, file.errorString()));
-            downloaded = DownloadToStream(QStringLiteral("Pobieranie:") + fileName, address, file, ui);
-            if (downloaded && !file.commit())
-                throw Error(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(path, file.errorString()));
-            if (!downloaded) {
-                file.cancelWriting();
-                QFile::remove(path);
-            }
-        }
-        if (!downloaded) {
-            ui.inform(QStringLiteral("Brak pliku : ") + path);
-            return false;
-        }
-    }
-    memoText = ReadSchemaText(path);
-    memoText = IndentXmlText(memoText);
-    return true;
-}
-
-QString MaxLenText(std::span<const ColumnDescriptor> columns) {
+QString maxLenText(const LongestSeen& longestSeen) {
     QString text = QStringLiteral("Wyciągi:\r\n");
-    for (const ColumnDescriptor& column : columns)
-        if (column.type == ColumnType::Text)
-            text += QStringLiteral("%1:[%2](%3)\r\n").arg(column.name).arg(column.width).arg(column.LongestSeen);
+    for (int column = 0; column < kStatementColumnCount; ++column) {
+        const ColumnInfo& info = columnInfo(column);
+        if (info.type == ColumnType::Text)
+            text += QStringLiteral("%1:[%2](%3)\r\n").arg(info.name).arg(info.width).arg(longestSeen.of(column));
+    }
     return text + QStringLiteral(".koniec");
-}
-
-QString MaxLenText(const StatementTable& table) {
-    std::vector<ColumnDescriptor> columns;
-    for (int i = 0; i < table.columnCount(); ++i)
-        columns.push_back(table.column(i));
-    return MaxLenText(columns);
-}
-
-void bt_MaxLenClick(const StatementTable& table, Ui& ui) {
-    ui.inform(MaxLenText(table));
 }
 
 } // namespace jpkwb

@@ -1,10 +1,8 @@
 #include "validation/schema_resolver.h"
 
 #include "common/file_io.h"
-#include "jpk/xml_document.h"
-#include "validation/http_download.h"
+#include "xml/xml_document.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,11 +80,11 @@ xmlParserInputPtr ValidationEntityLoader(const char* url, const char* id, xmlPar
 
 } // namespace
 
-SchemaFolders DefaultSchemaFolders() {
+SchemaFolders defaultSchemaFolders() {
     return {ProgramDir(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)};
 }
 
-QString FindSchemaFile(const QString& fileName, const SchemaFolders& folders) {
+QString findSchemaFile(const QString& fileName, const SchemaFolders& folders) {
     for (const QString& dir : {folders.programDir, folders.configDir}) {
         if (dir.isEmpty())
             continue;
@@ -97,7 +95,7 @@ QString FindSchemaFile(const QString& fileName, const SchemaFolders& folders) {
     return {};
 }
 
-QString LocalSchemaFileFor(const QString& address, const SchemaFolders& folders) {
+QString localSchemaFileFor(const QString& address, const SchemaFolders& folders) {
     const QString rest = WithoutHttpScheme(address.trimmed());
     if (rest.isEmpty())
         return {};
@@ -105,9 +103,9 @@ QString LocalSchemaFileFor(const QString& address, const SchemaFolders& folders)
     QString fileName;
     for (const char* folder : kSchemaSetFolders)
         if (SplitUnder(decoded, folder, fileName) && IsPlainXsdName(fileName))
-            return FindSchemaFile(fileName, folders);
+            return findSchemaFile(fileName, folders);
     if (SplitUnder(decoded, kMainSchemaFolder, fileName) && fileName == QLatin1String(kJpkWbSchemaFileName))
-        return FindSchemaFile(fileName, folders);
+        return findSchemaFile(fileName, folders);
     return {};
 }
 
@@ -134,27 +132,15 @@ struct SchemaLoaderAccess {
         return input;
     }
 
-    static xmlParserInputPtr Fetch(SchemaLoadScope& scope, const char* url, xmlParserCtxtPtr context) {
-        const QString address = QString::fromUtf8(url);
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        const HttpGetResult got = HttpGet(address, buffer, scope.m_ui);
-        if (!got.ok) {
-            scope.m_failures << QStringLiteral("Nie można pobrać %1: %2").arg(address, got.errorText);
-            return nullptr;
+    // A schema fetched before the compilation: read from its file, its address still the base of
+    // its own relative imports.
+    static xmlParserInputPtr OpenFetched(SchemaLoadScope& scope, const QString& file, const char* url,
+                                         xmlParserCtxtPtr context) {
+        xmlParserInputPtr input = OpenLocal(scope, file, context);
+        if (input) {
+            xmlFree(const_cast<char*>(input->filename));
+            input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url)));
         }
-        xmlParserInputBufferPtr source =
-            xmlParserInputBufferCreateMem(data.constData(), static_cast<int>(data.size()), XML_CHAR_ENCODING_NONE);
-        if (!source)
-            return nullptr;
-        xmlParserInputPtr input = xmlNewIOInputStream(context, source, XML_CHAR_ENCODING_NONE);
-        if (!input) {
-            xmlFreeParserInputBuffer(source);
-            return nullptr;
-        }
-        // The address stays the base of the schema's own relative imports.
-        input->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(url)));
         return input;
     }
 
@@ -170,11 +156,16 @@ struct SchemaLoaderAccess {
             return nullptr;
         }
         xmlParserInputPtr input = nullptr;
-        const QString local = LocalSchemaFileFor(address);
+        const QString local = localSchemaFileFor(address);
+        const auto fetched = scope.m_fetched.files.constFind(address);
         if (!local.isEmpty())
             input = OpenLocal(scope, local, context);
+        else if (fetched != scope.m_fetched.files.cend())
+            input = OpenFetched(scope, *fetched, url, context);
+        else if (scope.m_fetched.failures.contains(address))
+            scope.m_failures << QStringLiteral("Nie można pobrać %1: %2").arg(address, scope.m_fetched.failures[address]);
         else if (!WithoutHttpScheme(address).isEmpty())
-            input = Fetch(scope, url, context);
+            scope.m_failures << QStringLiteral("Brak lokalnej kopii schemy: %1").arg(address);
         else if (HasNonFileScheme(address))
             scope.m_failures << QStringLiteral("Nieobsługiwany adres schemy: %1").arg(address);
         else
@@ -195,7 +186,7 @@ xmlParserInputPtr ValidationEntityLoader(const char* url, const char* id, xmlPar
 
 } // namespace
 
-void InstallSchemaEntityLoader() {
+void installSchemaEntityLoader() {
     static std::once_flag once;
     // The program's safe loader is installed first, so that its one-time installation can never
     // replace this one later; this loader hands everything outside validation over to it.
@@ -204,7 +195,11 @@ void InstallSchemaEntityLoader() {
         xmlSetExternalEntityLoader(&ValidationEntityLoader);
 }
 
-SchemaLoadScope::SchemaLoadScope(Ui& ui) : m_ui(ui), m_previous(t_scope) {
+bool needsFetching(const QString& address, const SchemaFolders& folders) {
+    return !WithoutHttpScheme(address.trimmed()).isEmpty() && localSchemaFileFor(address, folders).isEmpty();
+}
+
+SchemaLoadScope::SchemaLoadScope(FetchedSchemas fetched) : m_fetched(std::move(fetched)), m_previous(t_scope) {
     t_scope = this;
 }
 

@@ -7,18 +7,19 @@
 // imports) are answered from the local copies beside the program, so validation needs no network.
 // While a SchemaLoadScope is alive on a thread, the process-wide entity loader:
 //   - opens a known address from its local copy;
-//   - fetches any other http or https address with one GET (the only network use of validation);
+//   - opens an address that was fetched before the compilation from the file it was fetched into;
 //   - opens a local file path as given;
-//   - refuses every other scheme, and every load that a document asks for while it is being parsed
-//     (a DTD, an external entity), so that neither a schema nor a document expands external entities.
+//   - refuses every other address (nothing is fetched while a schema is compiled: a schema that is
+//     not bundled is fetched first, by whoever validates), and every load that a document asks for
+//     while it is being parsed (a DTD, an external entity), so that neither a schema nor a document
+//     expands external entities.
 // Outside such a scope the loader hands over to xml::SafeEntityLoader (jpk/xml_document.h), the
 // program's policy for every other parse.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace jpkwb {
-
-class Ui;
 
 // The name of the main schema file.
 inline constexpr char kJpkWbSchemaFileName[] = "Schemat_JPK_WB(1)_v1-0.xsd";
@@ -30,24 +31,34 @@ struct SchemaFolders {
     QString programDir;
     QString configDir;
 };
-SchemaFolders DefaultSchemaFolders();
+SchemaFolders defaultSchemaFolders();
 
 // The full path of an existing file of that name in the folders (program folder first); empty
 // when neither has it.
-QString FindSchemaFile(const QString& fileName, const SchemaFolders& folders = DefaultSchemaFolders());
+QString findSchemaFile(const QString& fileName, const SchemaFolders& folders = defaultSchemaFolders());
 
 // The local copy that stands for a published schema address, or empty text when the address is
 // not one of the schema set's or no local copy exists.
-QString LocalSchemaFileFor(const QString& address, const SchemaFolders& folders = DefaultSchemaFolders());
+QString localSchemaFileFor(const QString& address, const SchemaFolders& folders = defaultSchemaFolders());
 
 // Installs the validation loader in front of the program's safe loader (once per process).
-void InstallSchemaEntityLoader();
+void installSchemaEntityLoader();
+
+// What was fetched before a compilation: each address with the local file that holds it, or with
+// the reason why it could not be fetched.
+struct FetchedSchemas {
+    QHash<QString, QString> files;
+    QHash<QString, QString> failures;
+};
+
+// Whether an address is one that the loader would have to fetch: http or https, and no local copy.
+bool needsFetching(const QString& address, const SchemaFolders& folders = defaultSchemaFolders());
 
 // While alive on a thread, libxml2's schema loading there follows the rules above. Loads that
 // failed are collected for the error message. Not copyable; does not nest.
 class SchemaLoadScope {
 public:
-    explicit SchemaLoadScope(Ui& ui);
+    explicit SchemaLoadScope(FetchedSchemas fetched = {});
     ~SchemaLoadScope();
     SchemaLoadScope(const SchemaLoadScope&) = delete;
     SchemaLoadScope& operator=(const SchemaLoadScope&) = delete;
@@ -60,7 +71,7 @@ public:
 
 private:
     friend struct SchemaLoaderAccess;
-    Ui& m_ui;
+    FetchedSchemas m_fetched;
     bool m_documentPhase = false;
     QStringList m_failures;
     SchemaLoadScope* m_previous;

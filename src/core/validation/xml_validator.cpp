@@ -1,9 +1,8 @@
 #include "validation/xml_validator.h"
 
 #include "common/error.h"
-#include "common/ui.h"
-#include "validation/libxml_support.h"
-#include "validation/schema_resolver.h"
+#include "common/progress.h"
+#include "xml/libxml_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,10 +43,29 @@ int LineOfParser(void* parser, const char** file, unsigned long* line) {
     return 0;
 }
 
-int ReadFromFile(void* context, char* buffer, int length) {
-    const qint64 got = static_cast<QFile*>(context)->read(buffer, length);
-    return got < 0 ? -1 : static_cast<int>(got);
-}
+// Feeds the file to the parser and counts its bytes for the progress. An exception must not pass
+// through libxml2: a cancel ends the reading like a read error, and is thrown once the parser is out.
+struct FileFeed {
+    QFile* file;
+    ProgressMeter* meter;
+    qint64 done = 0;
+    bool cancelled = false;
+
+    static int Read(void* context, char* buffer, int length) {
+        auto* feed = static_cast<FileFeed*>(context);
+        try {
+            feed->meter->advance(feed->done);
+        } catch (const Cancelled&) {
+            feed->cancelled = true;
+            return -1;
+        }
+        const qint64 got = feed->file->read(buffer, length);
+        if (got < 0)
+            return -1;
+        feed->done += got;
+        return static_cast<int>(got);
+    }
+};
 
 struct SchemaDeleter {
     void operator()(xmlSchemaPtr schema) const { xmlSchemaFree(schema); }
@@ -63,8 +81,8 @@ struct Verdict {
 };
 
 // The compiled schema at `source`, its imports resolved by the schema loader. Any load that failed
-// (an unknown address that could not be fetched, a missing file) fails the whole schema, even when
-// libxml2 would skip the import and go on.
+// (an address without a local copy, a missing file) fails the whole schema, even when libxml2 would
+// skip the import and go on.
 std::unique_ptr<xmlSchema, SchemaDeleter> CompileSchema(const QString& source, SchemaLoadScope& scope) {
     detail::LibraryErrorCapture errors;
     xmlSchemaParserCtxtPtr parserContext = xmlSchemaNewParserCtxt(QFile::encodeName(source).constData());
@@ -114,7 +132,7 @@ Verdict ValidateStream(xmlParserCtxtPtr parser, xmlSchemaPtr schema, SchemaLoadS
 
 } // namespace
 
-QString SchemaFromSchemaLocation(const QString& value) {
+QString schemaFromSchemaLocation(const QString& value) {
     QString text = value;
     const qsizetype xsd = text.indexOf(QLatin1String(".xsd"), 0, Qt::CaseInsensitive);
     if (xsd >= 0)
@@ -128,70 +146,68 @@ QString SchemaFromSchemaLocation(const QString& value) {
     return text;
 }
 
-void XmlValidator::CompleteSchemaFileName() {
-    if (!fn_ShematXSD.isEmpty() && !fn_ShematXSD.contains(QLatin1String(".xsd"), Qt::CaseInsensitive))
-        fn_ShematXSD += QLatin1String("schemat.xsd");
+void XmlValidator::completeSchemaFileName() {
+    if (!schema.isEmpty() && !schema.contains(QLatin1String(".xsd"), Qt::CaseInsensitive))
+        schema += QLatin1String("schemat.xsd");
 }
 
-bool XmlValidator::ReadNamespaceAndSchema() {
-    m_ui.processEvents();
-    if (cbh_GetFromXML) {
-        ed_NameSpace.clear();
-        fn_ShematXSD.clear();
-        m_ui.processEvents();
+std::optional<ValidationReport> XmlValidator::readNamespaceAndSchema() {
+    if (readFromFile) {
+        namespaceUri.clear();
+        schema.clear();
     }
     XmlFileFacts facts;
     try {
-        facts = ScanXmlFile(JvFilenameEdit_XML);
+        facts = scanXmlFile(xmlFile);
     } catch (const Error& e) {
-        m_ui.inform(QStringLiteral("Błąd wczytania pliku XML:\r") + e.message());
-        return false;
+        return ValidationReport{ValidationReport::Outcome::Unreadable,
+                                QStringLiteral("Błąd wczytania pliku XML:\r") + e.message()};
     }
-    m_xsdNode = chb_noDek ? facts.documentElement : FindDeclarationBlock(facts, m_ui);
+    m_xsdNode = documentElementIsBlock ? facts.documentElement : findDeclarationBlock(facts);
     if (!m_xsdNode)
-        return false;
+        return ValidationReport{ValidationReport::Outcome::NoBlock,
+                                documentElementIsBlock ? QString() : noDeclarationBlockMessage()};
     if (!m_xsdNode->namespaceUri.isEmpty())
-        ed_NameSpace = m_xsdNode->namespaceUri;
+        namespaceUri = m_xsdNode->namespaceUri;
     if (!facts.schemaReference.isEmpty())
-        fn_ShematXSD = facts.schemaReference;
-    if (fn_ShematXSD.isEmpty()) {
+        schema = facts.schemaReference;
+    if (schema.isEmpty()) {
         QString named = m_xsdNode->noNamespaceSchemaLocation;
         if (named.isEmpty())
             named = m_xsdNode->xmlnsTns;
         if (!named.isEmpty())
-            fn_ShematXSD = named;
+            schema = named;
         else if (!m_xsdNode->schemaLocation.isEmpty())
-            fn_ShematXSD = SchemaFromSchemaLocation(m_xsdNode->schemaLocation);
-        if (fn_ShematXSD.isEmpty() && !ed_NameSpace.isEmpty())
-            fn_ShematXSD = ed_NameSpace;
+            schema = schemaFromSchemaLocation(m_xsdNode->schemaLocation);
+        if (schema.isEmpty() && !namespaceUri.isEmpty())
+            schema = namespaceUri;
     }
-    CompleteSchemaFileName();
-    m_ui.processEvents();
-    return true;
+    completeSchemaFileName();
+    return std::nullopt;
 }
 
-bool XmlValidator::Weryfikacja2() {
-    if (!ReadNamespaceAndSchema())
-        return false;
-    m_ui.processEvents();
+QString XmlValidator::schemaToFetch() const {
+    const QString source = SchemaSourceFor(schema, xmlFile);
+    return needsFetching(source) ? source : QString();
+}
 
-    // The document object: a parser that the file is fed to.
-    QFile file(JvFilenameEdit_XML);
+ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSchemas& fetched) {
+    QFile file(xmlFile);
     detail::ParserPtr parser;
     xmlInitParser();
     parser.reset(xmlNewParserCtxt());
-    if (!parser) {
-        m_ui.processEvents();
-        m_ui.error(QStringLiteral("CoDOMDocument60.Create:") + QStringLiteral("brak pamięci na parser XML"));
-        return false;
-    }
+    if (!parser)
+        return {ValidationReport::Outcome::ValidatorFailed,
+                QStringLiteral("CoDOMDocument60.Create:") + QStringLiteral("brak pamięci na parser XML")};
 
-    InstallSchemaEntityLoader();
+    installSchemaEntityLoader();
     Verdict verdict;
     try {
         detail::OpenForReading(file);
+        ProgressMeter meter(progress, file.size());
+        FileFeed feed{&file, &meter};
         xmlParserInputBufferPtr source =
-            xmlParserInputBufferCreateIO(&ReadFromFile, nullptr, &file, XML_CHAR_ENCODING_NONE);
+            xmlParserInputBufferCreateIO(&FileFeed::Read, nullptr, &feed, XML_CHAR_ENCODING_NONE);
         xmlParserInputPtr input = source ? xmlNewIOInputStream(parser.get(), source, XML_CHAR_ENCODING_NONE) : nullptr;
         if (!input) {
             if (source)
@@ -202,38 +218,39 @@ bool XmlValidator::Weryfikacja2() {
         // Never NOENT (entity substitution) nor HUGE (it lifts the entity-loop limits); no DTD loading.
         xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
 
-        SchemaLoadScope scope(m_ui);
-        const auto schema = CompileSchema(SchemaSourceFor(fn_ShematXSD, JvFilenameEdit_XML), scope);
-        verdict = ValidateStream(parser.get(), schema.get(), scope);
+        SchemaLoadScope scope(fetched);
+        const auto compiled = CompileSchema(SchemaSourceFor(schema, xmlFile), scope);
+        verdict = ValidateStream(parser.get(), compiled.get(), scope);
+        if (feed.cancelled)
+            throw Cancelled();
+        meter.finish();
     } catch (const Error& e) {
-        m_ui.error(QStringLiteral("<Blad typ=\"Problem z weryfikatorem XSD\">\r<NameSpace>") + ed_NameSpace +
-                   QStringLiteral("</NameSpace>\r") + QStringLiteral("<Schema>") + fn_ShematXSD +
-                   QStringLiteral("</Schema>") + QStringLiteral("\r") + QStringLiteral("<Komunikat>") + e.message() +
-                   QStringLiteral("</Komunikat>\r</Blad>") + QStringLiteral("\r\r") +
-                   QStringLiteral("Sprawdź czy :\r") +
-                   QStringLiteral("- masz niezbędne do weryfikacji aktywne połączenie z internetem.\r") +
-                   QStringLiteral("- nie ma problemów ze stroną zawierającą adres wzorców weryfikacji XSD"));
-        return false;
+        return {ValidationReport::Outcome::ValidatorFailed,
+                QStringLiteral("<Blad typ=\"Problem z weryfikatorem XSD\">\r<NameSpace>") + namespaceUri +
+                    QStringLiteral("</NameSpace>\r") + QStringLiteral("<Schema>") + schema +
+                    QStringLiteral("</Schema>") + QStringLiteral("\r") + QStringLiteral("<Komunikat>") + e.message() +
+                    QStringLiteral("</Komunikat>\r</Blad>") + QStringLiteral("\r\r") +
+                    QStringLiteral("Sprawdź czy :\r") +
+                    QStringLiteral("- masz niezbędne do weryfikacji aktywne połączenie z internetem.\r") +
+                    QStringLiteral("- nie ma problemów ze stroną zawierającą adres wzorców weryfikacji XSD")};
     }
 
-    if (verdict.code != 0) {
-        m_ui.error(fn_ShematXSD + QStringLiteral("\r\n\r\n") + QStringLiteral("ErrorCode: ") +
-                   QString::number(verdict.code) + QStringLiteral("\r\n\r\n") + verdict.reason);
-        return false;
-    }
-    m_ui.inform(QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(JvFilenameEdit_XML));
-    return true;
+    if (verdict.code != 0)
+        return {ValidationReport::Outcome::Invalid, schema + QStringLiteral("\r\n\r\n") +
+                                                        QStringLiteral("ErrorCode: ") + QString::number(verdict.code) +
+                                                        QStringLiteral("\r\n\r\n") + verdict.reason};
+    return {ValidationReport::Outcome::Valid, QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(xmlFile)};
 }
 
-bool VerifyJpkFile(const QString& fileName, Ui& ui) {
-    XmlValidator validator(ui);
-    validator.JvFilenameEdit_XML = fileName;
-    const QString local = FindSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
+XmlValidator jpkFileValidator(const QString& fileName) {
+    XmlValidator validator;
+    validator.xmlFile = fileName;
+    const QString local = findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
     if (!local.isEmpty()) {
-        validator.fn_ShematXSD = local;
-        validator.cbh_GetFromXML = false;
+        validator.schema = local;
+        validator.readFromFile = false;
     }
-    return validator.Weryfikacja2();
+    return validator;
 }
 
 } // namespace jpkwb

@@ -1,12 +1,15 @@
 #pragma once
 // The XML validator: checks an XML file (in practice a JPK_WB(1) file) against an XSD schema and
-// tells the user whether it conforms, or the first error, through the UI seam.
+// reports whether it conforms, or the first error. Its fields are the validator's inputs, which the
+// caller fills before it runs.
 //
-// Its public fields are the validator's items, which the caller fills before Weryfikacja2. The
-// file is read twice, both times as a stream and never as a tree: once to find the declaration
+// The file is read twice, both times as a stream and never as a tree: once to find the declaration
 // block with its namespace and schema reference, once to validate it against the compiled schema.
-// Published schema addresses resolve to the local copies (validation/schema_resolver.h).
+// Published schema addresses resolve to the local copies (validation/schema_resolver.h); nothing is
+// fetched while a schema is compiled: an address that needs fetching is fetched first by the
+// caller (schemaToFetch) and handed over.
 #include "validation/declaration_block.h"
+#include "validation/schema_resolver.h"
 
 #include <QString>
 
@@ -14,46 +17,60 @@
 
 namespace jpkwb {
 
-class Ui;
+class ProgressSink;
+
+// The outcome of a validation, with the whole text that tells the user.
+struct ValidationReport {
+    enum class Outcome {
+        Valid,           // "Budowa pliku %s zgodna ze schemą XSD"
+        Invalid,         // the "Błąd budowy" text: schema, "ErrorCode: ", code, reason
+        Unreadable,      // "Błąd wczytania pliku XML:\r" and the library's reason
+        NoBlock,         // no declaration block
+        ValidatorFailed, // the "Błąd weryfikatora" text: the schema could not be loaded or used
+    };
+    Outcome outcome = Outcome::ValidatorFailed;
+    QString message;
+
+    bool isValid() const { return outcome == Outcome::Valid; }
+    // Whether the user is told as an error (the other outcomes are plain information).
+    bool isError() const { return outcome == Outcome::Invalid || outcome == Outcome::ValidatorFailed; }
+};
 
 class XmlValidator {
 public:
-    explicit XmlValidator(Ui& ui) : m_ui(ui) {}
+    QString xmlFile;                     // the XML file to check
+    QString namespaceUri;                // the namespace the schema is given under
+    QString schema;                      // the schema: a file path or an address
+    bool readFromFile = true;            // clear namespace and schema before reading them from the file
+    bool documentElementIsBlock = false; // take the document element itself as the block
 
-    QString JvFilenameEdit_XML; // the XML file to check
-    QString ed_NameSpace;       // the namespace the schema is given under
-    QString fn_ShematXSD;       // the schema: a file path or an address
-    bool cbh_GetFromXML = true; // clear namespace and schema before reading them from the file
-    bool chb_noDek = false;     // take the document element itself as the block
+    // Reads the file's namespace and schema into namespaceUri and schema (the completion of the
+    // schema name included). A report when the file cannot be read or has no declaration block.
+    std::optional<ValidationReport> readNamespaceAndSchema();
+    // Appends "schemat.xsd" to a non-empty schema that holds no ".xsd" (letter case ignored).
+    void completeSchemaFileName();
+    // The schema's address when it must be fetched before validate() (an http or https address
+    // without a local copy); empty otherwise.
+    QString schemaToFetch() const;
 
-    // Validates JvFilenameEdit_XML; true when it conforms. Every outcome is told through the UI:
-    // "Budowa pliku %s zgodna ze schemą XSD", or "Błąd budowy" (schema, ErrorCode, reason), or the
-    // "Błąd weryfikatora" text when the schema cannot be loaded or validation cannot run.
-    bool Weryfikacja2();
+    // Compiles the schema and validates the file against it; the progress counts bytes of the file.
+    // `fetched` holds what was fetched for schemaToFetch(). Throws Cancelled when asked to stop.
+    ValidationReport validate(ProgressSink& progress, const FetchedSchemas& fetched = {});
 
-    // Reads the file's namespace and schema into ed_NameSpace and fn_ShematXSD (the steps of the
-    // validator, CompleteSchemaFileName included). False, after a message, when the file cannot
-    // be read or has no declaration block.
-    bool ReadNamespaceAndSchema();
-    // Appends "schemat.xsd" to a non-empty fn_ShematXSD that holds no ".xsd" (letter case ignored).
-    void CompleteSchemaFileName();
-
-    // The declaration block found by the last ReadNamespaceAndSchema.
+    // The declaration block found by the last readNamespaceAndSchema.
     const std::optional<XmlBlockInfo>& xsdNode() const { return m_xsdNode; }
 
 private:
-    Ui& m_ui;
     std::optional<XmlBlockInfo> m_xsdNode;
 };
 
 // The schema file that a non-namespace xsi:schemaLocation value names: the text up to its first
 // ".xsd", less everything up to the last character before that which is not a letter, digit, ".",
 // "/", ":" or "\\". "urn:x C:/Schematy/schema.xsd" gives "C:/Schematy/schema.xsd".
-QString SchemaFromSchemaLocation(const QString& value);
+QString schemaFromSchemaLocation(const QString& value);
 
-// Validates a JPK file and tells the user the outcome: the local schema beside the program is
-// preset (the file's own schema reference still wins). Returns whether the file conforms, for the
-// callers that report it (jpkwb-cli validate, convert --validate).
-bool VerifyJpkFile(const QString& fileName, Ui& ui);
+// The validator as a JPK file is verified with: the local schema beside the program preset (the
+// file's own schema reference still wins).
+XmlValidator jpkFileValidator(const QString& fileName);
 
 } // namespace jpkwb

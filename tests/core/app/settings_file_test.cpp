@@ -1,9 +1,11 @@
+#include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/ui_rules.h"
 #include "app/workspace.h"
 #include "common/encoding.h"
 #include "common/error.h"
 #include "common/file_io.h"
+#include "mapping/connection_table.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -18,6 +20,14 @@ namespace {
 
 const QString kSection = QStringLiteral("Form_ImportJPKVAT");
 
+// The keys of the stored properties, in the order in which the file keeps them.
+QStringList storedKeys() {
+    QStringList keys;
+    for (const StoredProperty& property : storedProperties())
+        keys << property.key;
+    return keys;
+}
+
 // Writes INI text (given as UTF-8 here) in Windows-1250 and loads it into a workspace the way the
 // program starts.
 class SettingsFileTest : public ::testing::Test {
@@ -30,7 +40,7 @@ protected:
     void start(Workspace& ws, const QString& iniText) {
         SettingsStore store;
         store.load(writeIni(iniText));
-        PrepareWorkspace(ws, store);
+        prepareWorkspace(ws, store);
     }
     QTemporaryDir dir;
 };
@@ -102,7 +112,7 @@ TEST(SettingsFileName, NameRule) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cnf.value_or(QStringLiteral("(none)")).toStdString());
-        EXPECT_EQ(SettingsFileName(c.cnf), QLatin1String(c.name));
+        EXPECT_EQ(settingsFileName(c.cnf), QLatin1String(c.name));
     }
 }
 
@@ -110,20 +120,20 @@ TEST(SettingsFileName, BesideTheProgramOrInTheUserConfiguration) {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir programDir;
     const QString name = QStringLiteral("JPK_WB1_Ustawienia.ini");
-    const SettingsLocation writable = LocateSettingsFile(name, programDir.path());
+    const SettingsLocation writable = locateSettingsFile(name, programDir.path());
     EXPECT_EQ(writable.readPath, QDir(programDir.path()).filePath(name));
     EXPECT_EQ(writable.writePath, writable.readPath);
 
     // A folder that cannot be written (here: one that does not exist): the user's configuration
     // folder is written, and read once the file is there.
     const QString missing = programDir.filePath(QStringLiteral("zainstalowany"));
-    const SettingsLocation installed = LocateSettingsFile(name, missing);
+    const SettingsLocation installed = locateSettingsFile(name, missing);
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     EXPECT_EQ(installed.writePath, QDir(configDir).filePath(name));
     EXPECT_EQ(installed.readPath, QDir(missing).filePath(name));
     ASSERT_TRUE(QDir().mkpath(configDir));
     WriteFileAtomically(installed.writePath, "[Form_ImportJPKVAT]\r\n");
-    EXPECT_EQ(LocateSettingsFile(name, missing).readPath, installed.writePath);
+    EXPECT_EQ(locateSettingsFile(name, missing).readPath, installed.writePath);
     QFile::remove(installed.writePath);
 }
 
@@ -131,15 +141,14 @@ TEST_F(SettingsFileTest, FirstStartWithoutAFileWritesEveryKeyInOrder) {
     Workspace ws;
     SettingsStore store;
     store.load(dir.filePath(QStringLiteral("nie_ma.ini")));
-    PrepareWorkspace(ws, store);
-    store.SaveSettings(ws);
+    prepareWorkspace(ws, store);
+    store.saveSettings(ws);
     const QString path = dir.filePath(QStringLiteral("nowy.ini"));
     store.writeFile(path);
 
     const IniFile written = IniFile::fromBytes(ReadWholeFile(path));
     EXPECT_EQ(written.sections(), QStringList{kSection});
-    EXPECT_EQ(written.keys(kSection),
-              (QStringList{"FormVersion"} + StoredPropertyKeys() + QStringList{"NAG", "WB", "DEF"}));
+    EXPECT_EQ(written.keys(kSection), (QStringList{"FormVersion"} + storedKeys() + QStringList{"NAG", "WB", "DEF"}));
     EXPECT_EQ(written.value(kSection, QStringLiteral("FormVersion")), QStringLiteral("0"));
     for (const char* table : {"NAG", "WB", "DEF"})
         EXPECT_EQ(written.value(kSection, QString::fromLatin1(table), QStringLiteral("?")), QString()) << table;
@@ -155,18 +164,18 @@ TEST_F(SettingsFileTest, FirstStartWithoutAFileWritesEveryKeyInOrder) {
 TEST_F(SettingsFileTest, EveryKeyWrittenAndReadBack) {
     Workspace ws;
     for (const auto& [key, value] : kEveryKey)
-        ASSERT_TRUE(ApplySettingValue(ws, QString::fromLatin1(key), QString::fromUtf8(value))) << key;
+        ASSERT_TRUE(applySettingValue(ws, QString::fromLatin1(key), QString::fromUtf8(value))) << key;
     // chb_Imp_Application came after the header choice in this list, so it stays ticked although
     // gb_Exe is hidden, exactly as restoring such a file does.
-    ws.tab_WB().setCell(3, 1, QStringLiteral("1"));
-    ws.tab_WB().setCell(4, 3, QString::fromUtf8("Bank – opłaty"));
-    ws.SaveWB = true;
-    ws.SG_DEFAULT().setCell(1, 2, QStringLiteral("Oddział"));
-    ws.SaveDEF = false; // changed but not flagged: not stored
+    ws.tables().setCell(TableKind::Rows, 3, 1, QStringLiteral("1"));
+    ws.tables().setCell(TableKind::Rows, 4, 3, QString::fromUtf8("Bank – opłaty"));
+    ws.tables().setChanged(TableKind::Rows, true);
+    ws.tables().setCell(TableKind::Substitutions, 1, 2,
+                        QStringLiteral("Oddział")); // changed but not flagged: not stored
 
     SettingsStore store;
-    store.SaveSettings(ws);
-    EXPECT_FALSE(ws.SaveWB);
+    store.saveSettings(ws);
+    EXPECT_FALSE(ws.tables().isChanged(TableKind::Rows));
     const QString path = dir.filePath(QStringLiteral("JPK_WB1_Config07.ini"));
     store.writeFile(path);
 
@@ -179,15 +188,16 @@ TEST_F(SettingsFileTest, EveryKeyWrittenAndReadBack) {
     Workspace restored;
     SettingsStore readBack;
     readBack.load(path);
-    PrepareWorkspace(restored, readBack);
+    prepareWorkspace(restored, readBack);
     for (const auto& [key, value] : kEveryKey) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(SettingValueText(restored, QString::fromLatin1(key)), QString::fromUtf8(value));
+        EXPECT_EQ(settingValueText(restored, QString::fromLatin1(key)), QString::fromUtf8(value));
     }
-    EXPECT_EQ(restored.tab_WB(), ws.tab_WB());
-    EXPECT_EQ(restored.tab_WB().cell(4, 3), QString::fromUtf8("Bank – opłaty"));
-    EXPECT_EQ(restored.SG_DEFAULT().cell(1, 2), QString()); // not flagged, not stored
-    EXPECT_FALSE(restored.SaveWB || restored.SaveNAG || restored.SaveDEF);
+    EXPECT_EQ(restored.tables().table(TableKind::Rows), ws.tables().table(TableKind::Rows));
+    EXPECT_EQ(restored.tables().table(TableKind::Rows).cell(4, 3), QString::fromUtf8("Bank – opłaty"));
+    EXPECT_EQ(restored.tables().table(TableKind::Substitutions).cell(1, 2), QString()); // not flagged, not stored
+    for (TableKind kind : {TableKind::Header, TableKind::Rows, TableKind::Substitutions})
+        EXPECT_FALSE(restored.tables().isChanged(kind));
 }
 
 TEST_F(SettingsFileTest, ValueForms) {
@@ -225,26 +235,26 @@ TEST_F(SettingsFileTest, ValueForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         Workspace ws;
-        EXPECT_EQ(ApplySettingValue(ws, QString::fromLatin1(c.key), QString::fromLatin1(c.value)), c.applies);
-        EXPECT_EQ(SettingValueText(ws, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
+        EXPECT_EQ(applySettingValue(ws, QString::fromLatin1(c.key), QString::fromLatin1(c.value)), c.applies);
+        EXPECT_EQ(settingValueText(ws, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
 
         // From a file: a value that does not apply leaves its property, the others still come.
         Workspace fromFile;
         start(fromFile, QStringLiteral("[Form_ImportJPKVAT]\r\n%1=%2\r\ned_REGON_Text=R\r\n")
                             .arg(QLatin1String(c.key), QLatin1String(c.value)));
-        EXPECT_EQ(SettingValueText(fromFile, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
-        EXPECT_EQ(fromFile.findHeader(u"ed_REGON")->text(), QStringLiteral("R"));
+        EXPECT_EQ(settingValueText(fromFile, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
+        EXPECT_EQ(fromFile.header().text(HeaderItem::Regon), QStringLiteral("R"));
     }
     Workspace ws;
-    EXPECT_FALSE(ApplySettingValue(ws, QStringLiteral("ed_NumerRachunku_Text"), QStringLiteral("x"))); // not stored
-    EXPECT_FALSE(ApplySettingValue(ws, QStringLiteral("NAG"), QStringLiteral("x")));
-    EXPECT_TRUE(ApplySettingValue(ws, QStringLiteral("RB_NAG_WIERSZ_CHECKED"), QStringLiteral("TRUE")));
-    EXPECT_TRUE(ws.settings().checked(u"rb_nag_wiersz_Checked"));
-    EXPECT_TRUE(IsSettingKey(QStringLiteral("edx_TRUE_Text")));
-    EXPECT_TRUE(IsSettingKey(QStringLiteral("fn_JPK_Text")));
-    EXPECT_TRUE(IsSettingKey(QStringLiteral("ed_KodUrzedu_TextHint")));
-    EXPECT_FALSE(IsSettingKey(QStringLiteral("FormVersion")));
-    EXPECT_FALSE(IsSettingKey(QStringLiteral("ed_SaldoPoczatkowe_Text")));
+    EXPECT_FALSE(applySettingValue(ws, QStringLiteral("ed_NumerRachunku_Text"), QStringLiteral("x"))); // not stored
+    EXPECT_FALSE(applySettingValue(ws, QStringLiteral("NAG"), QStringLiteral("x")));
+    EXPECT_TRUE(applySettingValue(ws, QStringLiteral("RB_NAG_WIERSZ_CHECKED"), QStringLiteral("TRUE")));
+    EXPECT_TRUE(ws.settings().isChecked(Setting::HeaderInOneLine));
+    EXPECT_TRUE(isSettingKey(QStringLiteral("edx_TRUE_Text")));
+    EXPECT_TRUE(isSettingKey(QStringLiteral("fn_JPK_Text")));
+    EXPECT_TRUE(isSettingKey(QStringLiteral("ed_KodUrzedu_TextHint")));
+    EXPECT_FALSE(isSettingKey(QStringLiteral("FormVersion")));
+    EXPECT_FALSE(isSettingKey(QStringLiteral("ed_SaldoPoczatkowe_Text")));
 }
 
 TEST_F(SettingsFileTest, FormVersionBelowZeroRestoresNothing) {
@@ -266,31 +276,33 @@ TEST_F(SettingsFileTest, FormVersionBelowZeroRestoresNothing) {
             text += QStringLiteral("FormVersion=%1\r\n").arg(QLatin1String(c.version));
         text += QStringLiteral("ed_NIP_Text=123\r\nNAG=") + stored + QStringLiteral("\r\n");
         start(ws, text);
-        EXPECT_EQ(ws.findHeader(u"ed_NIP")->text(), c.restored ? QStringLiteral("123") : QString());
-        EXPECT_EQ(ws.SG_NAG().cell(1, 1), c.restored ? QStringLiteral("9") : QStringLiteral("1"));
+        EXPECT_EQ(ws.header().text(HeaderItem::Nip), c.restored ? QStringLiteral("123") : QString());
+        EXPECT_EQ(ws.tables().table(TableKind::Header).cell(1, 1),
+                  c.restored ? QStringLiteral("9") : QStringLiteral("1"));
     }
 }
 
 TEST_F(SettingsFileTest, RestoringRunsTheHandlers) {
     // Saved with the header from its own file: the actions follow, gb_Exe is hidden.
     Workspace ws;
-    ASSERT_TRUE(ApplySettingValue(ws, QStringLiteral("chb_Imp_Application_Checked"), QStringLiteral("TRUE")));
+    ASSERT_TRUE(applySettingValue(ws, QStringLiteral("chb_Imp_Application_Checked"), QStringLiteral("TRUE")));
     SettingsStore store;
     store.ini().setValue(kSection, QStringLiteral("rb_nag_OsobnyPlik_Checked"), QStringLiteral("TRUE"));
     store.ini().setValue(kSection, QStringLiteral("rb_nag_WspolnyPlik_Checked"), QStringLiteral("FALSE"));
-    store.RestoreProperties(ws); // the window coming back: the box ticked in the window is unticked
-    const ImportUiState state = ImportUiRules(ws.settings());
-    EXPECT_TRUE(state.Act_ImportNaglowek);
-    EXPECT_FALSE(state.edx_Nag_Start);
-    EXPECT_FALSE(state.edx_Nag_Koniec);
-    EXPECT_FALSE(state.gb_Exe_visible);
-    EXPECT_FALSE(state.chb_Imp_Application_checked);
-    EXPECT_TRUE(state.act_Importuj); // the statements still come from the common file
+    store.restoreProperties(ws); // the window coming back: the box ticked in the window is unticked
+    const ImportUiState state = importUiRules(ws.settings());
+    EXPECT_TRUE(state.importHeaderFile);
+    EXPECT_FALSE(state.headerStartMarker);
+    EXPECT_FALSE(state.headerEndMarker);
+    EXPECT_FALSE(state.clientAppGroupVisible);
+    EXPECT_FALSE(state.importThroughAppChecked);
+    EXPECT_FALSE(ws.settings().isChecked(Setting::ImportThroughApp));
+    EXPECT_TRUE(state.importCommonFile); // the statements still come from the common file
 
     Workspace none;
     start(none, QStringLiteral("[Form_ImportJPKVAT]\r\nrb_nag_WspolnyPlik_Checked=FALSE\r\n"
                                "rb_wb_WspolnyPlik_Checked=NO\r\n"));
-    EXPECT_FALSE(ImportUiRules(none.settings()).act_Importuj);
+    EXPECT_FALSE(importUiRules(none.settings()).importCommonFile);
 }
 
 TEST_F(SettingsFileTest, UnknownKeysAndSectionsAreCarriedOver) {
@@ -303,11 +315,11 @@ TEST_F(SettingsFileTest, UnknownKeysAndSectionsAreCarriedOver) {
     Workspace ws;
     SettingsStore store;
     store.load(path);
-    PrepareWorkspace(ws, store);
-    EXPECT_EQ(ws.findHeader(u"ed_NIP")->text(), QStringLiteral("123")); // blanks at the ends do not survive
-    EXPECT_EQ(ws.settings().text(u"edx_TRUE_Text"), QStringLiteral("TAK;TRUE;true;T;1;")); // not stored
-    ws.findHeader(u"ed_PelnaNazwa")->setText(QStringLiteral("Firma\r\nz dwóch linii"));
-    store.SaveSettings(ws);
+    prepareWorkspace(ws, store);
+    EXPECT_EQ(ws.header().text(HeaderItem::Nip), QStringLiteral("123")); // blanks at the ends do not survive
+    EXPECT_EQ(ws.settings().text(Setting::TrueWords), QStringLiteral("TAK;TRUE;true;T;1;")); // not stored
+    ws.header().setText(HeaderItem::FullName, QStringLiteral("Firma\r\nz dwóch linii"));
+    store.saveSettings(ws);
     store.writeFile(path);
 
     const IniFile written = IniFile::fromBytes(ReadWholeFile(path));
@@ -317,7 +329,7 @@ TEST_F(SettingsFileTest, UnknownKeysAndSectionsAreCarriedOver) {
     EXPECT_EQ(written.value(QStringLiteral("Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB"),
                             QStringLiteral("grid_WB.NumerWiersza")),
               QStringLiteral("0,64"));
-    EXPECT_EQ(written.keys(kSection), (QStringList{"FormVersion", "Flags", "NormPos"} + StoredPropertyKeys() +
+    EXPECT_EQ(written.keys(kSection), (QStringList{"FormVersion", "Flags", "NormPos"} + storedKeys() +
                                        QStringList{"NAG", "WB", "DEF", "Przyszly_Klucz", "edx_TRUE_Text"}));
     EXPECT_EQ(written.value(kSection, QStringLiteral("NormPos")), QStringLiteral("10,20,900,700"));
     // A line break in a value is written as a space: the file keeps one key per line.
@@ -327,42 +339,45 @@ TEST_F(SettingsFileTest, UnknownKeysAndSectionsAreCarriedOver) {
 TEST_F(SettingsFileTest, OnlyFlaggedTablesAreStoredAndTheRestKeepTheirStoredText) {
     // A start with a stored NAG; WB gets edited and flagged, NAG is reset but not flagged.
     Workspace first;
-    first.SG_NAG().setCell(2, 1, QStringLiteral("2024-01-01"));
+    first.tables().setCell(TableKind::Header, 2, 1, QStringLiteral("2024-01-01"));
     SettingsStore store;
-    store.StoreGrid(first.SG_NAG(), QStringLiteral("NAG"));
-    PrepareWorkspace(first, store);
-    EXPECT_EQ(first.SG_NAG().cell(2, 1), QStringLiteral("2024-01-01"));
-    first.resetTable(Workspace::TableId::NAG);
-    first.tableKeyPressed(Workspace::TableId::WB, u'5');
-    first.tab_WB().setCell(3, 1, QStringLiteral("5"));
-    store.SaveSettings(first);
-    EXPECT_FALSE(first.SaveWB);
+    store.storeTable(first, TableKind::Header);
+    prepareWorkspace(first, store);
+    EXPECT_EQ(first.tables().table(TableKind::Header).cell(2, 1), QStringLiteral("2024-01-01"));
+    first.tables().resetToDefault(TableKind::Header);
+    first.tables().noteKeyTyped(TableKind::Rows, u'5');
+    first.tables().setCell(TableKind::Rows, 3, 1, QStringLiteral("5"));
+    store.saveSettings(first);
+    EXPECT_FALSE(first.tables().isChanged(TableKind::Rows));
 
     Workspace second;
-    PrepareWorkspace(second, store);
-    EXPECT_EQ(second.SG_NAG().cell(2, 1), QStringLiteral("2024-01-01")); // the stored text came back
-    EXPECT_EQ(second.tab_WB().cell(3, 1), QStringLiteral("5"));
+    prepareWorkspace(second, store);
+    EXPECT_EQ(second.tables().table(TableKind::Header).cell(2, 1),
+              QStringLiteral("2024-01-01")); // the stored text came back
+    EXPECT_EQ(second.tables().table(TableKind::Rows).cell(3, 1), QStringLiteral("5"));
 
     // Re-applying the stored properties leaves the tables alone.
-    second.tab_WB().setCell(3, 1, QStringLiteral("6"));
-    store.RestoreProperties(second);
-    EXPECT_EQ(second.tab_WB().cell(3, 1), QStringLiteral("6"));
+    second.tables().setCell(TableKind::Rows, 3, 1, QStringLiteral("6"));
+    store.restoreProperties(second);
+    EXPECT_EQ(second.tables().table(TableKind::Rows).cell(3, 1), QStringLiteral("6"));
 }
 
 TEST_F(SettingsFileTest, StartUpFillsAnEmptyJpkFileName) {
     Workspace ws;
     start(ws, QStringLiteral("[Form_ImportJPKVAT]\r\nfn_JPK_Text=\r\ned_NIP_Text=1\r\n"));
-    EXPECT_EQ(ws.findHeader(u"fn_JPK")->text(), QStringLiteral("JPK_WB1.XML"));
+    EXPECT_EQ(ws.settings().text(Setting::JpkFileName), QStringLiteral("JPK_WB1.XML"));
 
     // A start resets what an earlier run left behind.
-    ws.settings().setText(u"edx_FALSE_Text", QStringLiteral("x"));
-    ws.findHeader(u"ed_REGON")->setText(QStringLiteral("r"));
-    ws.SaveDEF = true;
-    PrepareWorkspace(ws, SettingsStore());
-    EXPECT_EQ(ws.settings().text(u"edx_FALSE_Text"), QStringLiteral("NIE;FALSE;false;F;0;"));
-    EXPECT_EQ(ws.findHeader(u"ed_REGON")->text(), QString());
-    EXPECT_EQ(ws.findHeader(u"ed_NIP")->text(), QString());
-    EXPECT_FALSE(ws.SaveDEF);
+    ws.settings().setText(Setting::FalseWords, QStringLiteral("x"));
+    ws.header().setText(HeaderItem::Regon, QStringLiteral("r"));
+    ws.tables().setCell(TableKind::Substitutions, 1, 1, QStringLiteral("x"));
+    ws.tables().setChanged(TableKind::Substitutions, true);
+    prepareWorkspace(ws, SettingsStore());
+    EXPECT_EQ(ws.settings().text(Setting::FalseWords), QStringLiteral("NIE;FALSE;false;F;0;"));
+    EXPECT_EQ(ws.header().text(HeaderItem::Regon), QString());
+    EXPECT_EQ(ws.header().text(HeaderItem::Nip), QString());
+    EXPECT_EQ(ws.tables().table(TableKind::Substitutions), defaultTable(TableKind::Substitutions));
+    EXPECT_FALSE(ws.tables().isChanged(TableKind::Substitutions));
 }
 
 TEST_F(SettingsFileTest, UnreadableFileIsAnError) {

@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/ui_rules.h"
 #include "app/workspace.h"
@@ -12,7 +13,7 @@ namespace {
 // The governed items as "name=0/1" texts, in their order.
 QStringList Items(const Workspace& ws) {
     QStringList out;
-    for (const auto& [name, state] : ImportUiItems(ImportUiRules(ws.settings(), ws.importRunning)))
+    for (const auto& [name, state] : importUiItems(importUiRules(ws.settings(), ws.isBusy())))
         out << name + (state ? QStringLiteral("=1") : QStringLiteral("=0"));
     return out;
 }
@@ -60,10 +61,10 @@ TEST(UiRules, InitialSettings) {
     };
     for (const Initial& i : initial) {
         SCOPED_TRACE(i.key);
-        EXPECT_EQ(SettingValueText(ws, QString::fromLatin1(i.key)), QString::fromLatin1(i.value));
+        EXPECT_EQ(settingValueText(ws, QString::fromLatin1(i.key)), QString::fromLatin1(i.value));
     }
-    EXPECT_FALSE(ws.settings().find(u"e_Params_Text")->stored());
-    EXPECT_EQ(ws.settings().find(u"cb_PL_ItemIndex")->items(), (QStringList{"Windows 1250", "UFT-8", "DOS-CP852"}));
+    EXPECT_FALSE(settingInfo(Setting::ClientAppParams).stored);
+    EXPECT_EQ(settingInfo(Setting::Encoding).items, (QStringList{"Windows 1250", "UFT-8", "DOS-CP852"}));
     EXPECT_EQ(Items(ws), Items("act_Importuj=1 Act_ImportNaglowek=0 Act_ImportujWB=0 act_ImportujZAplikacji.visible=0 "
                                "edx_Nag_Start=1 edx_Nag_Koniec=1 chb_nag_OdDrugiegoWiersza=0 edx_wb_start=1 "
                                "edx_wb_koniec=1 edx_Wyroznik=0 gb_Exe.visible=1 chb_Imp_Application.checked=0"));
@@ -115,36 +116,42 @@ TEST(UiRules, ItemsFollowTheSettings) {
         SCOPED_TRACE(c.name);
         Workspace ws;
         for (const auto& [key, value] : c.sets)
-            ASSERT_TRUE(ApplySettingValue(ws, QString::fromLatin1(key), QString::fromLatin1(value)));
+            ASSERT_TRUE(applySettingValue(ws, QString::fromLatin1(key), QString::fromLatin1(value)));
         EXPECT_EQ(Items(ws), Items(c.items));
     }
 }
 
 TEST(UiRules, ChoosingARadioButtonClearsItsGroupOnly) {
     Workspace ws;
-    ImportSettings& s = ws.settings();
-    ASSERT_TRUE(ApplySettingValue(ws, QStringLiteral("rb_nag_OsobnyPlik_Checked"), QStringLiteral("TRUE")));
-    EXPECT_FALSE(s.checked(u"rb_nag_WspolnyPlik_Checked"));
-    EXPECT_TRUE(s.checked(u"rb_nag_OsobnyPlik_Checked"));
-    EXPECT_FALSE(s.checked(u"rb_sp_BrakPliku_Checked"));
-    EXPECT_TRUE(s.checked(u"rb_nag_kolumny_Checked")); // the layout group is another group
-    EXPECT_TRUE(s.checked(u"rb_wb_WspolnyPlik_Checked"));
+    const Settings& s = ws.settings();
+    ASSERT_TRUE(applySettingValue(ws, QStringLiteral("rb_nag_OsobnyPlik_Checked"), QStringLiteral("TRUE")));
+    EXPECT_FALSE(s.isChecked(Setting::HeaderFromCommonFile));
+    EXPECT_TRUE(s.isChecked(Setting::HeaderFromOwnFile));
+    EXPECT_FALSE(s.isChecked(Setting::NoHeaderImport));
+    EXPECT_TRUE(s.isChecked(Setting::HeaderInColumn)); // the layout group is another group
+    EXPECT_TRUE(s.isChecked(Setting::RowsFromCommonFile));
 
-    ASSERT_TRUE(ApplySettingValue(ws, QStringLiteral("rb_wb_kolumny_Checked"), QStringLiteral("TRUE")));
-    EXPECT_FALSE(s.checked(u"rb_wb_wiersze_Checked"));
+    ASSERT_TRUE(applySettingValue(ws, QStringLiteral("rb_wb_kolumny_Checked"), QStringLiteral("TRUE")));
+    EXPECT_FALSE(s.isChecked(Setting::RowsInLines));
     // Clearing a radio button selects no other.
-    ASSERT_TRUE(ApplySettingValue(ws, QStringLiteral("rb_wb_kolumny_Checked"), QStringLiteral("FALSE")));
-    EXPECT_FALSE(s.checked(u"rb_wb_wiersze_Checked"));
-    EXPECT_FALSE(s.checked(u"rb_wb_kolumny_Checked"));
+    ASSERT_TRUE(applySettingValue(ws, QStringLiteral("rb_wb_kolumny_Checked"), QStringLiteral("FALSE")));
+    EXPECT_FALSE(s.isChecked(Setting::RowsInLines));
+    EXPECT_FALSE(s.isChecked(Setting::RowsInColumns));
     // Check boxes have no group.
-    ASSERT_TRUE(ApplySettingValue(ws, QStringLiteral("chb_wyroznik_Checked"), QStringLiteral("TRUE")));
-    ASSERT_TRUE(ApplySettingValue(ws, QStringLiteral("chb_zaslon_Checked"), QStringLiteral("TRUE")));
-    EXPECT_TRUE(s.checked(u"chb_wyroznik_Checked"));
+    ASSERT_TRUE(applySettingValue(ws, QStringLiteral("chb_wyroznik_Checked"), QStringLiteral("TRUE")));
+    ASSERT_TRUE(applySettingValue(ws, QStringLiteral("chb_zaslon_Checked"), QStringLiteral("TRUE")));
+    EXPECT_TRUE(s.isChecked(Setting::CheckDiscriminator));
 }
 
-TEST(UiRules, RunningImportDisablesActImportuj) {
+TEST(UiRules, LongWorkDisablesActImportuj) {
     Workspace ws;
-    EXPECT_TRUE(ImportUiRules(ws.settings(), false).act_Importuj);
-    EXPECT_FALSE(ImportUiRules(ws.settings(), true).act_Importuj);
-    EXPECT_TRUE(UpdateImportActions(ws.settings()));
+    EXPECT_TRUE(importUiRules(ws.settings(), false).importCommonFile);
+    EXPECT_FALSE(importUiRules(ws.settings(), true).importCommonFile);
+    EXPECT_TRUE(commonFileImportEnabled(ws.settings()));
+    {
+        Workspace::BusyScope busy(ws);
+        EXPECT_EQ(Items(ws).first(), QStringLiteral("act_Importuj=0"));
+        EXPECT_TRUE(commonFileImportEnabled(ws.settings())); // the rule itself does not look at the work
+    }
+    EXPECT_EQ(Items(ws).first(), QStringLiteral("act_Importuj=1"));
 }

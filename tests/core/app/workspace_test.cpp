@@ -1,60 +1,74 @@
+#include "app/settings.h"
 #include "app/workspace.h"
 #include "common/error.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace jpkwb;
 
-TEST(Workspace, HeaderInputsWithTheirKindsAndInitialValues) {
+TEST(Workspace, HeaderItemsWithTheirKindsAndInitialValues) {
     Workspace ws;
     struct Case {
+        HeaderItem item;
         const char* name;
         HeaderKind kind;
         const char* initialText;
         int limit;
     } cases[] = {
-        {"fn_JPK", HeaderKind::Text, "JPK_WB1.XML", 0},
-        {"ed_CelZlozenia", HeaderKind::Check, "", 0},
-        {"ed_DataWytworzeniaJPK", HeaderKind::Text, "", 0},
-        {"ed_DataOd", HeaderKind::Date, "", 0},
-        {"ed_DataDo", HeaderKind::Date, "", 0},
-        {"ed_DomyslnyKodWaluty", HeaderKind::Text, "PLN", 3},
-        {"ed_KodUrzedu", HeaderKind::Text, "", 4},
-        {"ed_NIP", HeaderKind::Text, "", 0},
-        {"ed_REGON", HeaderKind::Text, "", 0},
-        {"ed_PelnaNazwa", HeaderKind::Text, "", 70},
-        {"ed_KodKraju", HeaderKind::Text, "", 2},
-        {"ed_Wojewodztwo", HeaderKind::Text, "", 36},
-        {"ed_Powiat", HeaderKind::Text, "", 36},
-        {"ed_Gmina", HeaderKind::Text, "", 36},
-        {"ed_Ulica", HeaderKind::Text, "", 65},
-        {"ed_NrDomu", HeaderKind::Text, "", 6},
-        {"ed_NrLokalu", HeaderKind::Text, "", 6},
-        {"ed_Miejscowosc", HeaderKind::Text, "", 56},
-        {"ed_KodPocztowy", HeaderKind::Text, "", 8},
-        {"ed_Poczta", HeaderKind::Text, "", 56},
-        {"ed_NumerRachunku", HeaderKind::Text, "", 30},
-        {"ed_SaldoPoczatkowe", HeaderKind::Amount, "0,00", 0},
-        {"ed_SaldoKoncowe", HeaderKind::Amount, "0,00", 0},
+        {HeaderItem::CreatedAt, "ed_DataWytworzeniaJPK", HeaderKind::Text, "", 0},
+        {HeaderItem::PeriodFrom, "ed_DataOd", HeaderKind::Date, "", 0},
+        {HeaderItem::PeriodTo, "ed_DataDo", HeaderKind::Date, "", 0},
+        {HeaderItem::Correction, "ed_CelZlozenia", HeaderKind::Check, "", 0},
+        {HeaderItem::Currency, "ed_DomyslnyKodWaluty", HeaderKind::Text, "PLN", 3},
+        {HeaderItem::TaxOffice, "ed_KodUrzedu", HeaderKind::Text, "", 4},
+        {HeaderItem::Nip, "ed_NIP", HeaderKind::Text, "", 0},
+        {HeaderItem::Regon, "ed_REGON", HeaderKind::Text, "", 0},
+        {HeaderItem::FullName, "ed_PelnaNazwa", HeaderKind::Text, "", 70},
+        {HeaderItem::CountryCode, "ed_KodKraju", HeaderKind::Text, "", 2},
+        {HeaderItem::Voivodeship, "ed_Wojewodztwo", HeaderKind::Text, "", 36},
+        {HeaderItem::County, "ed_Powiat", HeaderKind::Text, "", 36},
+        {HeaderItem::Commune, "ed_Gmina", HeaderKind::Text, "", 36},
+        {HeaderItem::Street, "ed_Ulica", HeaderKind::Text, "", 65},
+        {HeaderItem::HouseNumber, "ed_NrDomu", HeaderKind::Text, "", 6},
+        {HeaderItem::FlatNumber, "ed_NrLokalu", HeaderKind::Text, "", 6},
+        {HeaderItem::City, "ed_Miejscowosc", HeaderKind::Text, "", 56},
+        {HeaderItem::PostalCode, "ed_KodPocztowy", HeaderKind::Text, "", 8},
+        {HeaderItem::PostOffice, "ed_Poczta", HeaderKind::Text, "", 56},
+        {HeaderItem::Account, "ed_NumerRachunku", HeaderKind::Text, "", 30},
+        {HeaderItem::OpeningBalance, "ed_SaldoPoczatkowe", HeaderKind::Amount, "0,00", 0},
+        {HeaderItem::ClosingBalance, "ed_SaldoKoncowe", HeaderKind::Amount, "0,00", 0},
     };
-    ASSERT_EQ(ws.header().entries().size(), std::size(cases));
+    ASSERT_EQ(headerItems().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const HeaderEntry& e = ws.header().entries()[i];
-        EXPECT_EQ(e.name(), QLatin1String(c.name));
-        EXPECT_EQ(e.kind(), c.kind);
-        EXPECT_EQ(e.text(), QLatin1String(c.initialText));
-        EXPECT_EQ(e.typingLimit(), c.limit);
-        EXPECT_EQ(e.date(), kNoDate);
-        EXPECT_FALSE(e.checked());
-        EXPECT_EQ(e.amount(), 0.0);
-        EXPECT_EQ(ws.findHeader(QString::fromLatin1(c.name).toUpper()), &e);
+        const HeaderItemInfo& info = headerItems()[i];
+        EXPECT_EQ(info.item, c.item);
+        EXPECT_EQ(&headerItemInfo(c.item), &info);
+        EXPECT_EQ(info.controlName(), QLatin1String(c.name));
+        EXPECT_EQ(info.kind, c.kind);
+        if (c.kind != HeaderKind::Amount) { // an amount starts as 0, shown as "0,00"
+            EXPECT_EQ(QString::fromUtf8(info.initialText), QLatin1String(c.initialText));
+        }
+        EXPECT_EQ(info.typingLimit, c.limit);
+        EXPECT_EQ(ws.header().text(c.item), QLatin1String(c.initialText));
+        EXPECT_EQ(ws.header().date(c.item), kNoDate);
+        EXPECT_EQ(ws.header().amount(c.item), 0.0);
+        EXPECT_EQ(headerItemByControlName(QString::fromLatin1(c.name).toUpper()), c.item);
     }
-    EXPECT_EQ(ws.findHeader(u"ed_Nieznane"), nullptr);
-    EXPECT_EQ(ws.findHeader(u"NIP"), nullptr);
+    EXPECT_FALSE(ws.header().isCorrection());
+    EXPECT_EQ(ws.header().values(), StatementHeader());
+    EXPECT_EQ(headerItemByControlName(u"ed_Nieznane"), std::nullopt);
+    EXPECT_EQ(headerItemByControlName(u"NIP"), std::nullopt);
+    // The JPK file name is a setting, not a header item.
+    EXPECT_EQ(headerItemByControlName(u"fn_JPK"), std::nullopt);
+    EXPECT_EQ(settingInfo(Setting::JpkFileName).kind, SettingKind::Text);
+    EXPECT_EQ(ws.settings().text(Setting::JpkFileName), QStringLiteral("JPK_WB1.XML"));
 }
 
 TEST(Workspace, AmountFromText) {
@@ -82,142 +96,172 @@ TEST(Workspace, AmountFromText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        HeaderEntry e(QStringLiteral("ed_SaldoKoncowe"), HeaderKind::Amount, QString(), 0);
-        e.setAmount(5);
-        e.setText(QString::fromUtf8(c.text));
-        EXPECT_EQ(e.amount(), c.amount);
-        EXPECT_EQ(e.text(), QString::fromUtf8(c.text));
+        StatementHeader h;
+        h.setAmount(HeaderItem::ClosingBalance, 5);
+        h.setText(HeaderItem::ClosingBalance, QString::fromUtf8(c.text));
+        EXPECT_EQ(h.amount(HeaderItem::ClosingBalance), c.amount);
+        EXPECT_EQ(h.text(HeaderItem::ClosingBalance), QString::fromUtf8(c.text));
     }
-    HeaderEntry e(QStringLiteral("ed_SaldoKoncowe"), HeaderKind::Amount, QString(), 0);
-    e.setAmount(-1234.5);
-    EXPECT_EQ(e.text(), QStringLiteral("-1 234,50"));
-    // A text input keeps any text and has no amount.
-    HeaderEntry t(QStringLiteral("ed_NIP"), HeaderKind::Text, QString(), 0);
-    t.setText(QStringLiteral("12,5"));
-    EXPECT_EQ(t.amount(), 0.0);
+    StatementHeader h;
+    h.setAmount(HeaderItem::ClosingBalance, -1234.5);
+    EXPECT_EQ(h.text(HeaderItem::ClosingBalance), QStringLiteral("-1 234,50"));
+    // A text item keeps any text and has no amount.
+    h.setText(HeaderItem::Nip, QStringLiteral("12,5"));
+    EXPECT_EQ(h.amount(HeaderItem::Nip), 0.0);
+    EXPECT_EQ(h.text(HeaderItem::Nip), QStringLiteral("12,5"));
 }
 
 TEST(Workspace, ImportSettingsStore) {
     Workspace ws;
-    ImportSettings& s = ws.settings();
+    Settings& s = ws.settings();
     struct Case {
+        Setting setting;
         const char* key;
         SettingKind kind;
         bool stored;
-        int itemIndex;
-        const char* text;
+        const char* initialText;
         int items;
     } cases[] = {
-        {"cb_separator_ItemIndex", SettingKind::ItemIndex, true, 0, "", 4},
-        {"cb_koma_ItemIndex", SettingKind::ItemIndex, true, 0, "", 2},
-        {"cb_data_ItemIndex", SettingKind::ItemIndex, true, 0, "", 4},
-        {"edx_TRUE_Text", SettingKind::Text, false, -1, "TAK;TRUE;true;T;1;", 0},
-        {"edx_FALSE_Text", SettingKind::Text, false, -1, "NIE;FALSE;false;F;0;", 0},
+        {Setting::FieldSeparator, "cb_separator_ItemIndex", SettingKind::ItemIndex, true, "", 4},
+        {Setting::DecimalSign, "cb_koma_ItemIndex", SettingKind::ItemIndex, true, "", 2},
+        {Setting::DateLayout, "cb_data_ItemIndex", SettingKind::ItemIndex, true, "", 4},
+        {Setting::TrueWords, "edx_TRUE_Text", SettingKind::Text, false, "TAK;TRUE;true;T;1;", 0},
+        {Setting::FalseWords, "edx_FALSE_Text", SettingKind::Text, false, "NIE;FALSE;false;F;0;", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        const Setting* setting = s.find(QString::fromLatin1(c.key).toLower());
-        ASSERT_NE(setting, nullptr);
-        EXPECT_EQ(setting->key(), QLatin1String(c.key));
-        EXPECT_EQ(setting->kind(), c.kind);
-        EXPECT_EQ(setting->stored(), c.stored);
-        EXPECT_EQ(setting->items().size(), c.items);
-        EXPECT_EQ(s.itemIndex(QString::fromLatin1(c.key)), c.itemIndex);
-        EXPECT_EQ(s.text(QString::fromLatin1(c.key)), QLatin1String(c.text));
+        EXPECT_EQ(settingByKey(QString::fromLatin1(c.key).toLower()), c.setting);
+        const SettingInfo& info = settingInfo(c.setting);
+        EXPECT_EQ(info.setting, c.setting);
+        EXPECT_EQ(info.key, QLatin1String(c.key));
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(info.stored, c.stored);
+        EXPECT_EQ(info.items.size(), c.items);
+        if (c.kind == SettingKind::ItemIndex)
+            EXPECT_EQ(s.itemIndex(c.setting), 0);
+        else
+            EXPECT_EQ(s.text(c.setting), QLatin1String(c.initialText));
     }
-    EXPECT_EQ(s.find(u"cb_separator_ItemIndex")->controlName(), QStringLiteral("cb_separator"));
-    EXPECT_EQ(s.find(u"edx_TRUE_Text")->propertyName(), QStringLiteral("Text"));
-    EXPECT_EQ(s.find(u"cb_koma_ItemIndex")->items(), (QStringList{", - (przecinek)", ". - (kropka)"}));
+    EXPECT_EQ(settingInfo(Setting::DecimalSign).items, (QStringList{", - (przecinek)", ". - (kropka)"}));
 
-    // An index outside the items means no selection; unknown keys and wrong kinds change nothing.
-    EXPECT_TRUE(s.setItemIndex(u"cb_data_ItemIndex", 4));
-    EXPECT_EQ(s.itemIndex(u"cb_data_ItemIndex"), -1);
-    EXPECT_FALSE(s.setItemIndex(u"cb_nothing_ItemIndex", 1));
-    EXPECT_FALSE(s.setText(u"cb_data_ItemIndex", QStringLiteral("1")));
-    EXPECT_FALSE(s.setItemIndex(u"edx_TRUE_Text", 1));
-    EXPECT_EQ(s.text(u"edx_TRUE_Text"), QStringLiteral("TAK;TRUE;true;T;1;"));
-    EXPECT_EQ(s.find(u"nothing"), nullptr);
-    s.resetAll();
-    EXPECT_EQ(s.itemIndex(u"cb_data_ItemIndex"), 0);
+    // An index outside the items means no selection; unknown keys name no setting.
+    s.setItemIndex(Setting::DateLayout, 4);
+    EXPECT_EQ(s.itemIndex(Setting::DateLayout), -1);
+    s.setItemIndex(Setting::DateLayout, -7);
+    EXPECT_EQ(s.itemIndex(Setting::DateLayout), -1);
+    EXPECT_EQ(settingByKey(u"cb_nothing_ItemIndex"), std::nullopt);
+    EXPECT_EQ(settingByKey(u"nothing"), std::nullopt);
+    EXPECT_EQ(s.text(Setting::TrueWords), QStringLiteral("TAK;TRUE;true;T;1;"));
+    s.setText(Setting::TrueWords, QStringLiteral("JA;"));
+    s.reset();
+    EXPECT_EQ(s.itemIndex(Setting::DateLayout), 0);
+    EXPECT_EQ(s.text(Setting::TrueWords), QStringLiteral("TAK;TRUE;true;T;1;"));
 }
 
 TEST(Workspace, ImportSettingsForTheParser) {
     Workspace ws;
+    Settings& s = ws.settings();
     struct Separator {
         int item;
         char16_t separator;
     } separators[] = {{0, u'\t'}, {1, u'|'}, {2, u';'}, {3, u','}, {-1, u'\0'}, {9, u'\0'}};
     for (const auto& c : separators) {
-        ws.settings().setItemIndex(u"cb_separator_ItemIndex", c.item);
-        EXPECT_EQ(ws.ImportSeparator(), QChar(c.separator)) << c.item;
+        s.setItemIndex(Setting::FieldSeparator, c.item);
+        EXPECT_EQ(importOptionsOf(s).lineFormat.separator, QChar(c.separator)) << c.item;
     }
     struct Decimal {
         int item;
         char16_t separator;
     } decimals[] = {{0, u','}, {1, u'.'}, {-1, u'.'}};
     for (const auto& c : decimals) {
-        ws.settings().setItemIndex(u"cb_koma_ItemIndex", c.item);
-        EXPECT_EQ(ws.ImportDecimalSeparator(), QChar(c.separator)) << c.item;
+        s.setItemIndex(Setting::DecimalSign, c.item);
+        EXPECT_EQ(importOptionsOf(s).lineFormat.decimalSign, QChar(c.separator)) << c.item;
     }
     for (int item : {0, 1, 2, 3, -1}) {
-        ws.settings().setItemIndex(u"cb_data_ItemIndex", item);
-        EXPECT_EQ(ws.ImportDateLayout(), item);
+        s.setItemIndex(Setting::DateLayout, item);
+        EXPECT_EQ(importOptionsOf(s).lineFormat.dateLayout, item);
     }
 }
 
 TEST(Workspace, TablesStartWithDefaultsAndClearFlags) {
     Workspace ws;
-    EXPECT_FALSE(ws.SaveNAG || ws.SaveWB || ws.SaveDEF);
-    EXPECT_EQ(ws.SG_NAG().rowCount(), 21);
-    EXPECT_EQ(ws.tab_WB().rowCount(), 7);
-    EXPECT_EQ(ws.tab_WB().cell(0, 6), QStringLiteral("SaldoOperacji"));
-    EXPECT_EQ(ws.SG_DEFAULT().rowCount(), 41);
-    EXPECT_EQ(&ws.table(Workspace::TableId::DEF), &ws.SG_DEFAULT());
-    EXPECT_EQ(&ws.changeFlag(Workspace::TableId::WB), &ws.SaveWB);
+    const ConnectionTables& tables = ws.tables();
+    for (TableKind kind : {TableKind::Header, TableKind::Rows, TableKind::Substitutions}) {
+        SCOPED_TRACE(storedTableName(kind).toStdString());
+        EXPECT_FALSE(tables.isChanged(kind));
+        EXPECT_EQ(tables.table(kind), defaultTable(kind));
+    }
+    EXPECT_EQ(tables.table(TableKind::Header).rowCount(), 21);
+    EXPECT_EQ(tables.table(TableKind::Rows).rowCount(), 7);
+    EXPECT_EQ(tables.table(TableKind::Rows).cell(0, 6), QStringLiteral("SaldoOperacji"));
+    EXPECT_EQ(tables.table(TableKind::Substitutions).rowCount(), 41);
 }
 
 TEST(Workspace, TypingSetsTheFlagOnlyForEditCharacters) {
     Workspace ws;
-    const auto nag = Workspace::TableId::NAG;
+    ConnectionTables& tables = ws.tables();
+    const auto nag = TableKind::Header;
     for (QChar c : QString::fromUtf8(" :[]=-ąŁ\t")) {
-        ws.tableKeyPressed(nag, c);
-        EXPECT_FALSE(ws.SaveNAG) << int(c.unicode());
+        tables.noteKeyTyped(nag, c);
+        EXPECT_FALSE(tables.isChanged(nag)) << int(c.unicode());
     }
-    ws.tableKeyPressed(nag, u'#');
-    EXPECT_TRUE(ws.SaveNAG);
-    ws.tableKeyPressed(nag, u' '); // a set flag stays set
-    EXPECT_TRUE(ws.SaveNAG);
-    EXPECT_FALSE(ws.SaveWB || ws.SaveDEF);
-    ws.tableKeyPressed(Workspace::TableId::DEF, u'7');
-    EXPECT_TRUE(ws.SaveDEF);
+    tables.noteKeyTyped(nag, u'#');
+    EXPECT_TRUE(tables.isChanged(nag));
+    tables.noteKeyTyped(nag, u' '); // a set flag stays set
+    EXPECT_TRUE(tables.isChanged(nag));
+    EXPECT_FALSE(tables.isChanged(TableKind::Rows) || tables.isChanged(TableKind::Substitutions));
+    tables.noteKeyTyped(TableKind::Substitutions, u'7');
+    EXPECT_TRUE(tables.isChanged(TableKind::Substitutions));
 }
 
 TEST(Workspace, ResetTouchesNoFlagAndLoadSetsIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Workspace ws;
-    const auto wb = Workspace::TableId::WB;
+    ConnectionTables& tables = ws.tables();
+    const auto wb = TableKind::Rows;
 
-    ws.tab_WB().setCell(3, 1, QStringLiteral("1"));
-    ws.resetTable(wb);
-    EXPECT_FALSE(ws.SaveWB);
-    EXPECT_EQ(ws.tab_WB().cell(3, 1), QString());
-    ws.SaveWB = true;
-    ws.resetTable(wb);
-    EXPECT_TRUE(ws.SaveWB);
-    ws.SaveWB = false;
+    tables.setCell(wb, 3, 1, QStringLiteral("1"));
+    EXPECT_EQ(tables.table(wb).cell(3, 1), QStringLiteral("1"));
+    tables.resetToDefault(wb);
+    EXPECT_FALSE(tables.isChanged(wb));
+    EXPECT_EQ(tables.table(wb).cell(3, 1), QString());
+    tables.setChanged(wb, true);
+    tables.resetToDefault(wb);
+    EXPECT_TRUE(tables.isChanged(wb));
+    tables.setChanged(wb, false);
 
     // Saving touches no flag; loading the very same cells sets it.
     const QString path = dir.filePath(QStringLiteral("wb.ccv"));
-    ws.saveTable(wb, path);
-    EXPECT_FALSE(ws.SaveWB);
-    ws.loadTable(wb, path);
-    EXPECT_TRUE(ws.SaveWB);
+    tables.saveFile(wb, path);
+    EXPECT_FALSE(tables.isChanged(wb));
+    tables.loadFile(wb, path);
+    EXPECT_TRUE(tables.isChanged(wb));
+    EXPECT_EQ(tables.table(wb), defaultTable(wb));
 
     // A file that cannot be read leaves the table and its flag.
-    ws.SaveNAG = false;
-    ws.SG_NAG().setCell(2, 1, QStringLiteral("kept"));
-    EXPECT_THROW(ws.loadTable(Workspace::TableId::NAG, dir.filePath(QStringLiteral("missing.ccv"))), Error);
-    EXPECT_FALSE(ws.SaveNAG);
-    EXPECT_EQ(ws.SG_NAG().cell(2, 1), QStringLiteral("kept"));
+    const auto nag = TableKind::Header;
+    tables.setCell(nag, 2, 1, QStringLiteral("kept"));
+    EXPECT_THROW(tables.loadFile(nag, dir.filePath(QStringLiteral("missing.ccv"))), Error);
+    EXPECT_FALSE(tables.isChanged(nag));
+    EXPECT_EQ(tables.table(nag).cell(2, 1), QStringLiteral("kept"));
+}
+
+TEST(Workspace, BusyScopeMarksOneRunAtATime) {
+    Workspace ws;
+    QList<bool> seen;
+    QObject::connect(&ws, &Workspace::busyChanged, [&](bool busy) { seen.append(busy); });
+    EXPECT_FALSE(ws.isBusy());
+    {
+        Workspace::BusyScope outer(ws);
+        EXPECT_TRUE(outer.started());
+        EXPECT_TRUE(ws.isBusy());
+        {
+            Workspace::BusyScope inner(ws);
+            EXPECT_FALSE(inner.started());
+        }
+        EXPECT_TRUE(ws.isBusy()); // the inner scope did not end the outer one
+    }
+    EXPECT_FALSE(ws.isBusy());
+    EXPECT_EQ(seen, (QList<bool>{true, false}));
 }

@@ -58,9 +58,14 @@ TEST(ImportLines, ReadsFilesInEachEncoding) {
         {"utf8.txt", polish.toUtf8(), TextEncoding::Utf8},
         {"utf8-bom.txt", "\xEF\xBB\xBF" + polish.toUtf8(), TextEncoding::Utf8},
         {"utf8-bom-detect.txt", "\xEF\xBB\xBF" + polish.toUtf8(), TextEncoding::Detect},
-        {"utf16le.txt", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(polish.utf16()), polish.size() * 2),
+        {"utf16le.txt",
+         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(polish.utf16()), polish.size() * 2),
          TextEncoding::Detect},
-        {"cp852.txt", QByteArray("Przelew;Zak\x88" "ad Us\x88ug \x9d\xa2" "d\xab\r\n\x98\x86\xab"), TextEncoding::Cp852},
+        {"cp852.txt",
+         QByteArray("Przelew;Zak\x88"
+                    "ad Us\x88ug \x9d\xa2"
+                    "d\xab\r\n\x98\x86\xab"),
+         TextEncoding::Cp852},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +73,7 @@ TEST(ImportLines, ReadsFilesInEachEncoding) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(c.bytes);
         f.close();
-        EXPECT_EQ(Lines(ReadImportFile(f.fileName(), c.encoding)), expected);
+        EXPECT_EQ(Lines(readImportFile(f.fileName(), c.encoding)), expected);
     }
 }
 
@@ -78,7 +83,7 @@ TEST(ImportLines, EmptyAndMissingFiles) {
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     try {
-        ReadImportFile(empty.fileName(), TextEncoding::Windows1250);
+        readImportFile(empty.fileName(), TextEncoding::Windows1250);
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Plik jest \"pusty\"");
@@ -87,6 +92,6 @@ TEST(ImportLines, EmptyAndMissingFiles) {
     ASSERT_TRUE(oneEmptyLine.open(QIODevice::WriteOnly));
     oneEmptyLine.write("\r\n");
     oneEmptyLine.close();
-    EXPECT_EQ(ReadImportFile(oneEmptyLine.fileName(), TextEncoding::Windows1250).count(), 1);
-    EXPECT_THROW(ReadImportFile(dir.filePath("missing.txt"), TextEncoding::Windows1250), Error);
+    EXPECT_EQ(readImportFile(oneEmptyLine.fileName(), TextEncoding::Windows1250).count(), 1);
+    EXPECT_THROW(readImportFile(dir.filePath("missing.txt"), TextEncoding::Windows1250), Error);
 }

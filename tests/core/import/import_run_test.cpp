@@ -1,13 +1,18 @@
-#include "app/settings_file.h"
+#include "app/actions.h"
+#include "app/settings.h"
 #include "app/ui_rules.h"
 #include "app/workspace.h"
 #include "common/date_value.h"
+#include "common/error.h"
+#include "common/notes.h"
+#include "common/progress.h"
 #include "common/recording_ui.h"
 #include "import/import_run.h"
 #include "qt_printers.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,16 +20,32 @@ using namespace jpkwb;
 
 namespace {
 
-using T = StatementTable;
-
 const QString kPrefix = QString::fromUtf8("Błąd imporu danych:");
 const QString kNotAll = QString::fromUtf8("Nie wszystką sprzedaż wczytano poprawnie");
 const QString kNoHeader = QString::fromUtf8("Brak bloku NAGŁÓWEK");
 const QString kNoBlock = QString::fromUtf8("Brak bloku Wyciągi");
+const QString kRowsFileDone = QString::fromUtf8("Wczytano dane Wyciągów");
+const QString kRowsFileFailed = QString::fromUtf8("Nie udało sie pobrać poprawnie danych Wyciągów");
 
 QString Count(int n) {
     return QString::fromUtf8("Wczytano %1 pozycji Wyciągów").arg(n);
 }
+
+// The statement table maps fields 1 to 6 to the columns in their order.
+void mapRowFields(Workspace& ws) {
+    for (int row = 1; row <= 6; ++row)
+        ws.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
+}
+
+// Makes every progress report of the runs in its scope come at once, so that short runs report
+// in their middle too.
+class ReportAtEveryLook {
+public:
+    ReportAtEveryLook() { ProgressMeter::setIntervalForTesting(std::chrono::milliseconds(0)); }
+    ~ReportAtEveryLook() { ProgressMeter::setIntervalForTesting(ProgressMeter::kInterval); }
+    ReportAtEveryLook(const ReportAtEveryLook&) = delete;
+    ReportAtEveryLook& operator=(const ReportAtEveryLook&) = delete;
+};
 
 // A workspace with a statement table that maps fields 1 to 6 in row order and a header table that
 // maps NIP, REGON and PelnaNazwa from fields 1 to 3 (the other header items map nothing). Lines
@@ -32,24 +53,21 @@ QString Count(int n) {
 class ImportRunTest : public ::testing::Test {
 protected:
     ImportRunTest() {
-        set("cb_separator_ItemIndex", "2");
-        set("cb_data_ItemIndex", "1");
-        for (int row = 1; row <= 6; ++row)
-            ws.tab_WB().setCell(3, row, QString::number(row));
-        ConnectionTable& nag = ws.SG_NAG();
+        settings().setItemIndex(Setting::FieldSeparator, 2);
+        settings().setItemIndex(Setting::DateLayout, 1);
+        mapRowFields(ws);
+        const ConnectionTable nag = ws.tables().table(TableKind::Header);
         for (int row = 1; row < nag.rowCount(); ++row) {
             const QString name = nag.cell(0, row);
-            nag.setCell(1, row,
-                        name == u"NIP"          ? QStringLiteral("1")
-                        : name == u"REGON"      ? QStringLiteral("2")
-                        : name == u"PelnaNazwa" ? QStringLiteral("3")
-                                                : QString());
+            ws.tables().setCell(TableKind::Header, 1, row,
+                                name == u"NIP"          ? QStringLiteral("1")
+                                : name == u"REGON"      ? QStringLiteral("2")
+                                : name == u"PelnaNazwa" ? QStringLiteral("3")
+                                                        : QString());
         }
     }
 
-    void set(const char* key, const char* value) {
-        ASSERT_TRUE(ApplySettingValue(ws, QString::fromLatin1(key), QString::fromUtf8(value))) << key;
-    }
+    Settings& settings() { return ws.settings(); }
     QString write(const QByteArray& bytes, const char* name = "import.txt") {
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile file(path);
@@ -59,25 +77,25 @@ protected:
     }
     QString writeLines(const QStringList& lines) { return write(lines.join(u"\r\n").toUtf8() + "\r\n"); }
     void importAll(const QStringList& lines) {
-        set("cb_PL_ItemIndex", "1");
-        act_ImportujExecute(ws, ui, writeLines(lines));
+        settings().setItemIndex(Setting::Encoding, 1);
+        importCommonFile(ws, ui, writeLines(lines));
     }
     // Appends n rows numbered from 1000 to the statement table.
     void addRows(int n) {
         for (int i = 0; i < n; ++i) {
-            rows().append();
-            rows().setInteger(T::NumerWiersza, 1000 + i);
-            rows().post();
+            StatementRow row;
+            row.setInteger(kRowNumberColumn, 1000 + i);
+            rows().appendRow(row);
         }
     }
     QList<int> numbers() const {
         QList<int> out;
-        for (int r = 0; r < ws.mt_WB_().rowCount(); ++r)
-            out << ws.mt_WB_().row(r).integer(T::NumerWiersza);
+        for (int r = 0; r < ws.statementRows().rowCount(); ++r)
+            out << ws.statementRows().row(r).integer(kRowNumberColumn);
         return out;
     }
-    StatementTable& rows() { return ws.mt_WB_(); }
-    QString header(const char* name) { return ws.findHeader(QString::fromLatin1(name))->text(); }
+    StatementTable& rows() { return ws.statementRows(); }
+    QString header(HeaderItem item) const { return ws.header().text(item); }
 
     QTemporaryDir dir;
     Workspace ws;
@@ -103,7 +121,7 @@ TEST_F(ImportRunTest, FileThatCannotBeReadImportsNothing) {
         ui.messages.clear();
         addRows(1);
         const QString path = c.create ? write(c.bytes) : dir.filePath(QStringLiteral("brak.txt"));
-        act_ImportujExecute(ws, ui, path);
+        importCommonFile(ws, ui, path);
         ASSERT_EQ(ui.messages.size(), 1) << ui.texts().join(u'|').toStdString();
         EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
         EXPECT_TRUE(ui.messages[0].text.startsWith(kPrefix));
@@ -112,19 +130,72 @@ TEST_F(ImportRunTest, FileThatCannotBeReadImportsNothing) {
         else
             EXPECT_GT(ui.messages[0].text.size(), kPrefix.size() + 5); // says what went wrong
         EXPECT_EQ(rows().rowCount(), 1);                               // nothing was touched
-        rows().emptyTable();
-        EXPECT_FALSE(ws.importRunning);
+        rows().clear();
+        EXPECT_FALSE(ws.isBusy());
     }
 }
 
 TEST_F(ImportRunTest, FileOfOneEmptyLineIsNotEmpty) {
-    ImportRun run(ws, ui);
-    ASSERT_TRUE(run.LoadImportFile(write("\r\n")));
-    ASSERT_NE(run.ImpStrings(), nullptr);
-    EXPECT_EQ(run.ImpStrings()->count(), 1);
-    run.ImportAll();
-    EXPECT_EQ(run.ImpStrings(), nullptr); // released
+    const QString path = write("\r\n");
+    // The run alone: its notes in order, the one line held.
+    ImportOptions options = importOptionsOf(ws.settings());
+    options.headerInOneLine = true;
+    const ConnectionTables& tables = ws.tables();
+    NoteList notes;
+    NoProgress progress;
+    ImportRun run(
+        options,
+        {tables.table(TableKind::Header), tables.table(TableKind::Rows), tables.table(TableKind::Substitutions)},
+        ws.header().values(), rows().rowCount(), rows().stage(), notes, progress);
+    ASSERT_NO_THROW(run.loadFile(path));
+    EXPECT_EQ(run.importAll(), 0);
+    EXPECT_EQ(notes.texts(), (QStringList{kNoHeader, kNoBlock}));
+    EXPECT_TRUE(run.importHeader(0)); // the empty line is there
+    try {
+        run.importHeader(1);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Indeks wiersza poza zakresem"))) << e.what();
+    }
+
+    // The action.
+    importCommonFile(ws, ui, path);
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+}
+
+TEST_F(ImportRunTest, RunWorksOnItsOwnCopies) {
+    addRows(2);
+    ws.header().setText(HeaderItem::Nip, QStringLiteral("przed"));
+    const StatementHeader headerBefore = ws.header().values();
+    const QList<StatementRow> rowsBefore = rows().rows();
+    const ConnectionTables& tables = ws.tables();
+    NoteList notes;
+    NoProgress progress;
+    ImportOptions options = importOptionsOf(ws.settings());
+    options.encoding = TextEncoding::Utf8;
+    options.headerInOneLine = true;
+    options.appendRows = true;
+    ImportRun run(
+        options,
+        {tables.table(TableKind::Header), tables.table(TableKind::Rows), tables.table(TableKind::Substitutions)},
+        ws.header().values(), rows().rowCount(), rows().stage(), notes, progress);
+    run.loadFile(writeLines({"[Naglowek_Start]", "111;222;Firma", "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00",
+                             "8;2024-01-03;A;B;1,00;3,00"}));
+    EXPECT_EQ(run.importAll(), 2);
+    EXPECT_TRUE(notes.notes.isEmpty()) << notes.texts().join(u'|').toStdString();
+    EXPECT_EQ(run.header().text(HeaderItem::Nip), QStringLiteral("111"));
+    EXPECT_EQ(run.header().text(HeaderItem::FullName), QStringLiteral("Firma"));
+    EXPECT_TRUE(run.rows().touched);
+    EXPECT_FALSE(run.rows().replace);
+    ASSERT_EQ(run.rows().rows.size(), 2);
+    EXPECT_EQ(run.rows().rows[1].integer(kRowNumberColumn), 8);
+    // The workspace is as it was until whoever started the run takes the result over.
+    EXPECT_EQ(ws.header().values(), headerBefore);
+    EXPECT_EQ(rows().rows(), rowsBefore);
+    ws.header().assign(run.header());
+    rows().apply(run.rows());
+    EXPECT_EQ(numbers(), (QList<int>{1000, 1001, 7, 8}));
+    EXPECT_EQ(header(HeaderItem::Regon), QStringLiteral("222"));
 }
 
 TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
@@ -140,23 +211,23 @@ TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
         SCOPED_TRACE(c.file);
         Workspace fresh;
         RecordingUi freshUi;
-        for (int row = 1; row <= 6; ++row)
-            fresh.tab_WB().setCell(3, row, QString::number(row));
-        fresh.settings().setItemIndex(u"cb_PL_ItemIndex", c.cbPL); // Tab, decimal comma, DD-MM-RRRR
-        act_ImportujExecute(fresh, freshUi, QStringLiteral(JPKWB_TEST_DATA "/import/") + QLatin1String(c.file));
+        mapRowFields(fresh);
+        fresh.settings().setItemIndex(Setting::Encoding, c.cbPL); // Tab, decimal comma, DD-MM-RRRR
+        importCommonFile(fresh, freshUi, QStringLiteral(JPKWB_TEST_DATA "/import/") + QLatin1String(c.file));
         EXPECT_EQ(freshUi.texts(), QStringList{Count(1)});
-        EXPECT_EQ(fresh.findHeader(u"ed_PelnaNazwa")->text(), QString::fromUtf8("Zażółć Gęślą Jaźń Sp. z o.o."));
-        EXPECT_EQ(fresh.findHeader(u"ed_Ulica")->text(), QString::fromUtf8("ul. Źródlana"));
-        EXPECT_EQ(fresh.findHeader(u"ed_DataOd")->date(), EncodeDate(2024, 3, 1));
-        EXPECT_EQ(fresh.findHeader(u"ed_SaldoPoczatkowe")->amount(), 1000.0);
-        EXPECT_EQ(fresh.findHeader(u"ed_NrLokalu")->text(), QString()); // an empty line is a field
-        EXPECT_EQ(fresh.findHeader(u"ed_Poczta")->text(), QString::fromUtf8("Łódź"));
-        ASSERT_EQ(fresh.mt_WB_().rowCount(), 1);
-        const StatementRow& row = fresh.mt_WB_().row(0);
-        EXPECT_EQ(row.text(T::NazwaPodmiotu), QString::fromUtf8("Żabka Polska"));
-        EXPECT_EQ(row.text(T::OpisOperacji), QString::fromUtf8("Zakupy środków czystości"));
-        EXPECT_EQ(row.number(T::KwotaOperacji), -12.5);
-        EXPECT_EQ(row.number(T::DataOperacji), EncodeDate(2024, 3, 4));
+        const HeaderValues& h = fresh.header();
+        EXPECT_EQ(h.text(HeaderItem::FullName), QString::fromUtf8("Zażółć Gęślą Jaźń Sp. z o.o."));
+        EXPECT_EQ(h.text(HeaderItem::Street), QString::fromUtf8("ul. Źródlana"));
+        EXPECT_EQ(h.date(HeaderItem::PeriodFrom), EncodeDate(2024, 3, 1));
+        EXPECT_EQ(h.amount(HeaderItem::OpeningBalance), 1000.0);
+        EXPECT_EQ(h.text(HeaderItem::FlatNumber), QString()); // an empty line is a field
+        EXPECT_EQ(h.text(HeaderItem::PostOffice), QString::fromUtf8("Łódź"));
+        ASSERT_EQ(fresh.statementRows().rowCount(), 1);
+        const StatementRow& row = fresh.statementRows().row(0);
+        EXPECT_EQ(row.text(kCounterpartyColumn), QString::fromUtf8("Żabka Polska"));
+        EXPECT_EQ(row.text(kDescriptionColumn), QString::fromUtf8("Zakupy środków czystości"));
+        EXPECT_EQ(row.number(kAmountColumn), -12.5);
+        EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2024, 3, 4));
     }
 }
 
@@ -179,22 +250,22 @@ TEST_F(ImportRunTest, Discriminator) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
-        rows().emptyTable();
-        ws.findHeader(u"ed_NIP")->setText(QString());
-        set("chb_wyroznik_Checked", c.ticked ? "TRUE" : "FALSE");
-        set("edx_Wyroznik_Text", c.text);
-        set("rb_nag_wiersz_Checked", "TRUE");
+        rows().clear();
+        ws.header().setText(HeaderItem::Nip, QString());
+        settings().setChecked(Setting::CheckDiscriminator, c.ticked);
+        settings().setText(Setting::Discriminator, QString::fromUtf8(c.text));
+        settings().setChecked(Setting::HeaderInOneLine, true);
         importAll({QString::fromUtf8(c.firstLine), "WB", "[Naglowek_Start]", "111;222;Firma", "[Wyciagi_Start]",
                    "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"});
         if (c.accepted) {
             EXPECT_EQ(ui.texts(), QStringList{Count(1)});
-            EXPECT_EQ(header("ed_NIP"), QStringLiteral("111"));
+            EXPECT_EQ(header(HeaderItem::Nip), QStringLiteral("111"));
             EXPECT_EQ(rows().rowCount(), 1);
         } else {
             EXPECT_EQ(ui.texts(),
                       QStringList{kPrefix + QString::fromUtf8("Plik nie zawiera ustalonego wyróżnika \"%1\"")
                                                 .arg(QString::fromUtf8(c.text))});
-            EXPECT_EQ(header("ed_NIP"), QString());
+            EXPECT_EQ(header(HeaderItem::Nip), QString());
             EXPECT_EQ(rows().rowCount(), 0);
         }
     }
@@ -218,62 +289,62 @@ TEST_F(ImportRunTest, MarkersAreWholeExactLines) {
                    "7;2024-01-02;A;B;1,00;2,00"});
         EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
         EXPECT_EQ(rows().rowCount(), 0);
-        EXPECT_EQ(header("ed_NIP"), QString());
+        EXPECT_EQ(header(HeaderItem::Nip), QString());
     }
 }
 
 TEST_F(ImportRunTest, HeaderLayouts) {
     struct Case {
         const char* name;
-        const char* layout; // "wiersz" or "kolumny"
+        bool rowLayout;
         bool secondLine;
         QStringList block; // the lines after the header start marker
         const char* nip;
         const char* regon;
         const char* pelnaNazwa;
     } cases[] = {
-        {"columns: one line per field", "kolumny", false, {"a", "b", "c", "[Naglowek_Koniec]", "x"}, "a", "b", "c"},
+        {"columns: one line per field", false, false, {"a", "b", "c", "[Naglowek_Koniec]", "x"}, "a", "b", "c"},
         {"columns: a line with the separator shifts the fields",
-         "kolumny",
+         false,
          false,
          {"a", "b1;b2", "c", "[Naglowek_Koniec]"},
          "a",
          "b1",
          "b2"},
         {"columns: the descriptive line box plays no part",
-         "kolumny",
+         false,
          true,
          {"a", "b", "[Naglowek_Koniec]", "c"},
          "a",
          "b",
          ""},
-        {"columns: up to the end of the file", "kolumny", false, {"a", "b"}, "a", "b", ""},
-        {"columns: an empty line is an empty field", "kolumny", false, {"a", "", "c"}, "a", "", "c"},
-        {"row: the line after the marker", "wiersz", false, {"a;b;c", "d;e;f"}, "a", "b", "c"},
-        {"row: the second line after a descriptive one", "wiersz", true, {"NIP;REGON;Nazwa", "d;e;f"}, "d", "e", "f"},
+        {"columns: up to the end of the file", false, false, {"a", "b"}, "a", "b", ""},
+        {"columns: an empty line is an empty field", false, false, {"a", "", "c"}, "a", "", "c"},
+        {"row: the line after the marker", true, false, {"a;b;c", "d;e;f"}, "a", "b", "c"},
+        {"row: the second line after a descriptive one", true, true, {"NIP;REGON;Nazwa", "d;e;f"}, "d", "e", "f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
-        set(c.layout[0] == 'w' ? "rb_nag_wiersz_Checked" : "rb_nag_kolumny_Checked", "TRUE");
-        set("chb_nag_OdDrugiegoWiersza_Checked", c.secondLine ? "TRUE" : "FALSE");
+        settings().setChecked(c.rowLayout ? Setting::HeaderInOneLine : Setting::HeaderInColumn, true);
+        settings().setChecked(Setting::HeaderSkipFirstLine, c.secondLine);
         importAll(QStringList{"opis", "[Naglowek_Start]"} + c.block);
         EXPECT_EQ(ui.texts(), (QStringList{kNoBlock, Count(0)}));
-        EXPECT_EQ(header("ed_NIP"), QString::fromUtf8(c.nip));
-        EXPECT_EQ(header("ed_REGON"), QString::fromUtf8(c.regon));
-        EXPECT_EQ(header("ed_PelnaNazwa"), QString::fromUtf8(c.pelnaNazwa));
+        EXPECT_EQ(header(HeaderItem::Nip), QString::fromUtf8(c.nip));
+        EXPECT_EQ(header(HeaderItem::Regon), QString::fromUtf8(c.regon));
+        EXPECT_EQ(header(HeaderItem::FullName), QString::fromUtf8(c.pelnaNazwa));
     }
 }
 
 TEST_F(ImportRunTest, HeaderMarkerOnTheLastLineFailsWithTheIndexErrorAndImportsNoRows) {
-    set("rb_nag_wiersz_Checked", "TRUE");
+    settings().setChecked(Setting::HeaderInOneLine, true);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]", "[Naglowek_Start]"});
     ASSERT_EQ(ui.messages.size(), 1) << ui.texts().join(u'|').toStdString();
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
     EXPECT_TRUE(ui.messages[0].text.startsWith(kPrefix + QString::fromUtf8("Indeks wiersza poza zakresem")))
         << ui.messages[0].text.toStdString();
     EXPECT_EQ(rows().rowCount(), 0);
-    EXPECT_FALSE(ws.importRunning);
+    EXPECT_FALSE(ws.isBusy());
 }
 
 TEST_F(ImportRunTest, EmptyLineStopsItsBlock) {
@@ -284,8 +355,8 @@ TEST_F(ImportRunTest, EmptyLineStopsItsBlock) {
     EXPECT_EQ(numbers(), QList<int>{3});
 
     ui.messages.clear();
-    rows().emptyTable();
-    set("chb_wb_append_Checked", "TRUE");
+    rows().clear();
+    settings().setChecked(Setting::AppendRows, true);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "", "2;2024-01-03;A;B;1,00;3,00", "[Wyciagi_Koniec]",
                "[Wyciagi_Start]", "3;2024-01-04;A;B;1,00;4,00"});
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNotAll, Count(2)}));
@@ -342,9 +413,9 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
-        rows().emptyTable();
+        rows().clear();
         addRows(5);
-        set("chb_wb_append_Checked", c.append ? "TRUE" : "FALSE");
+        settings().setChecked(Setting::AppendRows, c.append);
         importAll(c.lines);
         EXPECT_EQ(ui.texts(), c.before + QStringList{c.count});
         EXPECT_EQ(rows().rowCount(), c.rows);
@@ -352,15 +423,15 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
 }
 
 TEST_F(ImportRunTest, BlockWithoutEndMarkerEndsWhereTheNextBlockBegins) {
-    set("chb_wb_append_Checked", "TRUE");
+    settings().setChecked(Setting::AppendRows, true);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Start]", "2;2024-01-02;A;B;1,00;2,00"});
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, Count(2)}));
     EXPECT_EQ(numbers(), (QList<int>{1, 2}));
 }
 
 TEST_F(ImportRunTest, DescriptiveFirstLineOfEveryBlockIsSkipped) {
-    set("chb_wb_OdDrugiegoWiersza_Checked", "TRUE");
-    set("chb_wb_append_Checked", "TRUE");
+    settings().setChecked(Setting::RowsSkipFirstLine, true);
+    settings().setChecked(Setting::AppendRows, true);
     importAll({"[Wyciagi_Start]", "Lp;Data;Nazwa;Opis;Kwota;Saldo", "1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]",
                "[Wyciagi_Start]", "Lp;Data;Nazwa;Opis;Kwota;Saldo", "2;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"});
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, Count(2)}));
@@ -368,53 +439,53 @@ TEST_F(ImportRunTest, DescriptiveFirstLineOfEveryBlockIsSkipped) {
 }
 
 TEST_F(ImportRunTest, WithoutSeparatorEachLineIsOneField) {
-    set("cb_separator_ItemIndex", "-1");
-    ws.tab_WB().setCell(3, 1, QString()); // NumerWiersza from nothing
-    ws.tab_WB().setCell(3, 2, QString());
-    ws.tab_WB().setCell(3, 3, QStringLiteral("1")); // NazwaPodmiotu: field 1
-    ws.tab_WB().setCell(3, 4, QStringLiteral("2")); // OpisOperacji: field 2, which never exists
+    settings().setItemIndex(Setting::FieldSeparator, -1);
+    ConnectionTables& tables = ws.tables();
+    tables.setCell(TableKind::Rows, 3, 1, QString()); // NumerWiersza from nothing
+    tables.setCell(TableKind::Rows, 3, 2, QString());
+    tables.setCell(TableKind::Rows, 3, 3, QStringLiteral("1")); // NazwaPodmiotu: field 1
+    tables.setCell(TableKind::Rows, 3, 4, QStringLiteral("2")); // OpisOperacji: field 2, which never exists
     importAll({"[Wyciagi_Start]", "a;b\tc|d,e", "[Wyciagi_Koniec]"});
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, Count(1)}));
     ASSERT_EQ(rows().rowCount(), 1);
-    EXPECT_EQ(rows().row(0).text(T::NazwaPodmiotu), QStringLiteral("a;b\tc|d,e"));
-    EXPECT_TRUE(rows().row(0).isNull(T::OpisOperacji));
+    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QStringLiteral("a;b\tc|d,e"));
+    EXPECT_TRUE(rows().row(0).isNull(kDescriptionColumn));
 }
 
 TEST_F(ImportRunTest, ChoicesOfTheCommonFile) {
     struct Case {
         const char* name;
-        const char* nag; // the header radio button chosen
-        const char* wb;  // the statement radio button chosen
+        Setting header; // the header radio button chosen
+        Setting rows;   // the statement radio button chosen
         QStringList messages;
         const char* nip;
-        int rows;
+        int rowCount;
     } cases[] = {
-        {"both", "rb_nag_WspolnyPlik_Checked", "rb_wb_WspolnyPlik_Checked", {Count(1)}, "111", 1},
-        {"header from another file", "rb_nag_OsobnyPlik_Checked", "rb_wb_WspolnyPlik_Checked", {Count(1)}, "", 1},
-        {"no header", "rb_sp_BrakPliku_Checked", "rb_wb_WspolnyPlik_Checked", {Count(1)}, "", 1},
-        {"statements from another file", "rb_nag_WspolnyPlik_Checked", "rb_wb_OsobnyPlik_Checked", {}, "111", 0},
+        {"both", Setting::HeaderFromCommonFile, Setting::RowsFromCommonFile, {Count(1)}, "111", 1},
+        {"header from another file", Setting::HeaderFromOwnFile, Setting::RowsFromCommonFile, {Count(1)}, "", 1},
+        {"no header", Setting::NoHeaderImport, Setting::RowsFromCommonFile, {Count(1)}, "", 1},
+        {"statements from another file", Setting::HeaderFromCommonFile, Setting::RowsFromOwnFile, {}, "111", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace fresh;
         RecordingUi freshUi;
-        for (int row = 1; row <= 6; ++row)
-            fresh.tab_WB().setCell(3, row, QString::number(row));
-        fresh.settings().setItemIndex(u"cb_separator_ItemIndex", 2);
-        fresh.settings().setItemIndex(u"cb_data_ItemIndex", 1);
-        ASSERT_TRUE(ApplySettingValue(fresh, QString::fromLatin1(c.nag), QStringLiteral("TRUE")));
-        ASSERT_TRUE(ApplySettingValue(fresh, QString::fromLatin1(c.wb), QStringLiteral("TRUE")));
-        act_ImportujExecute(fresh, freshUi,
-                            writeLines({"[Naglowek_Start]", "x", "x", "x", "x", "x", "x", "x", "111",
-                                        "[Naglowek_Koniec]", "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00"}));
+        mapRowFields(fresh);
+        fresh.settings().setItemIndex(Setting::FieldSeparator, 2);
+        fresh.settings().setItemIndex(Setting::DateLayout, 1);
+        fresh.settings().setChecked(c.header, true);
+        fresh.settings().setChecked(c.rows, true);
+        importCommonFile(fresh, freshUi,
+                         writeLines({"[Naglowek_Start]", "x", "x", "x", "x", "x", "x", "x", "111", "[Naglowek_Koniec]",
+                                     "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00"}));
         EXPECT_EQ(freshUi.texts(), c.messages);
-        EXPECT_EQ(fresh.findHeader(u"ed_NIP")->text(), QString::fromLatin1(c.nip));
-        EXPECT_EQ(fresh.mt_WB_().rowCount(), c.rows);
+        EXPECT_EQ(fresh.header().text(HeaderItem::Nip), QString::fromLatin1(c.nip));
+        EXPECT_EQ(fresh.statementRows().rowCount(), c.rowCount);
     }
 }
 
 TEST_F(ImportRunTest, ColumnLayoutOfStatementsImportsNothing) {
-    set("rb_wb_kolumny_Checked", "TRUE");
+    settings().setChecked(Setting::RowsInColumns, true);
     addRows(2);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00"});
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, QStringLiteral("todo-sprzedaz kolumnowa"), Count(0)}));
@@ -424,44 +495,39 @@ TEST_F(ImportRunTest, ColumnLayoutOfStatementsImportsNothing) {
 TEST_F(ImportRunTest, SeparateHeaderFile) {
     struct Case {
         const char* name;
-        const char* layout;
+        bool rowLayout;
         bool secondLine;
         QStringList lines;
         QStringList messages;
         const char* nip;
     } cases[] = {
-        {"row layout: the first line", "wiersz", false, {"1;2;3", "4;5;6"}, {"Wczytano dane NAGŁÓWKA"}, "1"},
-        {"row layout: after a descriptive line",
-         "wiersz",
-         true,
-         {"NIP;REGON", "4;5;6"},
-         {"Wczytano dane NAGŁÓWKA"},
-         "4"},
+        {"row layout: the first line", true, false, {"1;2;3", "4;5;6"}, {"Wczytano dane NAGŁÓWKA"}, "1"},
+        {"row layout: after a descriptive line", true, true, {"NIP;REGON", "4;5;6"}, {"Wczytano dane NAGŁÓWKA"}, "4"},
         {"column layout: no start marker, stops at the end marker",
-         "kolumny",
+         false,
          false,
          {"[Naglowek_Start]", "2", "3", "[Naglowek_Koniec]", "z"},
          {"Wczytano dane NAGŁÓWKA"},
          "[Naglowek_Start]"},
     };
-    set("rb_nag_OsobnyPlik_Checked", "TRUE");
+    settings().setChecked(Setting::HeaderFromOwnFile, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
-        set(c.layout[0] == 'w' ? "rb_nag_wiersz_Checked" : "rb_nag_kolumny_Checked", "TRUE");
-        set("chb_nag_OdDrugiegoWiersza_Checked", c.secondLine ? "TRUE" : "FALSE");
-        Act_ImportNaglowekExecute(ws, ui, writeLines(c.lines));
+        settings().setChecked(c.rowLayout ? Setting::HeaderInOneLine : Setting::HeaderInColumn, true);
+        settings().setChecked(Setting::HeaderSkipFirstLine, c.secondLine);
+        importHeaderFile(ws, ui, writeLines(c.lines));
         EXPECT_EQ(ui.texts(), c.messages);
-        EXPECT_EQ(header("ed_NIP"), QString::fromUtf8(c.nip));
+        EXPECT_EQ(header(HeaderItem::Nip), QString::fromUtf8(c.nip));
     }
 }
 
 TEST_F(ImportRunTest, SeparateHeaderFileFailures) {
-    set("rb_nag_OsobnyPlik_Checked", "TRUE");
-    set("rb_nag_wiersz_Checked", "TRUE");
+    settings().setChecked(Setting::HeaderFromOwnFile, true);
+    settings().setChecked(Setting::HeaderInOneLine, true);
     // A date that does not read: the mapping's message, then the action's.
-    ws.SG_NAG().setCell(1, 1, QStringLiteral("4")); // DataOd from field 4
-    Act_ImportNaglowekExecute(ws, ui, writeLines({"1;2;3;2024-02-30"}));
+    ws.tables().setCell(TableKind::Header, 1, 1, QStringLiteral("4")); // DataOd from field 4
+    importHeaderFile(ws, ui, writeLines({"1;2;3;2024-02-30"}));
     ASSERT_EQ(ui.messages.size(), 2) << ui.texts().join(u'|').toStdString();
     EXPECT_TRUE(
         ui.messages[0].text.startsWith(QString::fromUtf8("Błąd podziału wiersza nagłówka:\r1;2;3;2024-02-30\r")));
@@ -470,42 +536,45 @@ TEST_F(ImportRunTest, SeparateHeaderFileFailures) {
 
     // A descriptive first line and nothing after it: the index error behind the prefix.
     ui.messages.clear();
-    set("chb_nag_OdDrugiegoWiersza_Checked", "TRUE");
-    Act_ImportNaglowekExecute(ws, ui, writeLines({"NIP;REGON"}));
+    settings().setChecked(Setting::HeaderSkipFirstLine, true);
+    importHeaderFile(ws, ui, writeLines({"NIP;REGON"}));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].text.startsWith(kPrefix + QString::fromUtf8("Indeks wiersza poza zakresem")));
-    EXPECT_FALSE(ws.importRunning);
+    EXPECT_FALSE(ws.isBusy());
 }
 
 TEST_F(ImportRunTest, SeparateStatementFile) {
-    set("rb_wb_OsobnyPlik_Checked", "TRUE");
+    settings().setChecked(Setting::RowsFromOwnFile, true);
     addRows(1);
-    Act_ImportujWBExecute(ws, ui,
-                          writeLines({"1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Start]", "[Wyciagi_Koniec]",
-                                      "3;2024-01-02;A;B;1,00;2,00"}));
+    importRowsFile(ws, ui,
+                   writeLines({"1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Start]", "[Wyciagi_Koniec]",
+                               "3;2024-01-02;A;B;1,00;2,00"}));
     // "[Wyciagi_Start]" means nothing here: it is a line like any other, and its field 1 reads as 0.
-    EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8("Wczytano dane Wyciągów")});
+    EXPECT_EQ(ui.texts(), QStringList{kRowsFileDone});
+    EXPECT_EQ(ui.broughtToFront, 1);
     EXPECT_EQ(numbers(), (QList<int>{1, 0}));
 
     ui.messages.clear();
-    set("chb_wb_OdDrugiegoWiersza_Checked", "TRUE");
-    set("chb_wb_append_Checked", "TRUE");
-    Act_ImportujWBExecute(ws, ui, writeLines({"opis", "5;2024-01-02;A;B;1,00;2,00", "", "6;2024-01-02;A;B;1,00;2,00"}));
-    EXPECT_EQ(ui.texts(), (QStringList{kNotAll, QString::fromUtf8("Nie udało sie pobrać poprawnie danych Wyciągów")}));
+    settings().setChecked(Setting::RowsSkipFirstLine, true);
+    settings().setChecked(Setting::AppendRows, true);
+    importRowsFile(ws, ui, writeLines({"opis", "5;2024-01-02;A;B;1,00;2,00", "", "6;2024-01-02;A;B;1,00;2,00"}));
+    EXPECT_EQ(ui.texts(), (QStringList{kNotAll, kRowsFileFailed}));
+    EXPECT_EQ(ui.broughtToFront, 1); // only after a success
     EXPECT_EQ(numbers(), (QList<int>{1, 0, 5}));
 }
 
 namespace {
-// Records, at every event pump, whether the workspace shows an import running.
+// Records, at every progress report, whether the workspace shows long work running and whether
+// act_Importuj is enabled.
 class WatchingUi : public RecordingUi {
 public:
     explicit WatchingUi(const Workspace& ws) : m_ws(ws) {}
-    void processEvents() override {
-        RecordingUi::processEvents();
-        runningSeen.append(m_ws.importRunning);
-        actImportujSeen.append(ImportUiRules(m_ws.settings(), m_ws.importRunning).act_Importuj);
+    void showProgress(const QString& what, qint64 done, qint64 total) override {
+        RecordingUi::showProgress(what, done, total);
+        busySeen.append(m_ws.isBusy());
+        actImportujSeen.append(importUiRules(m_ws.settings(), m_ws.isBusy()).importCommonFile);
     }
-    QList<bool> runningSeen;
+    QList<bool> busySeen;
     QList<bool> actImportujSeen;
 
 private:
@@ -513,30 +582,159 @@ private:
 };
 } // namespace
 
-TEST_F(ImportRunTest, QuietTableGaugeAndEventsWhileRowsAreImported) {
-    int inserted = 0, resets = 0, aboutToReset = 0;
-    QObject::connect(&rows(), &StatementTable::rowsInserted, [&] { ++inserted; });
-    QObject::connect(&rows(), &StatementTable::tableReset, [&] { ++resets; });
-    QObject::connect(&rows(), &StatementTable::tableAboutToBeReset, [&] { ++aboutToReset; });
+TEST_F(ImportRunTest, QuietTableAndProgressWhileRowsAreImported) {
+    ReportAtEveryLook reportAtEveryLook;
+    QSignalSpy inserted(&rows(), &StatementTable::rowsInserted);
+    QSignalSpy aboutToReset(&rows(), &StatementTable::aboutToBeReset);
+    QSignalSpy reset(&rows(), &StatementTable::wasReset);
     WatchingUi watching(ws);
-    set("cb_PL_ItemIndex", "1");
-    act_ImportujExecute(ws, watching,
-                        writeLines({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00",
-                                    "3;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]", "[Wyciagi_Start]",
-                                    "4;2024-01-02;A;B;1,00;2,00"}));
+    settings().setItemIndex(Setting::Encoding, 1);
+    importCommonFile(ws, watching,
+                     writeLines({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00",
+                                 "3;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]", "[Wyciagi_Start]",
+                                 "4;2024-01-02;A;B;1,00;2,00"}));
     EXPECT_EQ(watching.texts(), (QStringList{kNoHeader, Count(1)}));
-    EXPECT_EQ(inserted, 0); // no signal per row
-    EXPECT_EQ(resets, 2);   // once per block
-    EXPECT_EQ(aboutToReset, 2);
-    EXPECT_EQ(watching.gaugeMaximum, 7);
-    EXPECT_EQ(watching.gaugePosition, 6);
-    EXPECT_FALSE(watching.gaugeVisible);
-    // One pump per line passed (4 in the first block, 1 in the second), one after each block.
-    EXPECT_EQ(watching.eventPumps, 7);
-    EXPECT_EQ(watching.runningSeen, QList<bool>(7, true));
-    EXPECT_EQ(watching.actImportujSeen, QList<bool>(7, false));
-    EXPECT_FALSE(ws.importRunning);
-    EXPECT_TRUE(ImportUiRules(ws.settings(), ws.importRunning).act_Importuj);
+    EXPECT_EQ(numbers(), QList<int>{4});
+    EXPECT_EQ(inserted.count(), 0);     // no signal per row
+    EXPECT_EQ(aboutToReset.count(), 1); // the run's rows are taken over in one step
+    EXPECT_EQ(reset.count(), 1);
+
+    // The progress of the run: while the file is read its size in lines is not known; then the
+    // lines of the file are the total, from 0 on and never going back. The display ends once.
+    QList<qint64> done;
+    for (const auto& [reportDone, total] : watching.progressReports) {
+        if (total == 0) {
+            EXPECT_TRUE(done.isEmpty()) << "a report without a total after the file was read";
+            EXPECT_EQ(reportDone, 0);
+            continue;
+        }
+        EXPECT_EQ(total, 7);
+        EXPECT_LE(reportDone, total);
+        if (!done.isEmpty()) {
+            EXPECT_GE(reportDone, done.last());
+        }
+        done << reportDone;
+    }
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_EQ(done.first(), 0);
+    EXPECT_GT(done.last(), 0); // reports came while the lines were imported
+    EXPECT_EQ(watching.progressEnds, 1);
+    EXPECT_EQ(watching.busySeen, QList<bool>(watching.progressReports.size(), true));
+    EXPECT_EQ(watching.actImportujSeen, QList<bool>(watching.progressReports.size(), false));
+    EXPECT_FALSE(ws.isBusy());
+    EXPECT_TRUE(importUiRules(ws.settings(), ws.isBusy()).importCommonFile);
+}
+
+TEST_F(ImportRunTest, NoRowSignalsForTenThousandRows) {
+    QStringList lines = {"[Naglowek_Start]", "111", "222", "Firma", "[Naglowek_Koniec]", "[Wyciagi_Start]"};
+    for (int i = 1; i <= 10'000; ++i)
+        lines << QStringLiteral("%1;2024-01-02;Kontrahent %1;Opis;1,00;%1,00").arg(i);
+    lines << QStringLiteral("[Wyciagi_Koniec]");
+    const QString path = writeLines(lines);
+    settings().setItemIndex(Setting::Encoding, 1);
+    struct Case {
+        const char* name;
+        bool append;
+        int rowsBefore;
+        int rowsAfter;
+    } cases[] = {
+        {"replacing the rows", false, 3, 10'000},
+        {"appended to the rows", true, 3, 10'003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        rows().clear();
+        addRows(c.rowsBefore);
+        settings().setChecked(Setting::AppendRows, c.append);
+        QSignalSpy aboutToInsert(&rows(), &StatementTable::rowsAboutToBeInserted);
+        QSignalSpy inserted(&rows(), &StatementTable::rowsInserted);
+        QSignalSpy changed(&rows(), &StatementTable::rowsChanged);
+        QSignalSpy removed(&rows(), &StatementTable::rowsRemoved);
+        QSignalSpy aboutToReset(&rows(), &StatementTable::aboutToBeReset);
+        QSignalSpy reset(&rows(), &StatementTable::wasReset);
+        QSignalSpy counted(&rows(), &StatementTable::rowCountChanged);
+        importCommonFile(ws, ui, path);
+        EXPECT_EQ(ui.texts(), QStringList{Count(10'000)});
+        EXPECT_EQ(rows().rowCount(), c.rowsAfter);
+        EXPECT_EQ(rows().row(c.rowsAfter - 1).integer(kRowNumberColumn), 10'000);
+        EXPECT_TRUE(aboutToInsert.isEmpty());
+        EXPECT_TRUE(inserted.isEmpty());
+        EXPECT_TRUE(changed.isEmpty());
+        EXPECT_TRUE(removed.isEmpty());
+        EXPECT_EQ(aboutToReset.count(), 1);
+        EXPECT_EQ(reset.count(), 1);
+        ASSERT_EQ(counted.count(), 1);
+        EXPECT_EQ(counted[0][0].toInt(), c.rowsAfter);
+    }
+}
+
+TEST_F(ImportRunTest, CancelHalfwayChangesNothing) {
+    // Before the import: header values, three rows and the longest texts they were given.
+    ws.header().setText(HeaderItem::Nip, QStringLiteral("9542751368"));
+    ws.header().setText(HeaderItem::FullName, QStringLiteral("Przed importem"));
+    ws.header().setAmount(HeaderItem::OpeningBalance, 12.5);
+    for (int i = 0; i < 3; ++i) {
+        StatementRow row;
+        row.setInteger(kRowNumberColumn, 500 + i);
+        row.setText(kCounterpartyColumn, QStringLiteral("Stary %1").arg(i));
+        row.setAmount(kAmountColumn, -1.5 * i);
+        rows().appendRow(row);
+    }
+    rows().raiseLongestSeen(kCounterpartyColumn, 10);
+    rows().raiseLongestSeen(kDescriptionColumn, 4);
+    const StatementHeader headerBefore = ws.header().values();
+    const QList<StatementRow> rowsBefore = rows().rows();
+    const LongestSeen longestBefore = rows().longestSeen();
+
+    // A common file with a header block and 200,000 rows whose names are longer than any before.
+    const int rowCount = 200'000;
+    QByteArray file = "[Naglowek_Start]\r\n1111111111\r\n222\r\nFirma z importu\r\n[Naglowek_Koniec]\r\n"
+                      "[Wyciagi_Start]\r\n";
+    file.reserve(file.size() + rowCount * 100);
+    const QByteArray name(60, 'k');
+    for (int i = 1; i <= rowCount; ++i)
+        file +=
+            QByteArray::number(i) + ";2024-01-02;" + name + ";Opis operacji;1,00;" + QByteArray::number(i) + ",00\r\n";
+    file += "[Wyciagi_Koniec]\r\n";
+    const QString path = write(file, "duzy.txt");
+    file.clear();
+    settings().setItemIndex(Setting::Encoding, 0);
+
+    QSignalSpy headerChanged(&ws.header(), &HeaderValues::changed);
+    QSignalSpy rowsReset(&rows(), &StatementTable::aboutToBeReset);
+    QSignalSpy longestChanged(&rows(), &StatementTable::longestSeenChanged);
+    {
+        ReportAtEveryLook reportAtEveryLook;
+        ui.cancelWhen = [](qint64 done, qint64 total) { return total > 0 && done >= total / 2; };
+        importCommonFile(ws, ui, path);
+    }
+    ASSERT_TRUE(ui.cancelled);
+    // The stop came in the middle of the rows: the last report before it was past the half.
+    ASSERT_FALSE(ui.progressReports.isEmpty());
+    const auto [stoppedAt, total] = ui.progressReports.last();
+    EXPECT_EQ(total, rowCount + 7); // the lines of the file
+    EXPECT_GE(stoppedAt, total / 2);
+    EXPECT_LT(stoppedAt, total - 1);
+    EXPECT_EQ(ui.progressEnds, 1);
+
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(ws.header().values(), headerBefore);
+    EXPECT_EQ(rows().rows(), rowsBefore);
+    EXPECT_EQ(rows().longestSeen(), longestBefore);
+    EXPECT_TRUE(headerChanged.isEmpty());
+    EXPECT_TRUE(rowsReset.isEmpty());
+    EXPECT_TRUE(longestChanged.isEmpty());
+    EXPECT_FALSE(ws.isBusy());
+
+    // Not stopped, the same file changes all of it.
+    RecordingUi patient;
+    importCommonFile(ws, patient, path);
+    EXPECT_EQ(patient.texts(), QStringList{Count(rowCount)});
+    EXPECT_EQ(header(HeaderItem::Nip), QStringLiteral("1111111111"));
+    EXPECT_EQ(rows().rowCount(), rowCount);
+    EXPECT_EQ(rows().longestSeen().of(kCounterpartyColumn), 60);
+    EXPECT_EQ(rows().longestSeen().of(kDescriptionColumn), 13);
 }
 
 TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
@@ -550,40 +748,39 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
     for (int cbPL : {0, 1, 2, -1}) {
         SCOPED_TRACE(cbPL);
         ui.messages.clear();
-        set("cb_PL_ItemIndex", QByteArray::number(cbPL).constData());
-        act_ImportujExecute(ws, ui, randomFile);
+        settings().setItemIndex(Setting::Encoding, cbPL);
+        importCommonFile(ws, ui, randomFile);
         EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
     }
 
     // A file of carriage returns only: a million empty lines, in a common and a separate file.
     ui.messages.clear();
-    set("cb_PL_ItemIndex", "0");
+    settings().setItemIndex(Setting::Encoding, 0);
     const QString crs = write(QByteArray(1'000'000, '\r'), "crs.txt");
-    act_ImportujExecute(ws, ui, crs);
+    importCommonFile(ws, ui, crs);
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
     ui.messages.clear();
-    set("rb_wb_OsobnyPlik_Checked", "TRUE");
-    Act_ImportujWBExecute(ws, ui, crs);
-    EXPECT_EQ(ui.texts(), (QStringList{kNotAll, QString::fromUtf8("Nie udało sie pobrać poprawnie danych Wyciągów")}));
+    settings().setChecked(Setting::RowsFromOwnFile, true);
+    importRowsFile(ws, ui, crs);
+    EXPECT_EQ(ui.texts(), (QStringList{kNotAll, kRowsFileFailed}));
 
     // Invalid UTF-8 read as UTF-8: the bad bytes become replacement characters, which the text
     // columns (Windows-1250 only) leave out; the row goes in.
     ui.messages.clear();
-    rows().emptyTable();
-    set("cb_PL_ItemIndex", "1");
-    Act_ImportujWBExecute(ws, ui,
-                          write(QByteArray("1;2024-01-02;\xff\xfe\xc3(;\xed\xa0\x80;1,00;2,00\r\n"), "bad.txt"));
-    EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8("Wczytano dane Wyciągów")});
+    rows().clear();
+    settings().setItemIndex(Setting::Encoding, 1);
+    importRowsFile(ws, ui, write(QByteArray("1;2024-01-02;\xff\xfe\xc3(;\xed\xa0\x80;1,00;2,00\r\n"), "bad.txt"));
+    EXPECT_EQ(ui.texts(), QStringList{kRowsFileDone});
     ASSERT_EQ(rows().rowCount(), 1);
-    EXPECT_EQ(rows().row(0).text(T::NazwaPodmiotu), QStringLiteral("("));
-    EXPECT_GE(rows().column(T::NazwaPodmiotu).LongestSeen, 2);
+    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QStringLiteral("("));
+    EXPECT_GE(rows().longestSeen().of(kCounterpartyColumn), 2);
 }
 
 TEST_F(ImportRunTest, HundredMegabyteSingleLine) {
     // One line of 100 MB in a separate statement file: the text column gets its first 128
     // characters and the length message, and the action reports success.
-    set("rb_wb_OsobnyPlik_Checked", "TRUE");
-    set("cb_PL_ItemIndex", "0");
+    settings().setChecked(Setting::RowsFromOwnFile, true);
+    settings().setItemIndex(Setting::Encoding, 0);
     QByteArray line = "1;2024-01-02;";
     const qsizetype size = 100 * 1024 * 1024;
     line.reserve(size);
@@ -591,26 +788,26 @@ TEST_F(ImportRunTest, HundredMegabyteSingleLine) {
     line.append(";B;1,00;2,0");
     ASSERT_EQ(line.size(), size);
     const qsizetype nameLength = size - 13 - 11;
-    Act_ImportujWBExecute(ws, ui, write(line, "long.txt"));
+    importRowsFile(ws, ui, write(line, "long.txt"));
     line.clear();
     EXPECT_EQ(
         ui.texts(),
         (QStringList{QString::fromUtf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość %1 !").arg(nameLength),
-                     QString::fromUtf8("Wczytano dane Wyciągów")}));
+                     kRowsFileDone}));
     ASSERT_EQ(rows().rowCount(), 1);
-    EXPECT_EQ(rows().row(0).text(T::NazwaPodmiotu), QString(128, u'x'));
-    EXPECT_EQ(rows().column(T::NazwaPodmiotu).LongestSeen, nameLength);
+    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QString(128, u'x'));
+    EXPECT_EQ(rows().longestSeen().of(kCounterpartyColumn), nameLength);
 }
 
 namespace {
-// Presses "Importuj Dane" again while the window processes events during an import.
+// Presses "Importuj Dane" and "Importuj Wyciągi" again at every progress report of an import.
 class ImpatientUi : public RecordingUi {
 public:
     ImpatientUi(Workspace& ws, QString file) : m_ws(ws), m_file(std::move(file)) {}
-    void processEvents() override {
-        RecordingUi::processEvents();
-        act_ImportujExecute(m_ws, *this, m_file);
-        Act_ImportujWBExecute(m_ws, *this, m_file);
+    void showProgress(const QString& what, qint64 done, qint64 total) override {
+        RecordingUi::showProgress(what, done, total);
+        importCommonFile(m_ws, *this, m_file);
+        importRowsFile(m_ws, *this, m_file);
     }
 
 private:
@@ -620,12 +817,13 @@ private:
 } // namespace
 
 TEST_F(ImportRunTest, NoSecondImportWhileOneRuns) {
-    set("cb_PL_ItemIndex", "1");
+    settings().setItemIndex(Setting::Encoding, 1);
     const QString file = writeLines({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00"});
     ImpatientUi impatient(ws, file);
-    act_ImportujExecute(ws, impatient, file);
+    importCommonFile(ws, impatient, file);
     EXPECT_EQ(impatient.texts(), (QStringList{kNoHeader, Count(2)}));
     EXPECT_EQ(numbers(), (QList<int>{1, 2}));
-    EXPECT_GT(impatient.eventPumps, 0);
-    EXPECT_FALSE(ws.importRunning);
+    EXPECT_GT(impatient.progressReports.size(), 0);
+    EXPECT_EQ(impatient.progressEnds, 1); // the presses started no work of their own
+    EXPECT_FALSE(ws.isBusy());
 }

@@ -1,16 +1,20 @@
 #include "jpk/jpk_reader.h"
 
+#include "app/actions.h"
 #include "app/workspace.h"
 #include "common/number_text.h"
+#include "common/progress.h"
 #include "common/recording_ui.h"
-#include "jpk/jpk_writer.h"
-#include "jpk/tzxml.h"
+#include "statement/statement_row.h"
+#include "xml/node_path.h"
 
 #include "jpk_file_support.h"
 #include "qt_printers.h"
 
 #include <QLocale>
+#include <QMetaMethod>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "entity_bomb.h"
@@ -123,31 +127,32 @@ QString Missing(const char* name) {
     return QStringLiteral("Nie odnaleziono <%1>").arg(QString::fromLatin1(name));
 }
 
-// The header inputs as "name=value" lines (text, date, box or amount by kind).
-QStringList Header(Workspace& ws) {
-    QStringList out;
-    for (const HeaderEntry& e : ws.header().entries()) {
+// The file name and the header items as "name=value" lines (text, date, box or amount by kind).
+QStringList Header(const Workspace& ws) {
+    QStringList out = {QStringLiteral("fn_JPK=") + FileName(ws)};
+    const StatementHeader& header = ws.header().values();
+    for (const HeaderItemInfo& info : headerItems()) {
         QString value;
-        switch (e.kind()) {
+        switch (info.kind) {
         case HeaderKind::Text:
-            value = e.text();
+            value = header.text(info.item);
             break;
         case HeaderKind::Date:
-            value = e.date() == kNoDate ? QStringLiteral("(brak)") : DateToText(e.date());
+            value = header.date(info.item) == kNoDate ? QStringLiteral("(brak)") : DateToText(header.date(info.item));
             break;
         case HeaderKind::Check:
-            value = e.checked() ? QStringLiteral("tak") : QStringLiteral("nie");
+            value = header.isCorrection() ? QStringLiteral("tak") : QStringLiteral("nie");
             break;
         case HeaderKind::Amount:
-            value = AmountToXmlText(e.amount());
+            value = amountToXmlText(header.amount(info.item));
             break;
         }
-        out << e.name() + u'=' + value;
+        out << info.controlName() + u'=' + value;
     }
     return out;
 }
 
-QString HeaderValue(Workspace& ws, const char* control) {
+QString HeaderValue(const Workspace& ws, const char* control) {
     for (const QString& line : Header(ws))
         if (line.startsWith(QString::fromLatin1(control) + u'='))
             return line.mid(line.indexOf(u'=') + 1);
@@ -161,19 +166,19 @@ QStringList Rows(const StatementTable& table) {
     for (int r = 0; r < table.rowCount(); ++r) {
         const StatementRow& row = table.row(r);
         QStringList cells;
-        for (int c = 0; c < table.columnCount(); ++c) {
+        for (int c = 0; c < kStatementColumnCount; ++c) {
             if (row.isNull(c)) {
                 cells << QStringLiteral("-");
                 continue;
             }
-            switch (table.column(c).type) {
+            switch (columnInfo(c).type) {
             case ColumnType::Integer:
                 cells << QString::number(row.integer(c));
                 break;
             case ColumnType::Date:
                 cells << DateToText(row.number(c));
                 break;
-            case ColumnType::Float:
+            case ColumnType::Amount:
                 cells << QString::number(row.number(c), 'g', QLocale::FloatingPointShortest);
                 break;
             case ColumnType::Text:
@@ -203,13 +208,12 @@ protected:
         WriteBytes(name, text.toUtf8());
         return name;
     }
-    bool load(const QString& text) { return act_LoadFromJPKExecute(ws, ui, file(text)); }
+    bool load(const QString& text) { return loadJpk(ws, ui, file(text)); }
 
     // Values that a load must either replace or keep, so that both can be seen.
     void fillBefore() {
         FillCompleteHeader(ws);
-        AppendRow(ws.mt_WB_(),
-                  {{StatementTable::NumerWiersza, 99}, {StatementTable::OpisOperacji, QStringLiteral("stary")}});
+        AppendRow(ws.statementRows(), {{kRowNumberColumn, 99}, {kDescriptionColumn, QStringLiteral("stary")}});
     }
 };
 
@@ -219,10 +223,10 @@ TEST_F(JpkReader, ReadsTheHeaderAndTheRows) {
     EXPECT_EQ(ui.texts(), QStringList{Count(2)});
     const QStringList expected = {
         QStringLiteral("fn_JPK=JPK_WB1.XML"),
-        QStringLiteral("ed_CelZlozenia=tak"),
         QStringLiteral("ed_DataWytworzeniaJPK=2018-03-05T14:07:09"),
         QStringLiteral("ed_DataOd=2018-01-01"),
         QStringLiteral("ed_DataDo=2018-01-31"),
+        QStringLiteral("ed_CelZlozenia=tak"),
         QStringLiteral("ed_DomyslnyKodWaluty=PLN"),
         QStringLiteral("ed_KodUrzedu=1471"),
         QStringLiteral("ed_NIP=5261040828"),
@@ -243,9 +247,9 @@ TEST_F(JpkReader, ReadsTheHeaderAndTheRows) {
         QStringLiteral("ed_SaldoKoncowe=949.50"),
     };
     EXPECT_EQ(Header(ws), expected);
-    EXPECT_EQ(ws.findHeader(u"ed_SaldoKoncowe")->text(), QStringLiteral("949,50"));
-    EXPECT_EQ(Rows(ws.mt_WB_()), kBaseRows); // the row that was there is gone
-    EXPECT_EQ(ws.mt_WB_().column(StatementTable::NazwaPodmiotu).LongestSeen, 11);
+    EXPECT_EQ(ws.header().text(HeaderItem::ClosingBalance), QStringLiteral("949,50"));
+    EXPECT_EQ(Rows(ws.statementRows()), kBaseRows); // the row that was there is gone
+    EXPECT_EQ(ws.statementRows().longestSeen().of(kCounterpartyColumn), 11);
 }
 
 TEST_F(JpkReader, ElementsWithAPrefixAreReadLikeThoseWithout) {
@@ -256,10 +260,10 @@ TEST_F(JpkReader, ElementsWithAPrefixAreReadLikeThoseWithout) {
     const QStringList plainHeader = Header(ws);
     Workspace other;
     RecordingUi otherUi;
-    EXPECT_TRUE(act_LoadFromJPKExecute(other, otherUi, file(prefixed)));
+    EXPECT_TRUE(loadJpk(other, otherUi, file(prefixed)));
     EXPECT_EQ(otherUi.texts(), QStringList{Count(2)});
     EXPECT_EQ(Header(other), plainHeader);
-    EXPECT_EQ(Rows(other.mt_WB_()), kBaseRows);
+    EXPECT_EQ(Rows(other.statementRows()), kBaseRows);
 }
 
 TEST_F(JpkReader, MissingElementsAreReportedInReadingOrderAndTheLoadGoesOn) {
@@ -302,7 +306,7 @@ TEST_F(JpkReader, MissingElementsAreReportedInReadingOrderAndTheLoadGoesOn) {
              EXPECT_EQ(HeaderValue(w, "ed_SaldoPoczatkowe"), QStringLiteral("48250.00"));
              EXPECT_EQ(HeaderValue(w, "ed_SaldoKoncowe"), QStringLiteral("50777.42"));
              EXPECT_EQ(HeaderValue(w, "ed_NumerRachunku"), QStringLiteral("PL61109010140000071219812874"));
-             EXPECT_EQ(Rows(w.mt_WB_()), kBaseRows);
+             EXPECT_EQ(Rows(w.statementRows()), kBaseRows);
          }},
         {"no Naglowek: its controls keep their values",
          Without(Base(), QStringLiteral("Naglowek")),
@@ -322,16 +326,16 @@ TEST_F(JpkReader, MissingElementsAreReportedInReadingOrderAndTheLoadGoesOn) {
         {"no rows: the table is emptied",
          Without(Without(Base(), QStringLiteral("WyciagWiersz")), QStringLiteral("WyciagWiersz")),
          {Count(0)},
-         [](Workspace& w) { EXPECT_EQ(w.mt_WB_().rowCount(), 0); }},
+         [](Workspace& w) { EXPECT_EQ(w.statementRows().rowCount(), 0); }},
         {"two runs of rows: only the first is read",
          Replaced(Base(), QStringLiteral("</WyciagWiersz>\n  <WyciagWiersz"),
                   QStringLiteral("</WyciagWiersz>\n  <Przerwa/>\n  <WyciagWiersz")),
          {Count(1)},
-         [](Workspace& w) { EXPECT_EQ(Rows(w.mt_WB_()), QStringList{kBaseRows[0]}); }},
+         [](Workspace& w) { EXPECT_EQ(Rows(w.statementRows()), QStringList{kBaseRows[0]}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ws.mt_WB_().emptyTable();
+        ws.statementRows().clear();
         fillBefore();
         ui.messages.clear();
         EXPECT_TRUE(load(c.text));
@@ -369,12 +373,13 @@ TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
     EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 130 !"),
                                        Count(2)}));
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
-    EXPECT_EQ(Rows(ws.mt_WB_()), (QStringList{
-                                     QStringLiteral("7|1899-12-30|") + QString(128, u'N') + QStringLiteral("|-|0|12.5"),
-                                     QStringLiteral("-3|2018-01-05|-|a <b> & c|-1000|0"),
-                                 }));
-    EXPECT_EQ(ws.mt_WB_().column(StatementTable::NazwaPodmiotu).LongestSeen, 130);
-    EXPECT_EQ(ws.mt_WB_().column(StatementTable::OpisOperacji).LongestSeen, 9);
+    EXPECT_EQ(Rows(ws.statementRows()),
+              (QStringList{
+                  QStringLiteral("7|1899-12-30|") + QString(128, u'N') + QStringLiteral("|-|0|12.5"),
+                  QStringLiteral("-3|2018-01-05|-|a <b> & c|-1000|0"),
+              }));
+    EXPECT_EQ(ws.statementRows().longestSeen().of(kCounterpartyColumn), 130);
+    EXPECT_EQ(ws.statementRows().longestSeen().of(kDescriptionColumn), 9);
 }
 
 TEST_F(JpkReader, AnUnreadableBalanceOrRowNumberStopsTheLoad) {
@@ -426,16 +431,14 @@ TEST_F(JpkReader, AnUnreadableBalanceOrRowNumberStopsTheLoad) {
         Workspace w;
         RecordingUi u;
         FillCompleteHeader(w);
-        AppendRow(w.mt_WB_(),
-                  {{StatementTable::NumerWiersza, 99}, {StatementTable::OpisOperacji, QStringLiteral("stary")}});
-        EXPECT_FALSE(act_LoadFromJPKExecute(w, u, file(c.text)));
+        AppendRow(w.statementRows(), {{kRowNumberColumn, 99}, {kDescriptionColumn, QStringLiteral("stary")}});
+        EXPECT_FALSE(loadJpk(w, u, file(c.text)));
         EXPECT_EQ(u.texts(), c.messages);
         EXPECT_EQ(u.messages.last().kind, UiMessage::Error);
-        EXPECT_EQ(Rows(w.mt_WB_()), c.rows);
+        EXPECT_EQ(Rows(w.statementRows()), c.rows);
         EXPECT_EQ(HeaderValue(w, "ed_NIP"), QString::fromLatin1(c.nip));
         EXPECT_EQ(HeaderValue(w, "ed_SaldoPoczatkowe"), QString::fromLatin1(c.saldoPoczatkowe));
-        EXPECT_FALSE(w.mt_WB_().controlsDisabled());
-        EXPECT_EQ(w.mt_WB_().state(), StatementTable::State::Browse);
+        EXPECT_FALSE(w.isBusy());
     }
 }
 
@@ -466,9 +469,9 @@ TEST_F(JpkReader, FilesOfAnotherKindChangeNothing) {
         Workspace w;
         RecordingUi u;
         FillCompleteHeader(w);
-        AppendRow(w.mt_WB_(), {{StatementTable::NumerWiersza, 99}});
+        AppendRow(w.statementRows(), {{kRowNumberColumn, 99}});
         const QStringList header = Header(w);
-        EXPECT_FALSE(act_LoadFromJPKExecute(w, u, file(c.text)));
+        EXPECT_FALSE(loadJpk(w, u, file(c.text)));
         ASSERT_EQ(u.messages.size(), 1);
         EXPECT_EQ(u.messages[0].kind, UiMessage::Error);
         const QString message = QString::fromUtf8(c.message);
@@ -479,7 +482,7 @@ TEST_F(JpkReader, FilesOfAnotherKindChangeNothing) {
             EXPECT_EQ(u.messages[0].text, message);
         }
         EXPECT_EQ(Header(w), header);
-        EXPECT_EQ(w.mt_WB_().rowCount(), 1);
+        EXPECT_EQ(w.statementRows().rowCount(), 1);
     }
 
     // An external entity is never read: the element that refers to it reads as empty.
@@ -488,7 +491,7 @@ TEST_F(JpkReader, FilesOfAnotherKindChangeNothing) {
     QString xxe = Replaced(Base(), QStringLiteral("<JPK "),
                            QStringLiteral("<!DOCTYPE JPK [<!ENTITY xxe SYSTEM \"file://%1\">]>\n<JPK ").arg(secret));
     xxe = Replaced(xxe, QStringLiteral("<etd:NIP>5261040828</etd:NIP>"), QStringLiteral("<etd:NIP>&xxe;</etd:NIP>"));
-    act_LoadFromJPKExecute(w, u, file(xxe));
+    loadJpk(w, u, file(xxe));
     EXPECT_EQ(HeaderValue(w, "ed_NIP"), QString());
     EXPECT_FALSE(Header(w).join(u'\n').contains(u"SEKRET"));
     EXPECT_FALSE(u.texts().join(u'\n').contains(u"SEKRET"));
@@ -497,37 +500,36 @@ TEST_F(JpkReader, FilesOfAnotherKindChangeNothing) {
 
 TEST_F(JpkReader, AppendSettingDecidesWhetherTheTableIsEmptiedFirst) {
     const QString name = file(Base());
-    EXPECT_TRUE(act_LoadFromJPKExecute(ws, ui, name));
-    EXPECT_TRUE(act_LoadFromJPKExecute(ws, ui, name));
-    EXPECT_EQ(ws.mt_WB_().rowCount(), 2);
-    ASSERT_TRUE(ws.settings().setChecked(u"chb_wb_append_Checked", true));
-    EXPECT_TRUE(act_LoadFromJPKExecute(ws, ui, name));
-    EXPECT_EQ(Rows(ws.mt_WB_()), kBaseRows + kBaseRows);
+    EXPECT_TRUE(loadJpk(ws, ui, name));
+    EXPECT_TRUE(loadJpk(ws, ui, name));
+    EXPECT_EQ(ws.statementRows().rowCount(), 2);
+    ws.settings().setChecked(Setting::AppendRows, true);
+    ASSERT_TRUE(ws.settings().isChecked(Setting::AppendRows));
+    EXPECT_TRUE(loadJpk(ws, ui, name));
+    EXPECT_EQ(Rows(ws.statementRows()), kBaseRows + kBaseRows);
     EXPECT_EQ(ui.texts(), (QStringList{Count(2), Count(2), Count(2)}));
 }
 
 TEST_F(JpkReader, TheTableSendsOneResetInsteadOfARowNotificationPerRow) {
-    StatementTable& table = ws.mt_WB_();
-    int inserted = 0, posted = 0, aboutToReset = 0, reset = 0;
-    QObject::connect(&table, &StatementTable::rowsInserted, [&] { ++inserted; });
-    QObject::connect(&table, &StatementTable::afterPost, [&] { ++posted; });
-    QObject::connect(&table, &StatementTable::tableAboutToBeReset, [&] { ++aboutToReset; });
-    QObject::connect(&table, &StatementTable::tableReset, [&] { ++reset; });
+    const SignalSpies spies(&ws.statementRows());
     EXPECT_TRUE(load(Base()));
-    EXPECT_EQ(inserted, 0);
-    EXPECT_EQ(posted, 0);
-    EXPECT_EQ(aboutToReset, 1);
-    EXPECT_EQ(reset, 1);
-    EXPECT_FALSE(table.controlsDisabled());
+    for (const char* perRow :
+         {"rowsAboutToBeInserted", "rowsInserted", "rowsAboutToBeRemoved", "rowsRemoved", "rowsChanged"})
+        EXPECT_EQ(spies.count(QLatin1String(perRow)), 0) << perRow;
+    EXPECT_EQ(spies.count(QStringLiteral("aboutToBeReset")), 1);
+    EXPECT_EQ(spies.count(QStringLiteral("wasReset")), 1);
+    EXPECT_EQ(spies.count(QStringLiteral("rowCountChanged")), 1);
+    EXPECT_EQ(ws.statementRows().rowCount(), 2);
+    EXPECT_FALSE(ws.isBusy());
 }
 
 TEST_F(JpkReader, ACancelledDialogChangesNothing) {
     fillBefore();
     const QStringList header = Header(ws);
-    EXPECT_FALSE(act_LoadFromJPKExecute(ws, ui, QString()));
+    EXPECT_FALSE(loadJpk(ws, ui, QString()));
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(Header(ws), header);
-    EXPECT_EQ(ws.mt_WB_().rowCount(), 1);
+    EXPECT_EQ(ws.statementRows().rowCount(), 1);
 }
 
 TEST(XmlTextToAmount, ReadsDecimalNumbersWithAPointAndGivesZeroForAnythingElse) {
@@ -542,7 +544,7 @@ TEST(XmlTextToAmount, ReadsDecimalNumbersWithAPointAndGivesZeroForAnythingElse) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(XmlTextToAmount(QString::fromUtf8(c.text)), c.value);
+        EXPECT_EQ(xmlTextToAmount(QString::fromUtf8(c.text)), c.value);
     }
 }
 
@@ -553,39 +555,36 @@ TEST(JpkRoundTrip, AWrittenFileLoadsBackToTheSameHeaderAndRows) {
     Workspace written;
     RecordingUi writeUi;
     FillCompleteHeader(written);
-    written.findHeader(u"ed_CelZlozenia")->setChecked(true);
-    written.findHeader(u"ed_SaldoKoncowe")->setAmount(50777.416);
-    StatementTable& t = written.mt_WB_();
-    AppendRow(t, {{StatementTable::NumerWiersza, 7},
-                  {StatementTable::DataOperacji, EncodeDate(2024, 3, 1)},
-                  {StatementTable::NazwaPodmiotu, QStringLiteral("Hurtownia \"Mazur\" & Syn")},
-                  {StatementTable::OpisOperacji, QStringLiteral("  Zapłata <FV 112/02/2024>  ")},
-                  {StatementTable::KwotaOperacji, -12450.0},
-                  {StatementTable::SaldoOperacji, 35800.125}});
-    AppendRow(t, {{StatementTable::NumerWiersza, 3},
-                  {StatementTable::NazwaPodmiotu, QString(128, u'Ś')},
-                  {StatementTable::KwotaOperacji, 2.675}});
-    AppendRow(t, {{StatementTable::DataOperacji, EncodeDate(2024, 3, 31)}, {StatementTable::SaldoOperacji, -0.004}});
+    written.header().setCorrection(true);
+    written.header().setAmount(HeaderItem::ClosingBalance, 50777.416);
+    StatementTable& t = written.statementRows();
+    AppendRow(t, {{kRowNumberColumn, 7},
+                  {kOperationDateColumn, EncodeDate(2024, 3, 1)},
+                  {kCounterpartyColumn, QStringLiteral("Hurtownia \"Mazur\" & Syn")},
+                  {kDescriptionColumn, QStringLiteral("  Zapłata <FV 112/02/2024>  ")},
+                  {kAmountColumn, -12450.0},
+                  {kBalanceColumn, 35800.125}});
+    AppendRow(t, {{kRowNumberColumn, 3}, {kCounterpartyColumn, QString(128, u'Ś')}, {kAmountColumn, 2.675}});
+    AppendRow(t, {{kOperationDateColumn, EncodeDate(2024, 3, 31)}, {kBalanceColumn, -0.004}});
     const QString name = dir.filePath(QStringLiteral("JPK_WB_zwrotny.xml"));
-    SetText(written, "fn_JPK", name);
-    ASSERT_EQ(act_Generuj_JPKExecute(written, writeUi).outcome, GenerateResult::Outcome::Written);
+    SetFileName(written, name);
+    ASSERT_EQ(generateJpk(written, writeUi).kind, GenerateOutcome::Kind::Written);
 
     Workspace loaded;
     RecordingUi loadUi;
-    EXPECT_TRUE(act_LoadFromJPKExecute(loaded, loadUi, name));
+    EXPECT_TRUE(loadJpk(loaded, loadUi, name));
     EXPECT_EQ(loadUi.texts(), QStringList{Count(3)});
 
     // The header comes back whole (fn_JPK is no header item); the balance to two decimals.
-    SetText(loaded, "fn_JPK", name);
-    written.findHeader(u"ed_SaldoKoncowe")->setAmount(50777.42);
+    SetFileName(loaded, name);
+    written.header().setAmount(HeaderItem::ClosingBalance, 50777.42);
     EXPECT_EQ(Header(loaded), Header(written));
-    EXPECT_EQ(loaded.findHeader(u"ed_DataWytworzeniaJPK")->text(),
-              written.findHeader(u"ed_DataWytworzeniaJPK")->text());
-    EXPECT_EQ(loaded.findHeader(u"ed_SaldoKoncowe")->amount(), 50777.42);
+    EXPECT_EQ(loaded.header().text(HeaderItem::CreatedAt), written.header().text(HeaderItem::CreatedAt));
+    EXPECT_EQ(loaded.header().amount(HeaderItem::ClosingBalance), 50777.42);
 
     // Rows: the running numbers of the file, amounts to two decimals; the blanks of a text stay,
     // the ones around it are trimmed by the load.
-    EXPECT_EQ(Rows(loaded.mt_WB_()),
+    EXPECT_EQ(Rows(loaded.statementRows()),
               (QStringList{
                   QStringLiteral("1|2024-03-01|Hurtownia \"Mazur\" & Syn|Zapłata <FV 112/02/2024>|-12450|35800.13"),
                   QStringLiteral("2|-|") + QString(128, u'Ś') + QStringLiteral("|-|2.67|-"),
@@ -598,20 +597,78 @@ TEST(JpkRoundTrip, ElementsLeftOutForEmptyInputsAreReportedOnLoadAndStayEmpty) {
     Workspace written;
     RecordingUi writeUi;
     ClearHeader(written);
-    AppendRow(written.mt_WB_(), {{StatementTable::KwotaOperacji, -5.0}});
+    AppendRow(written.statementRows(), {{kAmountColumn, -5.0}});
     const QString name = dir.filePath(QStringLiteral("JPK_pusty.xml"));
-    SetText(written, "fn_JPK", name);
-    ASSERT_EQ(act_Generuj_JPKExecute(written, writeUi).outcome, GenerateResult::Outcome::Written);
+    SetFileName(written, name);
+    ASSERT_EQ(generateJpk(written, writeUi).kind, GenerateOutcome::Kind::Written);
 
     Workspace loaded;
     FillCompleteHeader(loaded);
     RecordingUi loadUi;
-    EXPECT_TRUE(act_LoadFromJPKExecute(loaded, loadUi, name));
+    EXPECT_TRUE(loadJpk(loaded, loadUi, name));
     EXPECT_EQ(loadUi.texts(), (QStringList{Missing("DomyslnyKodWaluty"), Missing("KodUrzedu"), Missing("NIP"),
                                            Missing("PelnaNazwa"), Missing("NumerRachunku"), Count(1)}));
-    SetText(loaded, "fn_JPK", written.findHeader(u"fn_JPK")->text());
+    SetFileName(loaded, FileName(written));
     EXPECT_EQ(Header(loaded), Header(written));
-    EXPECT_EQ(Rows(loaded.mt_WB_()), QStringList{QStringLiteral("1|-|-|-|-5|-")});
+    EXPECT_EQ(Rows(loaded.statementRows()), QStringList{QStringLiteral("1|-|-|-|-5|-")});
+}
+
+// ---- a stopped load ------------------------------------------------------------------------------
+
+TEST(JpkLoadCancel, ALoadStoppedHalfwayLeavesTheHeaderAndTheRowsAsTheyWere) {
+    constexpr int kRows = 100000;
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("JPK_duzy.xml"));
+    {
+        Workspace source;
+        RecordingUi writeUi;
+        FillCompleteHeader(source);
+        source.statementRows().replaceRows(ManyRows(kRows));
+        SetFileName(source, name);
+        ASSERT_EQ(generateJpk(source, writeUi).kind, GenerateOutcome::Kind::Written);
+    }
+
+    // The workspace holds other values than the file: its initial header and one row of its own.
+    Workspace ws;
+    AppendRow(ws.statementRows(), {{kRowNumberColumn, 99}, {kDescriptionColumn, QStringLiteral("stary")}});
+    ws.statementRows().raiseLongestSeen(kDescriptionColumn, 5);
+    const StatementHeader header = ws.header().values();
+    const QList<StatementRow> rows = ws.statementRows().rows();
+    const LongestSeen longestSeen = ws.statementRows().longestSeen();
+    const QStringList headerLines = Header(ws);
+
+    RecordingUi ui;
+    ui.cancelWhen = HalfDone;
+    QSignalSpy headerChanged(&ws.header(), &HeaderValues::changed);
+    const SignalSpies tableSignals(&ws.statementRows());
+    {
+        const EveryProgressReport everyReport;
+        EXPECT_FALSE(loadJpk(ws, ui, name));
+    }
+
+    // It stopped among the rows, past their half and before their end, and said nothing.
+    EXPECT_TRUE(ui.cancelled);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
+    ASSERT_FALSE(ui.progressReports.isEmpty());
+    EXPECT_EQ(ui.progressReports.last().second, kRows);
+    EXPECT_GE(ui.progressReports.last().first, kRows / 2);
+    EXPECT_LT(ui.progressReports.last().first, kRows);
+    EXPECT_EQ(ui.progressEnds, 1);
+
+    EXPECT_TRUE(ws.header().values() == header);
+    EXPECT_EQ(Header(ws), headerLines);
+    EXPECT_EQ(headerChanged.count(), 0);
+    EXPECT_TRUE(ws.statementRows().rows() == rows);
+    EXPECT_TRUE(ws.statementRows().longestSeen() == longestSeen);
+    EXPECT_EQ(tableSignals.sent(), QStringList());
+    EXPECT_FALSE(ws.isBusy());
+
+    // Not stopped, the same file replaces both.
+    RecordingUi again;
+    EXPECT_TRUE(loadJpk(ws, again, name));
+    EXPECT_EQ(again.texts(), QStringList{Count(kRows)});
+    EXPECT_EQ(HeaderValue(ws, "ed_NIP"), QStringLiteral("9542751368"));
+    EXPECT_EQ(ws.statementRows().rowCount(), kRows);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "jpk/jpk_writer.h"
 
+#include "app/actions.h"
 #include "app/workspace.h"
+#include "common/progress.h"
 #include "common/recording_ui.h"
-#include "jpk/tzxml.h"
+#include "statement/statement_row.h"
+#include "xml/node_path.h"
 
 #include "jpk_file_support.h"
 #include "qt_printers.h"
@@ -37,7 +40,7 @@ QString OverwriteQuestion(const QString& file) {
     return QStringLiteral("Plik o podanej nazwie %1 istnieje, wymienić go na nowy (nadpisać) ?").arg(file);
 }
 
-// ---- handlers of the header inputs ---------------------------------------------------------------------
+// ---- rules of the header inputs ------------------------------------------------------------------------
 
 TEST(JpkFileNameRule, CorrectsTheNameAndTellsWhenMoreThanTheExtensionChanged) {
     const QString sixty = QString(56, u'A') + QStringLiteral(".txt");
@@ -64,83 +67,91 @@ TEST(JpkFileNameRule, CorrectsTheNameAndTellsWhenMoreThanTheExtensionChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        RecordingUi ui;
-        const QString result = ApplyJpkFileNameRule(c.typed, ui);
+        QString correction;
+        const QString result = correctJpkFileName(c.typed, &correction);
         EXPECT_EQ(result, c.expected);
         if (c.message) {
             const qsizetype cut =
                 qMax(c.typed.lastIndexOf(u'/'), qMax(c.typed.lastIndexOf(u'\\'), c.typed.lastIndexOf(u':')));
             const qsizetype newCut =
                 qMax(result.lastIndexOf(u'/'), qMax(result.lastIndexOf(u'\\'), result.lastIndexOf(u':')));
-            ASSERT_EQ(ui.messages.size(), 1);
-            EXPECT_EQ(ui.messages[0].kind, UiMessage::Info);
-            EXPECT_EQ(ui.messages[0].text, kCorrection + QStringLiteral("było:") + c.typed.mid(cut + 1) +
-                                               QStringLiteral("\r\njest:") + result.mid(newCut + 1));
+            EXPECT_EQ(correction, kCorrection + QStringLiteral("było:") + c.typed.mid(cut + 1) +
+                                      QStringLiteral("\r\njest:") + result.mid(newCut + 1));
         } else {
-            EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
+            EXPECT_TRUE(correction.isEmpty()) << correction.toStdString();
         }
-        // A corrected name passes the rule unchanged and silently.
-        RecordingUi again;
-        EXPECT_EQ(ApplyJpkFileNameRule(result, again), result);
-        EXPECT_TRUE(again.messages.isEmpty());
+        // A corrected name passes the rule unchanged and silently (a message left from before is emptied).
+        QString again = QStringLiteral("poprzedni komunikat");
+        EXPECT_EQ(correctJpkFileName(result, &again), result);
+        EXPECT_TRUE(again.isEmpty()) << again.toStdString();
+        EXPECT_EQ(correctJpkFileName(c.typed, nullptr), c.expected);
     }
 }
 
 TEST(JpkFileNameRule, LeavingFnJpkCorrectsItsText) {
     Workspace ws;
     RecordingUi ui;
-    SetText(ws, "fn_JPK", QStringLiteral("C:\\dane\\wyciąg marzec.txt"));
-    fn_JPKExit(ws, ui);
-    EXPECT_EQ(ws.findHeader(u"fn_JPK")->text(), QStringLiteral("C:\\dane\\wyci_g_marzec.xml"));
-    EXPECT_EQ(ui.messages.size(), 1);
+    SetFileName(ws, QStringLiteral("C:\\dane\\wyciąg marzec.txt"));
+    correctJpkFileNameSetting(ws, ui);
+    EXPECT_EQ(FileName(ws), QStringLiteral("C:\\dane\\wyci_g_marzec.xml"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Info);
+    EXPECT_EQ(ui.messages[0].text, kCorrection + QStringLiteral("było:wyciąg marzec.txt\r\njest:wyci_g_marzec.xml"));
+
+    // A name that passes the rule is left alone, silently.
+    ui.messages.clear();
+    correctJpkFileNameSetting(ws, ui);
+    EXPECT_EQ(FileName(ws), QStringLiteral("C:\\dane\\wyci_g_marzec.xml"));
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST(JpkWriterHandlers, CreationTimeAndInvalidPeriodDate) {
-    EXPECT_EQ(CreationTimeText(QDateTime(QDate(2018, 3, 5), QTime(14, 7, 9))), QStringLiteral("2018-03-05T14:07:09"));
-    EXPECT_EQ(CreationTimeText(QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0, 999))),
+TEST(JpkWriterInputs, CreationTimeAndInvalidPeriodDate) {
+    EXPECT_EQ(creationTimeText(QDateTime(QDate(2018, 3, 5), QTime(14, 7, 9))), QStringLiteral("2018-03-05T14:07:09"));
+    EXPECT_EQ(creationTimeText(QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0, 999))),
               QStringLiteral("2024-12-31T00:00:00"));
 
     Workspace ws;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    SetText(ws, "ed_DataWytworzeniaJPK", QStringLiteral("stara wartość"));
-    ed_DataWytworzeniaJPKDblClick(ws);
+    ws.header().setText(HeaderItem::CreatedAt, QStringLiteral("stara wartość"));
+    fillCreationTime(ws);
     const QDateTime set =
-        QDateTime::fromString(ws.findHeader(u"ed_DataWytworzeniaJPK")->text(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    ASSERT_TRUE(set.isValid()) << ws.findHeader(u"ed_DataWytworzeniaJPK")->text().toStdString();
+        QDateTime::fromString(ws.header().text(HeaderItem::CreatedAt), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    ASSERT_TRUE(set.isValid()) << ws.header().text(HeaderItem::CreatedAt).toStdString();
     EXPECT_GE(set, before);
     EXPECT_LE(set, QDateTime::currentDateTime().addSecs(1));
 
     RecordingUi ui;
-    ed_DataDoInvalidDate(ui, QStringLiteral("31.02.2018"));
+    reportInvalidPeriodDate(ui, QStringLiteral("31.02.2018"));
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Wprowadzona data \"31.02.2018\" nie jest właściwą")});
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
+    EXPECT_EQ(invalidPeriodDateMessage(QStringLiteral("31.02.2018")), ui.messages[0].text);
 }
 
-TEST(FieldValueToXmlText, GivesTheTextOfEachColumnTypeAndNothingForAnEmptyValue) {
-    StatementTable table;
-    AppendRow(table, {{StatementTable::NumerWiersza, 7},
-                      {StatementTable::DataOperacji, EncodeDate(2018, 1, 5)},
-                      {StatementTable::NazwaPodmiotu, QStringLiteral(" Sklep & <Syn> ")},
-                      {StatementTable::KwotaOperacji, -0.004},
-                      {StatementTable::SaldoOperacji, 1234567.5}});
+TEST(XmlCellText, GivesTheTextOfEachColumnTypeAndNothingForAnEmptyValue) {
+    const StatementRow row = MakeRow({{kRowNumberColumn, 7},
+                                      {kOperationDateColumn, EncodeDate(2018, 1, 5)},
+                                      {kCounterpartyColumn, QStringLiteral(" Sklep & <Syn> ")},
+                                      {kAmountColumn, -0.004},
+                                      {kBalanceColumn, 1234567.5}});
     const struct {
         int column;
         const char* text;
     } cases[] = {
-        {StatementTable::NumerWiersza, "7"},
-        {StatementTable::DataOperacji, "2018-01-05"},
-        {StatementTable::NazwaPodmiotu, " Sklep & <Syn> "},
-        {StatementTable::OpisOperacji, ""},
-        {StatementTable::KwotaOperacji, "-0.00"},
-        {StatementTable::SaldoOperacji, "1234567.50"},
+        {kRowNumberColumn, "7"},
+        {kOperationDateColumn, "2018-01-05"},
+        {kCounterpartyColumn, " Sklep & <Syn> "},
+        {kDescriptionColumn, ""},
+        {kAmountColumn, "-0.00"},
+        {kBalanceColumn, "1234567.50"},
         {-1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        EXPECT_EQ(FieldValueToXmlText(table, c.column), QString::fromUtf8(c.text));
+        EXPECT_EQ(cellText(row, c.column, CellFormat::Xml), QString::fromUtf8(c.text));
     }
     // A date column holding the value 0 is a date (1899-12-30), not an empty value.
-    AppendRow(table, {{StatementTable::DataOperacji, 0.0}});
-    EXPECT_EQ(FieldValueToXmlText(table, StatementTable::DataOperacji), QStringLiteral("1899-12-30"));
+    EXPECT_EQ(cellText(MakeRow({{kOperationDateColumn, 0.0}}), kOperationDateColumn, CellFormat::Xml),
+              QStringLiteral("1899-12-30"));
 }
 
 // ---- the run ---------------------------------------------------------------------------------------
@@ -153,32 +164,32 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    GenerateResult run(const QString& fileName) {
-        SetText(ws, "fn_JPK", fileName);
-        return act_Generuj_JPKExecute(ws, ui);
+    GenerateOutcome run(const QString& fileName) {
+        SetFileName(ws, fileName);
+        return generateJpk(ws, ui);
     }
 
     // Rows that exercise every column type, each with every column set.
     void appendFullRows() {
-        StatementTable& t = ws.mt_WB_();
-        AppendRow(t, {{StatementTable::NumerWiersza, 7},
-                      {StatementTable::DataOperacji, EncodeDate(2024, 3, 1)},
-                      {StatementTable::NazwaPodmiotu, QStringLiteral("Hurtownia \"Mazur\" & Syn <Sp. z o.o.>")},
-                      {StatementTable::OpisOperacji, QStringLiteral("Zapłata za FV 112/02/2024; zaliczka 'A'")},
-                      {StatementTable::KwotaOperacji, 100.0},
-                      {StatementTable::SaldoOperacji, 48350.0}});
-        AppendRow(t, {{StatementTable::NumerWiersza, 3},
-                      {StatementTable::DataOperacji, EncodeDate(2024, 3, 4)},
-                      {StatementTable::NazwaPodmiotu, QString(128, u'Ż')},
-                      {StatementTable::OpisOperacji, QStringLiteral("  odstępy  zostają  ")},
-                      {StatementTable::KwotaOperacji, -40.5},
-                      {StatementTable::SaldoOperacji, 48309.5}});
-        AppendRow(t, {{StatementTable::NumerWiersza, 12},
-                      {StatementTable::DataOperacji, EncodeDate(2024, 3, 29)},
-                      {StatementTable::NazwaPodmiotu, QStringLiteral("-")},
-                      {StatementTable::OpisOperacji, QStringLiteral("Opłata 0,00 zł")},
-                      {StatementTable::KwotaOperacji, 0.0},
-                      {StatementTable::SaldoOperacji, -1234567.125}});
+        StatementTable& t = ws.statementRows();
+        AppendRow(t, {{kRowNumberColumn, 7},
+                      {kOperationDateColumn, EncodeDate(2024, 3, 1)},
+                      {kCounterpartyColumn, QStringLiteral("Hurtownia \"Mazur\" & Syn <Sp. z o.o.>")},
+                      {kDescriptionColumn, QStringLiteral("Zapłata za FV 112/02/2024; zaliczka 'A'")},
+                      {kAmountColumn, 100.0},
+                      {kBalanceColumn, 48350.0}});
+        AppendRow(t, {{kRowNumberColumn, 3},
+                      {kOperationDateColumn, EncodeDate(2024, 3, 4)},
+                      {kCounterpartyColumn, QString(128, u'Ż')},
+                      {kDescriptionColumn, QStringLiteral("  odstępy  zostają  ")},
+                      {kAmountColumn, -40.5},
+                      {kBalanceColumn, 48309.5}});
+        AppendRow(t, {{kRowNumberColumn, 12},
+                      {kOperationDateColumn, EncodeDate(2024, 3, 29)},
+                      {kCounterpartyColumn, QStringLiteral("-")},
+                      {kDescriptionColumn, QStringLiteral("Opłata 0,00 zł")},
+                      {kAmountColumn, 0.0},
+                      {kBalanceColumn, -1234567.125}});
     }
 };
 
@@ -187,9 +198,9 @@ TEST_F(JpkWriter, ACompleteStatementIsWrittenAsAFileThatTheOfficialSchemaAccepts
     appendFullRows();
     const QString file = path(QStringLiteral("JPK_WB_pelny.xml"));
 
-    const GenerateResult result = run(file);
+    const GenerateOutcome result = run(file);
 
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::Written);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Written);
     EXPECT_EQ(result.fileName, file);
     EXPECT_FALSE(result.valid.has_value());
     EXPECT_EQ(ui.texts(), QStringList{Created(file)});
@@ -204,7 +215,7 @@ TEST_F(JpkWriter, ACompleteStatementIsWrittenAsAFileThatTheOfficialSchemaAccepts
     EXPECT_EQ(bytes.count("xmlns:etd="), 1);
 
     const QStringList outline = Outline(file);
-    const QString created = ws.findHeader(u"ed_DataWytworzeniaJPK")->text();
+    const QString created = ws.header().text(HeaderItem::CreatedAt);
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(created).hasMatch());
     const QStringList expected = {
@@ -265,15 +276,17 @@ TEST_F(JpkWriter, ACompleteStatementIsWrittenAsAFileThatTheOfficialSchemaAccepts
     };
     EXPECT_EQ(outline, expected);
 
-    // One gauge step and one event pump per row; the gauge is gone afterwards; the table stands
-    // at its last row; the header inputs other than the creation time are untouched.
-    EXPECT_EQ(ui.gaugeMaximum, 3);
-    EXPECT_EQ(ui.gaugePosition, 3);
-    EXPECT_EQ(ui.eventPumps, 3);
-    EXPECT_FALSE(ui.gaugeVisible);
-    EXPECT_EQ(ws.mt_WB_().currentRow(), 2);
-    EXPECT_EQ(ws.findHeader(u"fn_JPK")->text(), file);
-    EXPECT_EQ(ws.mt_WB_().row(0).integer(StatementTable::NumerWiersza), 7);
+    // The progress runs from none to all three rows and its display is gone afterwards; the file
+    // name, the rows and the header items other than the creation time are untouched.
+    ASSERT_FALSE(ui.progressReports.isEmpty());
+    EXPECT_EQ(ui.progressReports.first(), (std::pair<qint64, qint64>(0, 3)));
+    EXPECT_EQ(ui.progressReports.last(), (std::pair<qint64, qint64>(3, 3)));
+    EXPECT_EQ(ui.progressEnds, 1);
+    EXPECT_EQ(FileName(ws), file);
+    EXPECT_EQ(ws.statementRows().rowCount(), 3);
+    EXPECT_EQ(ws.statementRows().row(0).integer(kRowNumberColumn), 7);
+    EXPECT_EQ(ws.header().text(HeaderItem::Nip), QStringLiteral("9542751368"));
+    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), 50777.42);
 }
 
 // The published schema of this version knows only CelZlozenia 1: a correction is written as
@@ -281,9 +294,9 @@ TEST_F(JpkWriter, ACompleteStatementIsWrittenAsAFileThatTheOfficialSchemaAccepts
 TEST_F(JpkWriter, ACorrectionIsMarkedWithTwo) {
     FillCompleteHeader(ws);
     appendFullRows();
-    ws.findHeader(u"ed_CelZlozenia")->setChecked(true);
+    ws.header().setCorrection(true);
     const QString file = path(QStringLiteral("JPK_korekta.xml"));
-    ASSERT_EQ(run(file).outcome, GenerateResult::Outcome::Written);
+    ASSERT_EQ(run(file).kind, GenerateOutcome::Kind::Written);
     EXPECT_TRUE(Outline(file).contains(QStringLiteral("Naglowek/CelZlozenia=2")));
     const LintResult lint = Xmllint(file);
     EXPECT_NE(lint.exitCode, 0);
@@ -292,13 +305,13 @@ TEST_F(JpkWriter, ACorrectionIsMarkedWithTwo) {
 
 TEST_F(JpkWriter, SumsAddTheUnroundedAmountsAndAnEmptyAmountAddsNothing) {
     FillCompleteHeader(ws);
-    StatementTable& t = ws.mt_WB_();
-    AppendRow(t, {{StatementTable::KwotaOperacji, -0.004}});
-    AppendRow(t, {{StatementTable::KwotaOperacji, -0.002}});
-    AppendRow(t, {{StatementTable::OpisOperacji, QStringLiteral("bez kwoty")}});
-    AppendRow(t, {{StatementTable::KwotaOperacji, 0.125}});
+    StatementTable& t = ws.statementRows();
+    AppendRow(t, {{kAmountColumn, -0.004}});
+    AppendRow(t, {{kAmountColumn, -0.002}});
+    AppendRow(t, {{kDescriptionColumn, QStringLiteral("bez kwoty")}});
+    AppendRow(t, {{kAmountColumn, 0.125}});
     const QString file = path(QStringLiteral("sumy.xml"));
-    ASSERT_EQ(run(file).outcome, GenerateResult::Outcome::Written);
+    ASSERT_EQ(run(file).kind, GenerateOutcome::Kind::Written);
 
     QStringList rows;
     for (const QString& line : Outline(file))
@@ -329,16 +342,16 @@ TEST_F(JpkWriter, SumsAddTheUnroundedAmountsAndAnEmptyAmountAddsNothing) {
 // and the schema rejects them.
 TEST_F(JpkWriter, EmptyHeaderAndASparseRowGiveTheLeanDocumentThatTheSchemaRejects) {
     ClearHeader(ws);
-    AppendRow(ws.mt_WB_(), {{StatementTable::KwotaOperacji, -5.0}});
+    AppendRow(ws.statementRows(), {{kAmountColumn, -5.0}});
     const QString file = path(QStringLiteral("JPK_pusty_naglowek.xml"));
-    ASSERT_EQ(run(file).outcome, GenerateResult::Outcome::Written);
+    ASSERT_EQ(run(file).kind, GenerateOutcome::Kind::Written);
 
     const QStringList expected = {
         QStringLiteral("Naglowek"),
         QStringLiteral("Naglowek/KodFormularza[kodSystemowy=JPK_WB (1),wersjaSchemy=1-0]=JPK_WB"),
         QStringLiteral("Naglowek/WariantFormularza=1"),
         QStringLiteral("Naglowek/CelZlozenia=1"),
-        QStringLiteral("Naglowek/DataWytworzeniaJPK=") + ws.findHeader(u"ed_DataWytworzeniaJPK")->text(),
+        QStringLiteral("Naglowek/DataWytworzeniaJPK=") + ws.header().text(HeaderItem::CreatedAt),
         QStringLiteral("Podmiot1"),
         QStringLiteral("Podmiot1/IdentyfikatorPodmiotu"),
         QStringLiteral("Podmiot1/AdresPodmiotu"),
@@ -368,25 +381,23 @@ TEST_F(JpkWriter, LeftOutElementsAreWhatTheSchemaMisses) {
     };
     const Case cases[] = {
         {"empty table",
-         [](Workspace& w) { w.mt_WB_().emptyTable(); },
+         [](Workspace& w) { w.statementRows().clear(); },
          {QStringLiteral("WyciagWiersz[typ=G]"), QStringLiteral("WyciagCtrl")},
          "WyciagWiersz"},
         {"row without OpisOperacji",
          [](Workspace& w) {
-             StatementTable& t = w.mt_WB_();
-             t.first();
-             t.edit();
-             t.setNull(StatementTable::OpisOperacji);
-             t.post();
+             StatementRow row = w.statementRows().row(0);
+             row.setNull(kDescriptionColumn);
+             w.statementRows().setRow(0, row);
          },
          {QStringLiteral("WyciagWiersz/OpisOperacji=opis")},
          "OpisOperacji"},
         {"no NIP",
-         [](Workspace& w) { SetText(w, "ed_NIP", QString()); },
+         [](Workspace& w) { w.header().setText(HeaderItem::Nip, QString()); },
          {QStringLiteral("Podmiot1/IdentyfikatorPodmiotu/etd:NIP=9542751368")},
          "NIP"},
         {"no period end",
-         [](Workspace& w) { w.findHeader(u"ed_DataDo")->setDate(kNoDate); },
+         [](Workspace& w) { w.header().setDate(HeaderItem::PeriodTo, kNoDate); },
          {QStringLiteral("Naglowek/DataDo=2024-03-31")},
          "DataDo"},
     };
@@ -394,21 +405,21 @@ TEST_F(JpkWriter, LeftOutElementsAreWhatTheSchemaMisses) {
         SCOPED_TRACE(c.name);
         Workspace w;
         FillCompleteHeader(w);
-        AppendRow(w.mt_WB_(), {{StatementTable::NumerWiersza, 1},
-                               {StatementTable::DataOperacji, EncodeDate(2024, 3, 1)},
-                               {StatementTable::NazwaPodmiotu, QStringLiteral("nazwa")},
-                               {StatementTable::OpisOperacji, QStringLiteral("opis")},
-                               {StatementTable::KwotaOperacji, 1.0},
-                               {StatementTable::SaldoOperacji, 2.0}});
+        AppendRow(w.statementRows(), {{kRowNumberColumn, 1},
+                                      {kOperationDateColumn, EncodeDate(2024, 3, 1)},
+                                      {kCounterpartyColumn, QStringLiteral("nazwa")},
+                                      {kDescriptionColumn, QStringLiteral("opis")},
+                                      {kAmountColumn, 1.0},
+                                      {kBalanceColumn, 2.0}});
         const QString full = path(QStringLiteral("pelny_%1.xml").arg(c.name).replace(u' ', u'_'));
         const QString lean = path(QStringLiteral("chudy_%1.xml").arg(c.name).replace(u' ', u'_'));
         RecordingUi quiet;
-        SetText(w, "fn_JPK", full);
-        ASSERT_EQ(act_Generuj_JPKExecute(w, quiet).outcome, GenerateResult::Outcome::Written);
+        SetFileName(w, full);
+        ASSERT_EQ(generateJpk(w, quiet).kind, GenerateOutcome::Kind::Written);
         EXPECT_EQ(Xmllint(full).exitCode, 0);
         c.change(w);
-        SetText(w, "fn_JPK", lean);
-        ASSERT_EQ(act_Generuj_JPKExecute(w, quiet).outcome, GenerateResult::Outcome::Written);
+        SetFileName(w, lean);
+        ASSERT_EQ(generateJpk(w, quiet).kind, GenerateOutcome::Kind::Written);
 
         QStringList fullOutline = Outline(full);
         QStringList leanOutline = Outline(lean);
@@ -432,32 +443,35 @@ TEST_F(JpkWriter, LeftOutElementsAreWhatTheSchemaMisses) {
     }
 }
 
-TEST_F(JpkWriter, AnEmptyTableWritesNeitherRowsNorTotalsAndLeavesTheGaugeIdle) {
+TEST_F(JpkWriter, AnEmptyTableWritesNeitherRowsNorTotalsAndReportsNoProgress) {
     FillCompleteHeader(ws);
     const QString file = path(QStringLiteral("bez_wierszy.xml"));
-    ASSERT_EQ(run(file).outcome, GenerateResult::Outcome::Written);
-    EXPECT_EQ(ui.gaugeMaximum, 0);
-    EXPECT_EQ(ui.eventPumps, 0);
+    ASSERT_EQ(run(file).kind, GenerateOutcome::Kind::Written);
+    for (const auto& [done, total] : ui.progressReports) {
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(total, 0);
+    }
+    EXPECT_EQ(ui.progressEnds, 1);
     const QByteArray bytes = ReadBytes(file);
     EXPECT_FALSE(bytes.contains("Wyciag"));
     EXPECT_TRUE(bytes.trimmed().endsWith("</Salda>\n</JPK>")) << bytes.right(60).toStdString();
 }
 
 TEST_F(JpkWriter, VerificationAfterWritingReportsInsteadOfTheCreatedMessage) {
-    ws.settings().setChecked(u"chb_Weryfikuj_Checked", true);
+    ws.settings().setChecked(Setting::VerifyAfterGenerate, true);
     FillCompleteHeader(ws);
     appendFullRows();
     const QString good = path(QStringLiteral("JPK_dobry.xml"));
-    GenerateResult result = run(good);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::Written);
+    GenerateOutcome result = run(good);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Written);
     EXPECT_EQ(result.valid, std::optional<bool>(true));
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(good)});
 
     ui.messages.clear();
-    SetText(ws, "ed_NIP", QString());
+    ws.header().setText(HeaderItem::Nip, QString());
     const QString bad = path(QStringLiteral("JPK_bez_NIP.xml"));
     result = run(bad);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::Written);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Written);
     EXPECT_EQ(result.valid, std::optional<bool>(false));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
@@ -474,33 +488,35 @@ TEST_F(JpkWriter, TheOverwriteQuestionNamesTheFileThatWouldReallyBeReplaced) {
 
     // Only the typed name exists: nothing is asked and the file under the typed name stays.
     WriteBytes(typed, "wpisany");
-    GenerateResult result = run(typed);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::Written);
+    GenerateOutcome result = run(typed);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Written);
     EXPECT_EQ(result.fileName, final);
     EXPECT_EQ(ui.texts(), (QStringList{correction, Created(final)}));
     EXPECT_EQ(ReadBytes(typed), QByteArray("wpisany"));
 
     // The final name exists: the question names it; No leaves the file and the creation time alone.
     WriteBytes(final, "stary");
-    SetText(ws, "ed_DataWytworzeniaJPK", QStringLiteral("bez zmian"));
+    ws.header().setText(HeaderItem::CreatedAt, QStringLiteral("bez zmian"));
     ui.messages.clear();
-    const int pumps = ui.eventPumps;
+    const qsizetype reports = ui.progressReports.size();
+    const int ends = ui.progressEnds;
     result = run(typed);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::Declined);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Declined);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].text, correction);
     EXPECT_EQ(ui.messages[1].kind, UiMessage::Question);
     EXPECT_EQ(ui.messages[1].text, OverwriteQuestion(final));
     EXPECT_EQ(ui.messages[1].title, QStringLiteral("Generowanie piku dla JPK_WB (1)"));
     EXPECT_EQ(ReadBytes(final), QByteArray("stary"));
-    EXPECT_EQ(ws.findHeader(u"ed_DataWytworzeniaJPK")->text(), QStringLiteral("bez zmian"));
-    EXPECT_EQ(ui.eventPumps, pumps);
+    EXPECT_EQ(ws.header().text(HeaderItem::CreatedAt), QStringLiteral("bez zmian"));
+    EXPECT_EQ(ui.progressReports.size(), reports); // nothing was written
+    EXPECT_EQ(ui.progressEnds, ends);
 
     // Yes replaces it.
     ui.messages.clear();
     ui.answerYes = true;
     result = run(final);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::Written);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Written);
     EXPECT_EQ(ui.texts(), (QStringList{OverwriteQuestion(final), Created(final)}));
     EXPECT_EQ(Xmllint(final).exitCode, 0);
 }
@@ -513,20 +529,20 @@ TEST_F(JpkWriter, AFailedSaveIsReportedAndLeavesWhatWasThere) {
     // A folder where the file should go.
     const QString folder = path(QStringLiteral("JPK_katalog.xml"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/w_srodku")));
-    GenerateResult result = run(folder);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::SaveFailed);
+    GenerateOutcome result = run(folder);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::NotWritten);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[0].text, OverwriteQuestion(folder));
     EXPECT_EQ(ui.messages[1].kind, UiMessage::Error);
     EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("Błąd zapisu JPK do:") + folder + u'\r'))
         << ui.messages[1].text.toStdString();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/w_srodku")).isDir());
-    EXPECT_FALSE(ui.gaugeVisible);
+    EXPECT_EQ(ui.progressEnds, 1);
 
     // A missing folder.
     ui.messages.clear();
     const QString nowhere = path(QStringLiteral("brak/JPK_WB.xml"));
-    EXPECT_EQ(run(nowhere).outcome, GenerateResult::Outcome::SaveFailed);
+    EXPECT_EQ(run(nowhere).kind, GenerateOutcome::Kind::NotWritten);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Błąd zapisu JPK do:") + nowhere + u'\r'));
 
@@ -536,7 +552,7 @@ TEST_F(JpkWriter, AFailedSaveIsReportedAndLeavesWhatWasThere) {
     ui.messages.clear();
     const QString old = path(QStringLiteral("JPK_stary.xml"));
     WriteBytes(old, "stary plik");
-    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -546,37 +562,104 @@ TEST_F(JpkWriter, AFailedSaveIsReportedAndLeavesWhatWasThere) {
     result = run(old);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::SaveFailed);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::NotWritten);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_TRUE(ui.messages[1].text.startsWith(QStringLiteral("Błąd zapisu JPK do:") + old + u'\r'));
     EXPECT_EQ(ReadBytes(old), QByteArray("stary plik"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
 #endif
 }
 
 TEST_F(JpkWriter, AnEmptyFileNameEndsTheRunWithoutAWord) {
     appendFullRows();
-    const GenerateResult result = run(QString());
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::NoFileName);
+    const GenerateOutcome result = run(QString());
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::NoFileName);
     EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_TRUE(ws.findHeader(u"ed_DataWytworzeniaJPK")->text().isEmpty());
+    EXPECT_TRUE(ws.header().text(HeaderItem::CreatedAt).isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(JpkWriter, ATextThatXmlCannotHoldIsReportedAndNoFileIsWritten) {
     FillCompleteHeader(ws);
     appendFullRows();
-    AppendRow(ws.mt_WB_(), {{StatementTable::NazwaPodmiotu, QStringLiteral("dzwonek\x07")}});
+    AppendRow(ws.statementRows(), {{kCounterpartyColumn, QStringLiteral("dzwonek\x07")}});
     const QString file = path(QStringLiteral("JPK_znak.xml"));
-    const GenerateResult result = run(file);
-    EXPECT_EQ(result.outcome, GenerateResult::Outcome::NotFilled);
+    const GenerateOutcome result = run(file);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::NotWritten);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
     EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Błąd ustawienia danych w JPK\r")))
         << ui.messages[0].text.toStdString();
     EXPECT_TRUE(ui.messages[0].text.contains(u"NazwaPodmiotu"));
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_FALSE(ui.gaugeVisible);
+    EXPECT_EQ(ui.progressEnds, 1);
+}
+
+// ---- long runs -----------------------------------------------------------------------------------
+
+TEST_F(JpkWriter, ACancelledRunLeavesTheOldFileWholeAndNoTemporaryFile) {
+    constexpr int kRows = 100000;
+    FillCompleteHeader(ws);
+    ws.statementRows().replaceRows(ManyRows(kRows));
+    const QString file = path(QStringLiteral("JPK_stary.xml"));
+    WriteBytes(file, "stary plik");
+    const QDir::Filters everyFile = QDir::Files | QDir::Hidden | QDir::System;
+    const QStringList before = QDir(dir.path()).entryList(everyFile);
+    ASSERT_EQ(before, QStringList{QStringLiteral("JPK_stary.xml")});
+    const StatementHeader header = ws.header().values();
+    const QList<StatementRow> rows = ws.statementRows().rows();
+
+    ui.answerYes = true;
+    ui.cancelWhen = HalfDone;
+    GenerateOutcome result;
+    {
+        const EveryProgressReport everyReport;
+        result = run(file);
+    }
+
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Cancelled);
+    EXPECT_EQ(result.fileName, file);
+    EXPECT_FALSE(result.valid.has_value());
+    EXPECT_TRUE(ui.cancelled);
+    // It stopped among the rows, past their half and before their end.
+    ASSERT_FALSE(ui.progressReports.isEmpty());
+    EXPECT_EQ(ui.progressReports.last().second, kRows);
+    EXPECT_GE(ui.progressReports.last().first, kRows / 2);
+    EXPECT_LT(ui.progressReports.last().first, kRows);
+    EXPECT_EQ(ui.progressEnds, 1);
+
+    EXPECT_EQ(ReadBytes(file), QByteArray("stary plik"));
+    EXPECT_EQ(QDir(dir.path()).entryList(everyFile), before);
+    // Only the question was shown; the header (its creation time too) and the rows are as they were.
+    EXPECT_EQ(ui.texts(), QStringList{OverwriteQuestion(file)});
+    EXPECT_TRUE(ws.header().values() == header) << ws.header().text(HeaderItem::CreatedAt).toStdString();
+    EXPECT_TRUE(ws.statementRows().rows() == rows);
+    EXPECT_FALSE(ws.isBusy());
+}
+
+TEST_F(JpkWriter, GeneratingSendsNoRowSignalAndAFewProgressReports) {
+    constexpr int kRows = 10000;
+    ProgressMeter::setIntervalForTesting(ProgressMeter::kInterval);
+    FillCompleteHeader(ws);
+    ws.statementRows().replaceRows(ManyRows(kRows));
+    const SignalSpies spies(&ws.statementRows());
+    ASSERT_GE(spies.names().size(), 9) << spies.names().join(u' ').toStdString();
+
+    const QString file = path(QStringLiteral("JPK_10000.xml"));
+    ASSERT_EQ(run(file).kind, GenerateOutcome::Kind::Written);
+    EXPECT_EQ(spies.sent(), QStringList());
+    EXPECT_EQ(ReadBytes(file).count("<WyciagWiersz "), kRows);
+
+    // The reports come at most every 50 ms whatever the number of rows: from none to all of them.
+    ASSERT_GE(ui.progressReports.size(), 2);
+    EXPECT_LT(ui.progressReports.size(), kRows / 20);
+    EXPECT_EQ(ui.progressReports.first(), (std::pair<qint64, qint64>(0, kRows)));
+    EXPECT_EQ(ui.progressReports.last(), (std::pair<qint64, qint64>(kRows, kRows)));
+
+    // The spies do see a change of the table.
+    ws.statementRows().appendRow(StatementRow());
+    EXPECT_EQ(spies.sent(), (QStringList{QStringLiteral("rowCountChanged:1"), QStringLiteral("rowsAboutToBeInserted:1"),
+                                         QStringLiteral("rowsInserted:1")}));
 }
 
 } // namespace

@@ -1,7 +1,12 @@
-#include "app/workspace.h"
+#include "app/settings.h"
 #include "common/date_value.h"
-#include "common/recording_ui.h"
+#include "common/notes.h"
 #include "mapping/apply_table.h"
+#include "mapping/connection_table.h"
+#include "statement/statement_header.h"
+#include "statement/statement_row.h"
+
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,60 +14,88 @@ using namespace jpkwb;
 
 namespace {
 
-using T = StatementTable;
+// The import settings of a typical statement import: separator ";", decimal comma, dates year
+// first.
+void SetTypicalFormat(Settings& settings) {
+    settings.setItemIndex(Setting::FieldSeparator, 2);
+    settings.setItemIndex(Setting::DecimalSign, 0);
+    settings.setItemIndex(Setting::DateLayout, 1);
+}
 
-// A workspace set up as a typical statement import: separator ";", decimal comma, dates
-// year first, and the default statement table with "#pozycji" 1 to 6 in row order.
+// The default statement table with "#pozycji" 1 to 6 in row order.
+ConnectionTable NumberedRowTable() {
+    ConnectionTable table = defaultTable(TableKind::Rows);
+    for (int row = 1; row <= 6; ++row)
+        table.setCell(3, row, QString::number(row));
+    return table;
+}
+
+// The rows of an import as it goes through its lines: each line read with the format that the
+// settings give at that moment, its row appended when the line gave one.
 class ApplyStatement : public ::testing::Test {
 protected:
-    ApplyStatement() {
-        ws.settings().setItemIndex(u"cb_separator_ItemIndex", 2);
-        ws.settings().setItemIndex(u"cb_koma_ItemIndex", 0);
-        ws.settings().setItemIndex(u"cb_data_ItemIndex", 1);
-        for (int row = 1; row <= 6; ++row)
-            wb().setCell(3, row, QString::number(row));
+    ApplyStatement() { SetTypicalFormat(settings); }
+    bool Import(const QString& line) {
+        const std::optional<StatementRow> row =
+            applyStatementLine(line, importOptionsOf(settings).lineFormat, wb, &substitutions,
+                               QStringLiteral("Wyciągi"), longestSeen, notes);
+        if (row)
+            rows.append(*row);
+        return row.has_value();
     }
-    ConnectionTable& wb() { return ws.tab_WB(); }
-    StatementTable& rows() { return ws.mt_WB_(); }
-    bool Import(const QString& line) { return ImportStatementLine(ws, line, ui); }
     // The row-error message that a failed statement line shows.
     static QString RowError(const QString& line, const QString& message) {
         return QString::fromUtf8("Błąd podziału wiersza Wyciągi:\r") + line + u'\r' + QStringLiteral("Komunikat:") +
                message;
     }
 
-    Workspace ws;
-    RecordingUi ui;
+    Settings settings;
+    ConnectionTable wb = NumberedRowTable();
+    ConnectionTable substitutions = defaultTable(TableKind::Substitutions);
+    LongestSeen longestSeen;
+    QList<StatementRow> rows;
+    NoteList notes;
 };
 
 } // namespace
 
+TEST(FieldNumberOfCell, WholeNumbersFromOneUp) {
+    struct Case {
+        const char* cell;
+        int number;
+    } cases[] = {{"3", 3}, {" 3", 3}, {"+3", 3}, {"$3", 3}, {"$1A", 26}, {"-1", 0}, {"0", 0},
+                 {"", 0},  {"x", 0},  {"3 ", 0}, {"3x", 0}, {"-3", 0},   {"12", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(fieldNumberOfCell(QString::fromLatin1(c.cell)), c.number);
+    }
+}
+
 TEST_F(ApplyStatement, FullRow) {
     ASSERT_TRUE(Import(QStringLiteral("12;2018-01-05;Sklep;Przelew;-150,50;1000,00")));
-    ASSERT_EQ(rows().rowCount(), 1);
-    const StatementRow& row = rows().row(0);
-    EXPECT_EQ(row.integer(T::NumerWiersza), 12);
-    EXPECT_EQ(row.number(T::DataOperacji), EncodeDate(2018, 1, 5));
-    EXPECT_EQ(row.text(T::NazwaPodmiotu), QStringLiteral("Sklep"));
-    EXPECT_EQ(row.text(T::OpisOperacji), QStringLiteral("Przelew"));
-    EXPECT_EQ(row.number(T::KwotaOperacji), -150.5);
-    EXPECT_EQ(row.number(T::SaldoOperacji), 1000.0);
-    for (int c = 0; c < T::kColumnCount; ++c)
+    ASSERT_EQ(rows.size(), 1);
+    const StatementRow& row = rows.at(0);
+    EXPECT_EQ(row.integer(kRowNumberColumn), 12);
+    EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2018, 1, 5));
+    EXPECT_EQ(row.text(kCounterpartyColumn), QStringLiteral("Sklep"));
+    EXPECT_EQ(row.text(kDescriptionColumn), QStringLiteral("Przelew"));
+    EXPECT_EQ(row.number(kAmountColumn), -150.5);
+    EXPECT_EQ(row.number(kBalanceColumn), 1000.0);
+    for (int c = 0; c < kStatementColumnCount; ++c)
         EXPECT_FALSE(row.isNull(c)) << c;
-    EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(rows().state(), T::State::Browse);
-    EXPECT_EQ(rows().column(T::NazwaPodmiotu).LongestSeen, 5);
-    EXPECT_EQ(rows().column(T::OpisOperacji).LongestSeen, 7);
+    EXPECT_TRUE(notes.notes.isEmpty());
+    EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 5);
+    EXPECT_EQ(longestSeen.of(kDescriptionColumn), 7);
 }
 
 TEST_F(ApplyStatement, EmptyFieldTakesTheDefaultAndEmptyDefaultLeavesTheColumnEmpty) {
-    wb().setCell(4, 3, QStringLiteral("(brak nazwy)"));
+    wb.setCell(4, 3, QStringLiteral("(brak nazwy)"));
     ASSERT_TRUE(Import(QStringLiteral("1;2018-01-05;  ;Przelew;;")));
-    const StatementRow& row = rows().row(0);
-    EXPECT_EQ(row.text(T::NazwaPodmiotu), QStringLiteral("(brak nazwy)"));
-    EXPECT_TRUE(row.isNull(T::KwotaOperacji));
-    EXPECT_TRUE(row.isNull(T::SaldoOperacji));
-    EXPECT_FALSE(row.isNull(T::OpisOperacji));
+    const StatementRow& row = rows.at(0);
+    EXPECT_EQ(row.text(kCounterpartyColumn), QStringLiteral("(brak nazwy)"));
+    EXPECT_TRUE(row.isNull(kAmountColumn));
+    EXPECT_TRUE(row.isNull(kBalanceColumn));
+    EXPECT_FALSE(row.isNull(kDescriptionColumn));
 }
 
 TEST_F(ApplyStatement, CellsThatGiveNoFieldNumber) {
@@ -73,17 +106,17 @@ TEST_F(ApplyStatement, CellsThatGiveNoFieldNumber) {
                  {"", false}, {"x", false}, {"3 ", false}, {"3x", false}, {"-3", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);
-        wb().setCell(3, 3, QString::fromLatin1(c.cell));
-        wb().setCell(4, 3, QStringLiteral("domyślna"));
-        rows().emptyTable();
+        wb.setCell(3, 3, QString::fromLatin1(c.cell));
+        wb.setCell(4, 3, QStringLiteral("domyślna"));
+        rows.clear();
         ASSERT_TRUE(Import(QStringLiteral("1;2018-01-05;Sklep;Przelew;1;2")));
-        EXPECT_EQ(rows().row(0).text(T::NazwaPodmiotu),
+        EXPECT_EQ(rows.at(0).text(kCounterpartyColumn),
                   c.usesField ? QStringLiteral("Sklep") : QString::fromUtf8("domyślna"));
     }
 }
 
 TEST_F(ApplyStatement, DefaultValueGoesThroughTheColumnsConversion) {
-    ws.SG_DEFAULT().setCell(1, 2, QStringLiteral("2018-02-03"));
+    substitutions.setCell(1, 2, QStringLiteral("2018-02-03"));
     struct Case {
         int row; // connection-table row = column + 1
         const char* defaultText;
@@ -96,68 +129,67 @@ TEST_F(ApplyStatement, DefaultValueGoesThroughTheColumnsConversion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.defaultText);
-        wb().setCell(3, c.row, QString());
-        wb().setCell(4, c.row, QString::fromUtf8(c.defaultText));
+        wb.setCell(3, c.row, QString());
+        wb.setCell(4, c.row, QString::fromUtf8(c.defaultText));
     }
     ASSERT_TRUE(Import(QStringLiteral("1;2018-01-05;Sklep;Przelew;1;25")));
-    const StatementRow& row = rows().row(0);
-    EXPECT_EQ(row.integer(T::NumerWiersza), 257);
-    EXPECT_EQ(row.number(T::DataOperacji), EncodeDate(2018, 2, 3));
-    EXPECT_EQ(row.number(T::KwotaOperacji), -1234.5);
-    EXPECT_TRUE(row.isNull(T::SaldoOperacji));
+    const StatementRow& row = rows.at(0);
+    EXPECT_EQ(row.integer(kRowNumberColumn), 257);
+    EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2018, 2, 3));
+    EXPECT_EQ(row.number(kAmountColumn), -1234.5);
+    EXPECT_TRUE(row.isNull(kBalanceColumn));
 }
 
 TEST_F(ApplyStatement, AbortInTheLastRowDropsTheWholeLine) {
-    QObject::connect(&rows(), &T::afterPost, [] { FAIL() << "nothing may be posted"; });
-    wb().setCell(5, 6, QStringLiteral("@IF(6|0,00|ABORT)"));
+    wb.setCell(5, 6, QStringLiteral("@IF(6|0,00|ABORT)"));
     EXPECT_FALSE(Import(QStringLiteral("12;2018-01-05;Sklep;Przelew;-150,50;0,00")));
-    EXPECT_EQ(rows().rowCount(), 0);
-    EXPECT_EQ(rows().state(), T::State::Browse);
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(rows.size(), 0);
+    EXPECT_TRUE(notes.notes.isEmpty());
     // LongestSeen was raised on the way, for a row that was then given up.
-    EXPECT_EQ(rows().column(T::OpisOperacji).LongestSeen, 7);
+    EXPECT_EQ(longestSeen.of(kDescriptionColumn), 7);
 }
 
 TEST_F(ApplyStatement, IgnoreAndDefConditions) {
-    wb().setCell(5, 3, QStringLiteral("@IF(3|-|DEF)"));
-    wb().setCell(4, 3, QStringLiteral("(brak) #(@4)"));
-    wb().setCell(5, 4, QStringLiteral("@IFN(5|0|IGNORE)"));
+    wb.setCell(5, 3, QStringLiteral("@IF(3|-|DEF)"));
+    wb.setCell(4, 3, QStringLiteral("(brak) #(@4)"));
+    wb.setCell(5, 4, QStringLiteral("@IFN(5|0|IGNORE)"));
     ASSERT_TRUE(Import(QStringLiteral("1;2018-01-05;-;Przelew;5;1")));
     ASSERT_TRUE(Import(QStringLiteral("2;2018-01-05;Sklep;Przelew;0;1")));
-    EXPECT_EQ(rows().row(0).text(T::NazwaPodmiotu), QStringLiteral("(brak) Przelew"));
-    EXPECT_TRUE(rows().row(0).isNull(T::OpisOperacji));
-    EXPECT_EQ(rows().row(1).text(T::NazwaPodmiotu), QStringLiteral("Sklep"));
-    EXPECT_EQ(rows().row(1).text(T::OpisOperacji), QStringLiteral("Przelew"));
+    EXPECT_EQ(rows.at(0).text(kCounterpartyColumn), QStringLiteral("(brak) Przelew"));
+    EXPECT_TRUE(rows.at(0).isNull(kDescriptionColumn));
+    EXPECT_EQ(rows.at(1).text(kCounterpartyColumn), QStringLiteral("Sklep"));
+    EXPECT_EQ(rows.at(1).text(kDescriptionColumn), QStringLiteral("Przelew"));
 }
 
 TEST_F(ApplyStatement, TheLaterOfTwoRowsNamingOneColumnWins) {
-    wb().setRowCount(8);
-    wb().setCell(0, 7, QStringLiteral("nazwapodmiotu")); // letter case ignored
-    wb().setCell(3, 7, QStringLiteral("4"));
+    wb.setRowCount(8);
+    wb.setCell(0, 7, QStringLiteral("nazwapodmiotu")); // letter case ignored
+    wb.setCell(3, 7, QStringLiteral("4"));
     ASSERT_TRUE(Import(QStringLiteral("1;2018-01-05;Sklep;Przelew;1;2")));
-    EXPECT_EQ(rows().row(0).text(T::NazwaPodmiotu), QStringLiteral("Przelew"));
+    EXPECT_EQ(rows.at(0).text(kCounterpartyColumn), QStringLiteral("Przelew"));
 }
 
 TEST_F(ApplyStatement, RowsWithoutNameAreSkipped) {
-    wb().setCell(0, 3, QString());
-    wb().setCell(5, 3, QStringLiteral("@IF(broken")); // not even evaluated
+    wb.setCell(0, 3, QString());
+    wb.setCell(5, 3, QStringLiteral("@IF(broken")); // not even evaluated
     ASSERT_TRUE(Import(QStringLiteral("1;2018-01-05;Sklep;Przelew;1;2")));
-    EXPECT_TRUE(rows().row(0).isNull(T::NazwaPodmiotu));
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(rows.at(0).isNull(kCounterpartyColumn));
+    EXPECT_TRUE(notes.notes.isEmpty());
 }
 
 TEST_F(ApplyStatement, TooLongTextIsReportedAndCut) {
     const QString name(130, u'N');
     const QString line = QStringLiteral("1;2018-01-05;") + name + QStringLiteral(";Przelew;1;2");
     ASSERT_TRUE(Import(line));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].kind, UiMessage::Info);
-    EXPECT_EQ(ui.messages[0].text, QString::fromUtf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 130 !"));
-    EXPECT_EQ(rows().row(0).text(T::NazwaPodmiotu), QString(128, u'N'));
-    EXPECT_EQ(rows().column(T::NazwaPodmiotu).LongestSeen, 130);
+    ASSERT_EQ(notes.notes.size(), 1);
+    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Info);
+    EXPECT_EQ(notes.notes[0].text, QString::fromUtf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 130 !"));
+    EXPECT_EQ(rows.at(0).text(kCounterpartyColumn), QString(128, u'N'));
+    EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 130);
     // A shorter text later does not lower it.
     ASSERT_TRUE(Import(QStringLiteral("2;2018-01-05;abc;Przelew;1;2")));
-    EXPECT_EQ(rows().column(T::NazwaPodmiotu).LongestSeen, 130);
+    EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 130);
+    EXPECT_EQ(notes.notes.size(), 1);
 }
 
 TEST_F(ApplyStatement, ErrorsDropTheRowAndShowTheMessage) {
@@ -175,80 +207,82 @@ TEST_F(ApplyStatement, ErrorsDropTheRowAndShowTheMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        Workspace fresh;
-        RecordingUi freshUi;
-        fresh.settings().setItemIndex(u"cb_separator_ItemIndex", 2);
-        fresh.settings().setItemIndex(u"cb_data_ItemIndex", 1);
-        for (int row = 1; row <= 6; ++row)
-            fresh.tab_WB().setCell(3, row, QString::number(row));
-        fresh.tab_WB().setCell(c.col, c.row, QString::fromUtf8(c.cell));
-        // A row already in the table stays as it is.
-        fresh.mt_WB_().append();
-        fresh.mt_WB_().setInteger(T::NumerWiersza, 7);
-        fresh.mt_WB_().post();
-        const int before = fresh.mt_WB_().rowCount();
+        ConnectionTable table = NumberedRowTable();
+        table.setCell(c.col, c.row, QString::fromUtf8(c.cell));
+        LongestSeen seen;
+        NoteList caseNotes;
         const QString line = QString::fromUtf8(c.line);
-        EXPECT_FALSE(ImportStatementLine(fresh, line, freshUi));
-        EXPECT_EQ(fresh.mt_WB_().rowCount(), before);
-        EXPECT_EQ(fresh.mt_WB_().row(0).integer(T::NumerWiersza), 7);
-        EXPECT_EQ(fresh.mt_WB_().state(), T::State::Browse);
-        ASSERT_EQ(freshUi.messages.size(), 1);
-        EXPECT_EQ(freshUi.messages[0].kind, UiMessage::Error);
-        EXPECT_EQ(freshUi.messages[0].text, RowError(line, QString::fromUtf8(c.message)));
+        EXPECT_FALSE(applyStatementLine(line, importOptionsOf(settings).lineFormat, table, &substitutions,
+                                        QStringLiteral("Wyciągi"), seen, caseNotes)
+                         .has_value());
+        ASSERT_EQ(caseNotes.notes.size(), 1);
+        EXPECT_EQ(caseNotes.notes[0].kind, NoteSink::Kind::Error);
+        EXPECT_EQ(caseNotes.notes[0].text, RowError(line, QString::fromUtf8(c.message)));
     }
 }
 
 TEST_F(ApplyStatement, EmptyLineAddsNothingAndSaysNothing) {
     EXPECT_FALSE(Import(QString()));
-    EXPECT_EQ(rows().rowCount(), 0);
-    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(rows.size(), 0);
+    EXPECT_TRUE(notes.notes.isEmpty());
     // A line of blanks is not empty: it gives a row of empty columns.
     EXPECT_TRUE(Import(QStringLiteral("  ")));
-    EXPECT_EQ(rows().rowCount(), 1);
+    EXPECT_EQ(rows.size(), 1);
 }
 
-TEST_F(ApplyStatement, OtherBlockNameAndTarget) {
-    StatementTable target;
-    const LineSettings settings{u'|', u'.', 0};
-    EXPECT_TRUE(ApplyStatementTable(QStringLiteral("x|05-01-2018|a|b|1.5|2"), wb(), QString::fromUtf8("Próba"), target,
-                                    nullptr, settings, ui));
-    EXPECT_FALSE(ApplyStatementTable(QStringLiteral("x|05-1-2018|a|b|1.5|2"), wb(), QString::fromUtf8("Próba"), target,
-                                     nullptr, settings, ui));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].text, QString::fromUtf8("Błąd podziału wiersza Próba:\rx|05-1-2018|a|b|1.5|2\r"
-                                                     "Komunikat:Błąd określenia MIESIĄCA(1-) wg [05-1-2018]"));
-    ASSERT_EQ(target.rowCount(), 1);
-    EXPECT_EQ(target.row(0).integer(T::NumerWiersza), 0); // "x" reads as the default 0
-    EXPECT_EQ(target.row(0).number(T::KwotaOperacji), 1.5);
-    EXPECT_EQ(rows().rowCount(), 0);
+TEST_F(ApplyStatement, OtherBlockNameAndFormatWithoutSubstitutions) {
+    const LineFormat format{u'|', u'.', 0};
+    const std::optional<StatementRow> row = applyStatementLine(QStringLiteral("x|05-01-2018|a|b|1.5|2"), format, wb,
+                                                               nullptr, QString::fromUtf8("Próba"), longestSeen, notes);
+    EXPECT_FALSE(applyStatementLine(QStringLiteral("x|05-1-2018|a|b|1.5|2"), format, wb, nullptr,
+                                    QString::fromUtf8("Próba"), longestSeen, notes)
+                     .has_value());
+    EXPECT_EQ(notes.texts(), QStringList{QString::fromUtf8("Błąd podziału wiersza Próba:\rx|05-1-2018|a|b|1.5|2\r"
+                                                           "Komunikat:Błąd określenia MIESIĄCA(1-) wg [05-1-2018]")});
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->integer(kRowNumberColumn), 0); // "x" reads as the default 0
+    EXPECT_FALSE(row->isNull(kRowNumberColumn));
+    EXPECT_EQ(row->number(kOperationDateColumn), EncodeDate(2018, 1, 5));
+    EXPECT_EQ(row->number(kAmountColumn), 1.5);
 }
 
 TEST_F(ApplyStatement, ImportSettingsAreReadForEveryLine) {
     ASSERT_TRUE(Import(QStringLiteral("1;2018-01-05;a;b;1,5;2")));
-    ws.settings().setItemIndex(u"cb_separator_ItemIndex", 1);
-    ws.settings().setItemIndex(u"cb_koma_ItemIndex", 1);
-    ws.settings().setItemIndex(u"cb_data_ItemIndex", 0);
+    settings.setItemIndex(Setting::FieldSeparator, 1);
+    settings.setItemIndex(Setting::DecimalSign, 1);
+    settings.setItemIndex(Setting::DateLayout, 0);
     ASSERT_TRUE(Import(QStringLiteral("2|05-01-2018|a;x|b|1,5|2.25")));
-    EXPECT_EQ(rows().row(0).number(T::KwotaOperacji), 1.5);
-    EXPECT_EQ(rows().row(1).number(T::DataOperacji), EncodeDate(2018, 1, 5));
-    EXPECT_EQ(rows().row(1).text(T::NazwaPodmiotu), QStringLiteral("a;x"));
-    EXPECT_EQ(rows().row(1).number(T::KwotaOperacji), 15.0); // "," is no decimal separator now
-    EXPECT_EQ(rows().row(1).number(T::SaldoOperacji), 2.25);
+    EXPECT_EQ(rows.at(0).number(kAmountColumn), 1.5);
+    EXPECT_EQ(rows.at(1).number(kOperationDateColumn), EncodeDate(2018, 1, 5));
+    EXPECT_EQ(rows.at(1).text(kCounterpartyColumn), QStringLiteral("a;x"));
+    EXPECT_EQ(rows.at(1).number(kAmountColumn), 15.0); // "," is no decimal separator now
+    EXPECT_EQ(rows.at(1).number(kBalanceColumn), 2.25);
 }
 
 // ---- header --------------------------------------------------------------------------------------
 
 namespace {
 
+// The header of an import, filled line by line through the header table with the format and the
+// true words that the settings give.
 class ApplyHeader : public ::testing::Test {
 protected:
-    ApplyHeader() {
-        ws.settings().setItemIndex(u"cb_separator_ItemIndex", 2);
-        ws.settings().setItemIndex(u"cb_data_ItemIndex", 1);
+    ApplyHeader() { SetTypicalFormat(settings); }
+    bool Apply(const QString& line) {
+        const ImportOptions options = importOptionsOf(settings);
+        return applyHeaderLine(line, options.lineFormat, nag, options.trueWords, header, notes);
     }
-    HeaderEntry& entry(const char* name) { return *ws.findHeader(QString::fromLatin1(name)); }
-    Workspace ws;
-    RecordingUi ui;
+    // The header item of an input name ("ed_NIP").
+    static HeaderItem Item(const char* controlName) {
+        const std::optional<HeaderItem> item = headerItemByControlName(QString::fromLatin1(controlName));
+        EXPECT_TRUE(item.has_value()) << controlName;
+        return item.value_or(HeaderItem::CreatedAt);
+    }
+
+    Settings settings;
+    ConnectionTable nag = defaultTable(TableKind::Header);
+    StatementHeader header;
+    NoteList notes;
 };
 
 } // namespace
@@ -261,29 +295,29 @@ TEST_F(ApplyHeader, DefaultTableFillsEveryItemInOrder) {
                           "Warszawa",   "Mokotów",    "Puławska",
                           "1",          "2",          "Warszawa",
                           "02-500",     "Warszawa"};
-    ASSERT_TRUE(ApplyHeaderTable(ws, fields.join(u';'), ui));
-    EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(entry("ed_DataOd").date(), EncodeDate(2018, 1, 1));
-    EXPECT_EQ(entry("ed_DataDo").date(), EncodeDate(2018, 1, 31));
-    EXPECT_EQ(entry("ed_NumerRachunku").text(), fields[2]);
-    EXPECT_EQ(entry("ed_SaldoPoczatkowe").amount(), 1000.5);
-    EXPECT_EQ(entry("ed_SaldoKoncowe").amount(), -20.25);
+    ASSERT_TRUE(Apply(fields.join(u';')));
+    EXPECT_TRUE(notes.notes.isEmpty());
+    EXPECT_EQ(header.date(Item("ed_DataOd")), EncodeDate(2018, 1, 1));
+    EXPECT_EQ(header.date(Item("ed_DataDo")), EncodeDate(2018, 1, 31));
+    EXPECT_EQ(header.text(Item("ed_NumerRachunku")), fields[2]);
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 1000.5);
+    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), -20.25);
     const char* textInputs[] = {
         "ed_DomyslnyKodWaluty", "ed_KodUrzedu",   "ed_NIP",   "ed_PelnaNazwa", "ed_REGON",  "ed_KodKraju",
         "ed_Wojewodztwo",       "ed_Powiat",      "ed_Gmina", "ed_Ulica",      "ed_NrDomu", "ed_NrLokalu",
         "ed_Miejscowosc",       "ed_KodPocztowy", "ed_Poczta"};
     for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(entry(textInputs[i]).text(), fields[5 + i]) << textInputs[i];
+        EXPECT_EQ(header.text(Item(textInputs[i])), fields[5 + i]) << textInputs[i];
 }
 
 TEST_F(ApplyHeader, DateWithoutFieldNumberIsLeftAlone) {
-    entry("ed_DataOd").setDate(EncodeDate(2017, 5, 5));
-    ws.SG_NAG().setCell(1, 1, QString());
-    ws.SG_NAG().setCell(2, 1, QStringLiteral("2018-01-01"));
-    ASSERT_TRUE(ApplyHeaderTable(ws, QStringLiteral("2019-01-01;;"), ui));
-    EXPECT_EQ(entry("ed_DataOd").date(), EncodeDate(2017, 5, 5));
+    header.setDate(Item("ed_DataOd"), EncodeDate(2017, 5, 5));
+    nag.setCell(1, 1, QString());
+    nag.setCell(2, 1, QStringLiteral("2018-01-01"));
+    ASSERT_TRUE(Apply(QStringLiteral("2019-01-01;;")));
+    EXPECT_EQ(header.date(Item("ed_DataOd")), EncodeDate(2017, 5, 5));
     // An empty date field empties the date.
-    EXPECT_EQ(entry("ed_DataDo").date(), kNoDate);
+    EXPECT_EQ(header.date(Item("ed_DataDo")), kNoDate);
 }
 
 TEST_F(ApplyHeader, CorrectionCheckBox) {
@@ -300,54 +334,51 @@ TEST_F(ApplyHeader, CorrectionCheckBox) {
         {"3", "KOREKTA", false, true}, // field 3 is empty: the default
         {"2", "", false, true},        // field 2 holds "kor"
     };
-    ws.SG_NAG().setRowCount(22);
-    ws.SG_NAG().setCell(0, 21, QStringLiteral("CelZlozenia"));
-    ws.SG_NAG().setCell(1, 1, QString()); // no dates from this line
-    ws.SG_NAG().setCell(1, 2, QString());
+    nag.setRowCount(22);
+    nag.setCell(0, 21, QStringLiteral("CelZlozenia"));
+    nag.setCell(1, 1, QString()); // no dates from this line
+    nag.setCell(1, 2, QString());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fieldCell << "/" << c.defaultText << "/" << c.before);
-        entry("ed_CelZlozenia").setChecked(c.before);
-        ws.SG_NAG().setCell(1, 21, QString::fromLatin1(c.fieldCell));
-        ws.SG_NAG().setCell(2, 21, QString::fromLatin1(c.defaultText));
-        ASSERT_TRUE(ApplyHeaderTable(ws, QStringLiteral("N;kor;"), ui));
-        EXPECT_EQ(entry("ed_CelZlozenia").checked(), c.after);
+        header.setCorrection(c.before);
+        nag.setCell(1, 21, QString::fromLatin1(c.fieldCell));
+        nag.setCell(2, 21, QString::fromLatin1(c.defaultText));
+        ASSERT_TRUE(Apply(QStringLiteral("N;kor;")));
+        EXPECT_EQ(header.isCorrection(), c.after);
     }
     // The word list of "Prawda:" decides the rest.
-    ws.settings().setText(u"edx_TRUE_Text", QStringLiteral("JA;"));
-    ws.SG_NAG().setCell(1, 21, QString());
+    settings.setText(Setting::TrueWords, QStringLiteral("JA;"));
+    nag.setCell(1, 21, QString());
     for (const char* word : {"ja", "TAK"}) {
-        entry("ed_CelZlozenia").setChecked(false);
-        ws.SG_NAG().setCell(2, 21, QString::fromLatin1(word));
-        ASSERT_TRUE(ApplyHeaderTable(ws, QStringLiteral("x"), ui));
-        EXPECT_EQ(entry("ed_CelZlozenia").checked(), word[0] == 'j') << word;
+        header.setCorrection(false);
+        nag.setCell(2, 21, QString::fromLatin1(word));
+        ASSERT_TRUE(Apply(QStringLiteral("x")));
+        EXPECT_EQ(header.isCorrection(), word[0] == 'j') << word;
     }
 }
 
 TEST_F(ApplyHeader, DefaultsAndUnknownItems) {
-    ConnectionTable& nag = ws.SG_NAG();
     nag.setCell(1, 8, QString()); // NIP: no field, default
     nag.setCell(2, 8, QStringLiteral("000"));
     nag.setCell(2, 9, QStringLiteral("(brak)"));    // PelnaNazwa: field 9 empty, default
     nag.setCell(0, 10, QStringLiteral("Nieznane")); // no input of that name: passed over
     nag.setCell(0, 11, QStringLiteral("kodkraju")); // letter case ignored
-    entry("ed_PelnaNazwa").setText(QStringLiteral("old"));
-    ASSERT_TRUE(ApplyHeaderTable(ws, QStringLiteral(";;;;;;;;;;PL"), ui));
-    EXPECT_TRUE(ui.messages.isEmpty());
-    EXPECT_EQ(entry("ed_NIP").text(), QStringLiteral("000"));
-    EXPECT_EQ(entry("ed_PelnaNazwa").text(), QStringLiteral("(brak)"));
-    EXPECT_EQ(entry("ed_KodKraju").text(), QStringLiteral("PL"));
-    EXPECT_EQ(entry("ed_REGON").text(), QString()); // untouched, still initial
+    header.setText(Item("ed_PelnaNazwa"), QStringLiteral("old"));
+    ASSERT_TRUE(Apply(QStringLiteral(";;;;;;;;;;PL")));
+    EXPECT_TRUE(notes.notes.isEmpty());
+    EXPECT_EQ(header.text(Item("ed_NIP")), QStringLiteral("000"));
+    EXPECT_EQ(header.text(Item("ed_PelnaNazwa")), QStringLiteral("(brak)"));
+    EXPECT_EQ(header.text(Item("ed_KodKraju")), QStringLiteral("PL"));
+    EXPECT_EQ(header.text(Item("ed_REGON")), QString()); // untouched, still initial
     // A default longer than the typing limit is not cut.
     nag.setCell(1, 6, QString());
     nag.setCell(2, 6, QStringLiteral("EURO"));
-    ASSERT_TRUE(ApplyHeaderTable(ws, QString(), ui));
-    EXPECT_EQ(entry("ed_DomyslnyKodWaluty").text(), QStringLiteral("EURO"));
+    ASSERT_TRUE(Apply(QString()));
+    EXPECT_EQ(header.text(Item("ed_DomyslnyKodWaluty")), QStringLiteral("EURO"));
 }
 
 TEST_F(ApplyHeader, AnErrorStopsTheLineAndKeepsWhatWasFilled) {
-    ConnectionTable& nag = ws.SG_NAG();
     // Rows in table order: NIP first, then a broken date, then REGON.
-    NewHeaderTable(nag);
     nag.setRowCount(4);
     nag.setCell(0, 1, QStringLiteral("NIP"));
     nag.setCell(0, 2, QStringLiteral("DataOd"));
@@ -355,23 +386,22 @@ TEST_F(ApplyHeader, AnErrorStopsTheLineAndKeepsWhatWasFilled) {
     nag.setCell(0, 3, QStringLiteral("REGON"));
     nag.setCell(1, 3, QStringLiteral("3"));
     const QString line = QStringLiteral("123;2018-13-01;999");
-    EXPECT_FALSE(ApplyHeaderTable(ws, line, ui));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
-    EXPECT_EQ(ui.messages[0].text, QString::fromUtf8("Błąd podziału wiersza nagłówka:\r123;2018-13-01;999\rKomunikat:"
+    EXPECT_FALSE(Apply(line));
+    ASSERT_EQ(notes.notes.size(), 1);
+    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Error);
+    EXPECT_EQ(notes.notes[0].text, QString::fromUtf8("Błąd podziału wiersza nagłówka:\r123;2018-13-01;999\rKomunikat:"
                                                      "Błąd określenia DATY wg(2018-13-01)"));
-    EXPECT_EQ(entry("ed_NIP").text(), QStringLiteral("123"));
-    EXPECT_EQ(entry("ed_REGON").text(), QString());
+    EXPECT_EQ(header.text(Item("ed_NIP")), QStringLiteral("123"));
+    EXPECT_EQ(header.text(Item("ed_REGON")), QString());
 }
 
 TEST_F(ApplyHeader, AmountInputsReadTheirText) {
-    ConnectionTable& nag = ws.SG_NAG();
-    entry("ed_SaldoPoczatkowe").setAmount(5);
-    ASSERT_TRUE(ApplyHeaderTable(ws, QStringLiteral(";;;1.234,50;"), ui)); // two separators: keeps 5
-    EXPECT_EQ(entry("ed_SaldoPoczatkowe").text(), QStringLiteral("1.234,50"));
-    EXPECT_EQ(entry("ed_SaldoPoczatkowe").amount(), 5.0);
-    EXPECT_EQ(entry("ed_SaldoKoncowe").amount(), 0.0); // empty field, empty default: empty text is 0
+    header.setAmount(Item("ed_SaldoPoczatkowe"), 5);
+    ASSERT_TRUE(Apply(QStringLiteral(";;;1.234,50;"))); // two separators: keeps 5
+    EXPECT_EQ(header.text(Item("ed_SaldoPoczatkowe")), QStringLiteral("1.234,50"));
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 5.0);
+    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), 0.0); // empty field, empty default: empty text is 0
     nag.setCell(2, 4, QStringLiteral("7,5"));
-    ASSERT_TRUE(ApplyHeaderTable(ws, QStringLiteral(";;;;"), ui));
-    EXPECT_EQ(entry("ed_SaldoPoczatkowe").amount(), 7.5);
+    ASSERT_TRUE(Apply(QStringLiteral(";;;;")));
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 7.5);
 }

@@ -1,7 +1,9 @@
 #include "common/encoding.h"
 #include "common/error.h"
 #include "mapping/connection_table.h"
-#include "statement/statement_table.h"
+#include "mapping/connection_tables.h"
+
+#include "qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,22 +20,15 @@ template <size_t N> QByteArray Bytes(const char (&literal)[N]) {
 }
 
 ConnectionTable DefaultHeader() {
-    ConnectionTable t;
-    NewHeaderTable(t);
-    return t;
+    return defaultTable(TableKind::Header);
 }
 
 ConnectionTable DefaultStatement() {
-    StatementTable rows;
-    ConnectionTable t;
-    NewStatementTable(t, rows);
-    return t;
+    return defaultTable(TableKind::Rows);
 }
 
 ConnectionTable DefaultSubstitution() {
-    ConnectionTable t;
-    NewSubstitutionTable(t);
-    return t;
+    return defaultTable(TableKind::Substitutions);
 }
 
 QStringList Row(const ConnectionTable& t, int row) {
@@ -49,9 +44,8 @@ TEST(ConnectionTable, DefaultHeaderTable) {
     const ConnectionTable t = DefaultHeader();
     ASSERT_EQ(t.colCount(), 3);
     ASSERT_EQ(t.rowCount(), 21);
-    EXPECT_EQ(t.fixedCols, 1);
-    EXPECT_EQ(t.fixedRows, 1);
-    EXPECT_EQ(t.colWidths, (QList<int>{180, 60, 180}));
+    EXPECT_EQ(fixedColumnCount(TableKind::Header), 1);
+    EXPECT_EQ(kFixedRowCount, 1);
     EXPECT_EQ(Row(t, 0), (QStringList{"Opis", "#pozycji", QString::fromUtf8("wartość domyślna")}));
     const char* names[] = {
         "DataOd",      "DataDo", "NumerRachunku", "SaldoPoczatkowe", "SaldoKoncowe", "DomyslnyKodWaluty",
@@ -66,8 +60,7 @@ TEST(ConnectionTable, DefaultStatementTableComesFromTheColumnDescriptors) {
     const ConnectionTable t = DefaultStatement();
     ASSERT_EQ(t.colCount(), 6);
     ASSERT_EQ(t.rowCount(), 7);
-    EXPECT_EQ(t.fixedCols, 3);
-    EXPECT_EQ(t.colWidths, (QList<int>{110, 270, 65, 50, 140, 180}));
+    EXPECT_EQ(fixedColumnCount(TableKind::Rows), 3);
     const QStringList expected[] = {
         {"Nazwa pola", "Opis pola", "Typ pola", "#pozycji", QString::fromUtf8("wartość domyślna"), "warunek IF"},
         {"NumerWiersza", "Numer wiersza", "Integer", "", "", ""},
@@ -85,8 +78,7 @@ TEST(ConnectionTable, DefaultSubstitutionTable) {
     const ConnectionTable t = DefaultSubstitution();
     ASSERT_EQ(t.colCount(), 2);
     ASSERT_EQ(t.rowCount(), 41);
-    EXPECT_EQ(t.colWidths, (QList<int>{40, 360}));
-    EXPECT_EQ(t.defaultRowHeight, 18);
+    EXPECT_EQ(fixedColumnCount(TableKind::Substitutions), 1);
     EXPECT_EQ(Row(t, 0), (QStringList{"#def", "podstaw"}));
     EXPECT_EQ(Row(t, 1), (QStringList{"1", ""}));
     EXPECT_EQ(Row(t, 40), (QStringList{"40", ""}));
@@ -97,7 +89,7 @@ TEST(ConnectionTable, ResetEmptiesEveryCell) {
     t.setCell(2, 5, QStringLiteral("x"));
     t.setRowCount(30);
     t.setCell(1, 29, QStringLiteral("y"));
-    NewHeaderTable(t);
+    t = defaultTable(TableKind::Header);
     EXPECT_EQ(t, DefaultHeader());
 }
 
@@ -119,11 +111,12 @@ TEST(ConnectionTable, CcvBytesOfTheDefaultHeaderTable) {
 TEST(ConnectionTable, DefaultTablesRoundTripByteForByte) {
     struct Case {
         const char* name;
+        TableKind kind;
         ConnectionTable table;
         int cols, rows;
-    } cases[] = {{"header", DefaultHeader(), 3, 21},
-                 {"statement", DefaultStatement(), 6, 7},
-                 {"substitution", DefaultSubstitution(), 2, 41}};
+    } cases[] = {{"header", TableKind::Header, DefaultHeader(), 3, 21},
+                 {"statement", TableKind::Rows, DefaultStatement(), 6, 7},
+                 {"substitution", TableKind::Substitutions, DefaultSubstitution(), 2, 41}};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (Case& c : cases) {
@@ -138,13 +131,7 @@ TEST(ConnectionTable, DefaultTablesRoundTripByteForByte) {
         EXPECT_EQ(written, c.table.toCcvBytes());
 
         // Read into a table of the same default shape: the same cells, and the same bytes again.
-        ConnectionTable back;
-        if (c.cols == 3)
-            NewHeaderTable(back);
-        else if (c.cols == 6)
-            back = DefaultStatement();
-        else
-            NewSubstitutionTable(back);
+        ConnectionTable back = defaultTable(c.kind);
         back.loadFromFile(path);
         EXPECT_EQ(back.colCount(), c.cols);
         EXPECT_EQ(back.rowCount(), c.rows);
@@ -248,10 +235,10 @@ TEST(ConnectionTable, StoredMarkerCharactersInACellDoNotShiftTheOthers) {
 
 TEST(ConnectionTable, IsTableEditChar) {
     for (const char* yes : {"#", "(", ")", "0", "5", "9", "@", "A", "Z", "a", "z", "|", "m"})
-        EXPECT_TRUE(IsTableEditChar(QChar::fromLatin1(yes[0]))) << yes;
-    for (const char* no : {" ", ":", "[", "]", "=", "-", "ś", "Ł", "é", "\t", "\r", "€", "漢", "_", "!", ";"}) {
+        EXPECT_TRUE(isTableEditChar(QChar::fromLatin1(yes[0]))) << yes;
+    for (const char* no : {" ", ":", "[", "]", "=", "-", "ą", "ś", "Ł", "é", "\t", "\r", "€", "漢", "_", "!", ";"}) {
         const QString s = QString::fromUtf8(no);
-        EXPECT_FALSE(IsTableEditChar(s[0])) << no;
+        EXPECT_FALSE(isTableEditChar(s[0])) << no;
     }
 }
 
@@ -259,4 +246,124 @@ TEST(ConnectionTable, LoadingAMissingFileFailsAndKeepsTheTable) {
     ConnectionTable t = DefaultHeader();
     EXPECT_THROW(t.loadFromFile(QDir::temp().filePath(QStringLiteral("no-such-dir-jpkwb/none.ccv"))), Error);
     EXPECT_EQ(t, DefaultHeader());
+}
+
+TEST(ConnectionTable, StoredNamesOfTheKinds) {
+    struct Case {
+        TableKind kind;
+        const char* name;
+    } cases[] = {{TableKind::Header, "NAG"}, {TableKind::Rows, "WB"}, {TableKind::Substitutions, "DEF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(storedTableName(c.kind), QLatin1String(c.name));
+        EXPECT_EQ(tableKindByName(QString::fromLatin1(c.name)), c.kind);
+        EXPECT_EQ(tableKindByName(QString::fromLatin1(c.name).toLower()), c.kind);
+    }
+    for (const char* name : {"", "NA", "WBX", "tab_WB", "SG_NAG"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(tableKindByName(QString::fromLatin1(name)).has_value());
+    }
+}
+
+// ---- the program's three tables with their change flags -------------------------------------------
+
+namespace {
+
+constexpr TableKind kKinds[] = {TableKind::Header, TableKind::Rows, TableKind::Substitutions};
+
+class ConnectionTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QObject::connect(&tables, &ConnectionTables::cellChanged, [this](TableKind kind, int col, int row) {
+            events << QStringLiteral("cell %1 %2 %3").arg(storedTableName(kind)).arg(col).arg(row);
+        });
+        QObject::connect(&tables, &ConnectionTables::tableReset,
+                         [this](TableKind kind) { events << QStringLiteral("reset ") + storedTableName(kind); });
+        QObject::connect(&tables, &ConnectionTables::changeFlagChanged, [this](TableKind kind, bool changed) {
+            events << QStringLiteral("flag %1 %2").arg(storedTableName(kind)).arg(changed);
+        });
+    }
+    QTemporaryDir dir;
+    ConnectionTables tables;
+    QStringList events;
+};
+
+} // namespace
+
+TEST_F(ConnectionTablesTest, StartWithTheDefaultLayoutsAndNoFlag) {
+    for (TableKind kind : kKinds) {
+        SCOPED_TRACE(storedTableName(kind).toStdString());
+        EXPECT_EQ(tables.table(kind), defaultTable(kind));
+        EXPECT_FALSE(tables.isChanged(kind));
+    }
+}
+
+TEST_F(ConnectionTablesTest, SettingACellTellsItAndLeavesTheFlag) {
+    tables.setCell(TableKind::Rows, 3, 2, QStringLiteral("2"));
+    tables.setCell(TableKind::Rows, 3, 2, QStringLiteral("2")); // the same text again: nothing
+    EXPECT_EQ(tables.table(TableKind::Rows).cell(3, 2), QStringLiteral("2"));
+    EXPECT_FALSE(tables.isChanged(TableKind::Rows));
+    EXPECT_EQ(events, QStringList{"cell WB 3 2"});
+}
+
+TEST_F(ConnectionTablesTest, KeyPressRuleSetsTheFlagOnce) {
+    struct Case {
+        const char* typed; // in order
+        bool flagged;
+    } cases[] = {
+        {" :[]=-", false}, {"a", true}, {"#", true}, {"ą€ ", false}, {"x ", true}, // a set flag stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ConnectionTables fresh;
+        int told = 0;
+        QObject::connect(&fresh, &ConnectionTables::changeFlagChanged, [&] { ++told; });
+        for (QChar ch : QString::fromUtf8(c.typed))
+            fresh.noteKeyTyped(TableKind::Header, ch);
+        EXPECT_EQ(fresh.isChanged(TableKind::Header), c.flagged);
+        EXPECT_EQ(told, c.flagged ? 1 : 0);
+        EXPECT_FALSE(fresh.isChanged(TableKind::Rows));
+        EXPECT_FALSE(fresh.isChanged(TableKind::Substitutions));
+    }
+}
+
+TEST_F(ConnectionTablesTest, ResetToDefaultKeepsTheFlag) {
+    tables.setCell(TableKind::Substitutions, 1, 3, QStringLiteral("x"));
+    tables.setChanged(TableKind::Substitutions, true);
+    events.clear();
+    tables.resetToDefault(TableKind::Substitutions);
+    EXPECT_EQ(tables.table(TableKind::Substitutions), defaultTable(TableKind::Substitutions));
+    EXPECT_TRUE(tables.isChanged(TableKind::Substitutions));
+    EXPECT_EQ(events, QStringList{"reset DEF"});
+}
+
+TEST_F(ConnectionTablesTest, LoadingAFileSetsTheFlagAndSavingLeavesIt) {
+    ConnectionTable saved = DefaultHeader();
+    saved.setCell(2, 4, QString::fromUtf8("Łódź"));
+    const QString path = dir.filePath(QStringLiteral("nag.ccv"));
+    saved.saveToFile(path);
+
+    tables.loadFile(TableKind::Header, path);
+    EXPECT_EQ(tables.table(TableKind::Header), saved);
+    EXPECT_TRUE(tables.isChanged(TableKind::Header));
+    EXPECT_EQ(events, (QStringList{"reset NAG", "flag NAG 1"}));
+
+    tables.setChanged(TableKind::Header, false);
+    const QString copy = dir.filePath(QStringLiteral("kopia.ccv"));
+    tables.saveFile(TableKind::Header, copy);
+    EXPECT_FALSE(tables.isChanged(TableKind::Header));
+    ConnectionTable back;
+    back.loadFromFile(copy);
+    EXPECT_EQ(back, saved);
+}
+
+TEST_F(ConnectionTablesTest, AFileThatCannotBeReadChangesNothing) {
+    tables.setCell(TableKind::Rows, 4, 1, QStringLiteral("keep"));
+    const ConnectionTable before = tables.table(TableKind::Rows);
+    events.clear();
+    EXPECT_THROW(tables.loadFile(TableKind::Rows, dir.filePath(QStringLiteral("brak/none.ccv"))), Error);
+    EXPECT_EQ(tables.table(TableKind::Rows), before);
+    EXPECT_FALSE(tables.isChanged(TableKind::Rows));
+    EXPECT_TRUE(events.isEmpty()) << events.join(u',').toStdString();
 }

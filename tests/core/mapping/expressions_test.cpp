@@ -1,6 +1,8 @@
-#include "import/csv_parser.h"
 #include "mapping/connection_table.h"
 #include "mapping/expressions.h"
+#include "text/line_parser.h"
+
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ TEST(FirstNumber, FirstRunOfDigits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(FirstNumber(QString::fromUtf8(c.text)), c.number);
+        EXPECT_EQ(firstNumber(QString::fromUtf8(c.text)), c.number);
     }
 }
 
@@ -38,26 +40,25 @@ namespace {
 class Expressions : public ::testing::Test {
 protected:
     Expressions()
-        : parser(
-              tcsvParser::CreateWithLine(QString::fromUtf8(" 2018-01-05;Sklep ;-;3;  Przelew"), u';', u',', 1, true)) {
-        NewSubstitutionTable(substitutions);
+        : parser(QString::fromUtf8(" 2018-01-05;Sklep ;-;3;  Przelew"), LineFormat{u';', u',', 1}, true),
+          substitutions(defaultTable(TableKind::Substitutions)) {
         substitutions.setCell(1, 3, QString::fromUtf8("Oddział"));
     }
 
     struct Outcome {
         EvalResult result;
-        QString value; // ValueText after a value
+        QString value; // valueText after a value
         bool skip;
     };
 
     Outcome Default(const QString& text) {
-        parser.ValueText = QStringLiteral("<before>");
+        parser.valueText = QStringLiteral("<before>");
         EvalContext context(parser, &substitutions);
-        const EvalResult result = EvalDefaultValue(text, context);
-        return {result, result == EvalResult::Value ? parser.ValueText : QString(), context.skipColumn};
+        const EvalResult result = evalDefaultValue(text, context);
+        return {result, result == EvalResult::Value ? parser.valueText : QString(), context.skipColumn};
     }
 
-    tcsvParser parser;
+    LineParser parser;
     ConnectionTable substitutions;
 };
 
@@ -130,13 +131,13 @@ TEST_F(Expressions, DefaultValues) {
     }
 }
 
-TEST_F(Expressions, NoValueAndSyntaxErrorLeaveValueTextAlone) {
+TEST_F(Expressions, NoValueAndSyntaxErrorLeavevalueTextAlone) {
     for (const char* text : {"#(@7)", "#(@2", "   "}) {
         SCOPED_TRACE(text);
-        parser.ValueText = QStringLiteral("<before>");
+        parser.valueText = QStringLiteral("<before>");
         EvalContext context(parser, &substitutions);
-        EvalDefaultValue(QString::fromLatin1(text), context);
-        EXPECT_EQ(parser.ValueText, QStringLiteral("<before>"));
+        evalDefaultValue(QString::fromLatin1(text), context);
+        EXPECT_EQ(parser.valueText, QStringLiteral("<before>"));
         EXPECT_FALSE(context.valueFromDefault);
     }
 }
@@ -147,16 +148,15 @@ TEST_F(Expressions, SubstitutionTextIsNotTrimmedButTheResultIs) {
     EXPECT_EQ(Default(QStringLiteral("#(5)")).value, QStringLiteral("five"));
     // Without a substitution table every substitution inserts nothing.
     EvalContext context(parser, nullptr);
-    EXPECT_EQ(EvalDefaultValue(u"#(3)", context), EvalResult::NoValue);
+    EXPECT_EQ(evalDefaultValue(u"#(3)", context), EvalResult::NoValue);
 }
 
 TEST(ExpressionsLong, LongTextsAndHighFieldNumbersWork) {
     QStringList fields;
     for (int i = 1; i <= 300; ++i)
         fields << QStringLiteral("f%1").arg(i);
-    tcsvParser parser = tcsvParser::CreateWithLine(fields.join(u';'), u';', u',', 1, true);
-    ConnectionTable substitutions;
-    NewSubstitutionTable(substitutions);
+    LineParser parser(fields.join(u';'), LineFormat{u';', u',', 1}, true);
+    ConnectionTable substitutions = defaultTable(TableKind::Substitutions);
     substitutions.setRowCount(301);
     substitutions.setCell(1, 300, QStringLiteral("s300"));
 
@@ -177,13 +177,13 @@ TEST(ExpressionsLong, LongTextsAndHighFieldNumbersWork) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.left(40).toStdString());
         EvalContext context(parser, &substitutions);
-        ASSERT_EQ(EvalDefaultValue(c.text, context), EvalResult::Value);
-        EXPECT_EQ(parser.ValueText, c.value);
+        ASSERT_EQ(evalDefaultValue(c.text, context), EvalResult::Value);
+        EXPECT_EQ(parser.valueText, c.value);
     }
     EvalContext context(parser, &substitutions, QStringLiteral("#(@300)"));
-    ASSERT_TRUE(EvalCondition(u"@IF(300|f300|DEF)", context));
+    ASSERT_TRUE(evalCondition(u"@IF(300|f300|DEF)", context));
     EXPECT_TRUE(context.valueFromDefault);
-    EXPECT_EQ(parser.ValueText, QStringLiteral("f300"));
+    EXPECT_EQ(parser.valueText, QStringLiteral("f300"));
 }
 
 TEST_F(Expressions, Conditions) {
@@ -229,24 +229,46 @@ TEST_F(Expressions, Conditions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        parser.ValueText.clear();
+        parser.valueText.clear();
         EvalContext context(parser, &substitutions, QString::fromUtf8(c.defaultText));
-        const bool ok = EvalCondition(QString::fromUtf8(c.text), context);
+        const bool ok = evalCondition(QString::fromUtf8(c.text), context);
         EXPECT_EQ(ok, c.effect != Error);
         EXPECT_EQ(context.abandonLine, c.effect == Abort);
         EXPECT_EQ(context.skipColumn, c.effect == Skip);
         EXPECT_EQ(context.valueFromDefault, c.effect == Def);
         if (c.effect == Def) {
-            EXPECT_EQ(parser.ValueText, QString::fromUtf8(c.defaultText));
+            EXPECT_EQ(parser.valueText, QString::fromUtf8(c.defaultText));
         }
     }
 }
 
 TEST_F(Expressions, DefEvaluatesTheRowsOwnDefault) {
     EvalContext context(parser, &substitutions, QStringLiteral("#(@2) / #(3)"));
-    ASSERT_TRUE(EvalCondition(u"@IF(3|-|DEF)", context));
+    ASSERT_TRUE(evalCondition(u"@IF(3|-|DEF)", context));
     EXPECT_TRUE(context.valueFromDefault);
-    EXPECT_EQ(parser.ValueText, QString::fromUtf8("Sklep / Oddział"));
-    context.ClearMarks();
+    EXPECT_EQ(parser.valueText, QString::fromUtf8("Sklep / Oddział"));
+    context.clearMarks();
     EXPECT_FALSE(context.valueFromDefault || context.skipColumn || context.abandonLine);
+}
+
+TEST_F(Expressions, FieldsAndSubstitutionTextsOfTheContext) {
+    substitutions.setCell(1, 7, QStringLiteral("  siedem "));
+    EvalContext context(parser, &substitutions);
+    struct Case {
+        int n;
+        const char* field;
+        const char* substitution;
+    } cases[] = {
+        {-1, "", ""},       {0, "", ""}, {1, "2018-01-05", ""}, {2, "Sklep", ""}, {3, "-", "Oddział"},
+        {5, "Przelew", ""}, {6, "", ""}, {7, "", "  siedem "},  {40, "", ""},     {41, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(context.field(c.n), QString::fromUtf8(c.field));
+        // Column 1 of the row, unchanged (column 0 holds the row's number).
+        EXPECT_EQ(context.substitutionText(c.n), QString::fromUtf8(c.substitution));
+    }
+    EvalContext without(parser, nullptr);
+    EXPECT_EQ(without.substitutionText(3), QString());
+    EXPECT_EQ(without.field(2), QStringLiteral("Sklep"));
 }

@@ -1,28 +1,39 @@
 #include "common/date_value.h"
-#include "common/error.h"
 #include "statement/statement_table.h"
 
+#include "qt_printers.h"
+
+#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace jpkwb;
 
 namespace {
 
-using T = StatementTable;
-
-// Appends and posts one row with a number and a description.
-void AddRow(StatementTable& table, int number, const QString& description = QString()) {
-    table.append();
-    table.setInteger(T::NumerWiersza, number);
+// A row with a number and, when given, a description.
+StatementRow NumberedRow(int number, const QString& description = QString()) {
+    StatementRow row;
+    row.setInteger(kRowNumberColumn, number);
     if (!description.isNull())
-        table.setText(T::OpisOperacji, description);
-    table.post();
+        row.setText(kDescriptionColumn, description);
+    return row;
+}
+
+void AddRow(StatementTable& table, int number, const QString& description = QString()) {
+    table.appendRow(NumberedRow(number, description));
 }
 
 QList<int> Numbers(const StatementTable& table) {
     QList<int> out;
     for (int i = 0; i < table.rowCount(); ++i)
-        out << table.row(i).integer(T::NumerWiersza);
+        out << table.row(i).integer(kRowNumberColumn);
+    return out;
+}
+
+QList<int> Numbers(const QList<StatementRow>& rows) {
+    QList<int> out;
+    for (const StatementRow& row : rows)
+        out << row.integer(kRowNumberColumn);
     return out;
 }
 
@@ -35,72 +46,75 @@ TEST(StatementTable, ColumnDescriptors) {
         const char* label;
         ColumnType type;
         int width;
-        const char* format;
         const char* typeWord;
     } cases[] = {
-        {"NumerWiersza", "Numer wiersza", ColumnType::Integer, 0, "", "Integer"},
-        {"DataOperacji", "Data operacji", ColumnType::Date, 0, "", "Date"},
-        {"NazwaPodmiotu", "Nazwa podmiotu", ColumnType::Text, 128, "", "String[128]"},
-        {"OpisOperacji", "Opis operacji", ColumnType::Text, 128, "", "String[128]"},
-        {"KwotaOperacji", "Kwota operacji", ColumnType::Float, 0, ",0.00", "Float"},
-        {"SaldoOperacji", "Saldo operacji", ColumnType::Float, 0, ",0.00", "Float"},
+        {"NumerWiersza", "Numer wiersza", ColumnType::Integer, 0, "Integer"},
+        {"DataOperacji", "Data operacji", ColumnType::Date, 0, "Date"},
+        {"NazwaPodmiotu", "Nazwa podmiotu", ColumnType::Text, 128, "String[128]"},
+        {"OpisOperacji", "Opis operacji", ColumnType::Text, 128, "String[128]"},
+        {"KwotaOperacji", "Kwota operacji", ColumnType::Amount, 0, "Float"},
+        {"SaldoOperacji", "Saldo operacji", ColumnType::Amount, 0, "Float"},
     };
-    ASSERT_EQ(table.columnCount(), 6);
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(kStatementColumnCount, 6);
+    for (int i = 0; i < kStatementColumnCount; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const ColumnDescriptor& d = table.column(i);
-        EXPECT_EQ(d.name, QLatin1String(c.name));
-        EXPECT_EQ(d.displayLabel, QLatin1String(c.label));
-        EXPECT_EQ(d.type, c.type);
-        EXPECT_EQ(d.width, c.width);
-        EXPECT_EQ(d.displayFormat, QLatin1String(c.format));
-        EXPECT_EQ(d.LongestSeen, 0);
-        EXPECT_EQ(ColumnTypeWord(d), QLatin1String(c.typeWord));
-        EXPECT_EQ(table.findColumn(QString::fromLatin1(c.name).toLower()), i);
-        EXPECT_EQ(table.findColumn(QString::fromLatin1(c.name).toUpper()), i);
+        const ColumnInfo& info = columnInfo(i);
+        EXPECT_EQ(info.name, QLatin1String(c.name));
+        EXPECT_EQ(info.displayLabel, QLatin1String(c.label));
+        EXPECT_EQ(info.type, c.type);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(table.longestSeen().of(i), 0);
+        EXPECT_EQ(columnTypeWord(i), QLatin1String(c.typeWord));
+        EXPECT_EQ(findColumn(QString::fromLatin1(c.name)), i);
+        EXPECT_EQ(findColumn(QString::fromLatin1(c.name).toLower()), i);
+        EXPECT_EQ(findColumn(QString::fromLatin1(c.name).toUpper()), i);
     }
-    EXPECT_EQ(table.findColumn(u"Kwota"), -1);
-    EXPECT_EQ(table.findColumn(u""), -1);
+    EXPECT_EQ(findColumn(u"Kwota"), -1);
+    EXPECT_EQ(findColumn(u""), -1);
 }
 
-TEST(StatementTable, AppendedRowStartsEmptyAndPostKeepsOrder) {
+TEST(StatementTable, NewRowStartsEmptyAndAppendingKeepsOrder) {
+    StatementRow fresh;
+    EXPECT_TRUE(fresh.isEmpty());
+    for (int c = 0; c < kStatementColumnCount; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(fresh.isNull(c));
+        EXPECT_FALSE(fresh.value(c).isValid());
+    }
+
     StatementTable table;
-    table.append();
-    EXPECT_EQ(table.state(), T::State::Insert);
-    EXPECT_EQ(table.rowCount(), 0); // not counted before it is posted
-    for (int c = 0; c < T::kColumnCount; ++c)
-        EXPECT_TRUE(table.current().isNull(c)) << c;
-    table.setFloat(T::KwotaOperacji, 0); // a value of 0 is a value, not an empty column
-    table.post();
+    StatementRow row;
+    row.setAmount(kAmountColumn, 0); // a value of 0 is a value, not an empty column
+    table.appendRow(row);
     ASSERT_EQ(table.rowCount(), 1);
-    EXPECT_FALSE(table.row(0).isNull(T::KwotaOperacji));
-    EXPECT_TRUE(table.row(0).isNull(T::SaldoOperacji));
-    EXPECT_FALSE(table.row(0).value(T::KwotaOperacji).isNull());
-    EXPECT_FALSE(table.row(0).value(T::SaldoOperacji).isValid());
+    EXPECT_FALSE(table.row(0).isNull(kAmountColumn));
+    EXPECT_TRUE(table.row(0).isNull(kBalanceColumn));
+    EXPECT_FALSE(table.row(0).value(kAmountColumn).isNull());
+    EXPECT_EQ(table.row(0).value(kAmountColumn), QVariant(0.0));
+    EXPECT_FALSE(table.row(0).value(kBalanceColumn).isValid());
 
     for (int n : {5, 3, 9})
         AddRow(table, n);
     EXPECT_EQ(Numbers(table), (QList<int>{0, 5, 3, 9}));
-    EXPECT_EQ(table.currentRow(), 3);
 }
 
-TEST(StatementTable, CancelledAppendLeavesNothing) {
-    StatementTable table;
-    AddRow(table, 1);
-    AddRow(table, 2);
-    table.setCurrentRow(0);
-    int posts = 0, inserted = 0;
-    QObject::connect(&table, &T::afterPost, [&] { ++posts; });
-    QObject::connect(&table, &T::rowsInserted, [&] { ++inserted; });
-    table.append();
-    table.setInteger(T::NumerWiersza, 3);
-    table.cancel();
-    EXPECT_EQ(Numbers(table), (QList<int>{1, 2}));
-    EXPECT_EQ(table.currentRow(), 0); // back where it was
-    EXPECT_EQ(table.state(), T::State::Browse);
-    EXPECT_EQ(posts, 0);
-    EXPECT_EQ(inserted, 0);
+TEST(StatementTable, InsertPutsTheRowAtItsPlace) {
+    struct Case {
+        int index;
+        QList<int> numbers;
+    } cases[] = {
+        {0, {7, 1, 2, 3}},  {1, {1, 7, 2, 3}}, {3, {1, 2, 3, 7}}, {-5, {7, 1, 2, 3}}, // before the first: first
+        {99, {1, 2, 3, 7}},                                                           // beyond the last: last
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        StatementTable table;
+        for (int n : {1, 2, 3})
+            AddRow(table, n);
+        table.insertRow(c.index, NumberedRow(7));
+        EXPECT_EQ(Numbers(table), c.numbers);
+    }
 }
 
 TEST(StatementTable, TextKeepsWindows1250CharactersAndIsCutToTheWidth) {
@@ -111,6 +125,7 @@ TEST(StatementTable, TextKeepsWindows1250CharactersAndIsCutToTheWidth) {
         {QString::fromUtf8("Zażółć gęślą jaźń"), QString::fromUtf8("Zażółć gęślą jaźń")},
         {QString::fromUtf8("Sklep 漢字 €5"), QString::fromUtf8("Sklep  €5")},
         {QString(130, u'x'), QString(128, u'x')},
+        {QString(129, u'z'), QString(128, u'z')},
         {QString(128, u'y'), QString(128, u'y')},
         // characters the code page lacks go before the text is cut: 129 letters and one lost
         {QString(100, u'a') + QString::fromUtf8("漢") + QString(29, u'b'), QString(100, u'a') + QString(28, u'b')},
@@ -119,125 +134,200 @@ TEST(StatementTable, TextKeepsWindows1250CharactersAndIsCutToTheWidth) {
     StatementTable table;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offered.toStdString());
-        table.append();
-        table.setText(T::NazwaPodmiotu, c.offered);
-        table.post();
-        const StatementRow& row = table.row(table.rowCount() - 1);
-        EXPECT_EQ(row.text(T::NazwaPodmiotu), c.stored);
-        EXPECT_FALSE(row.isNull(T::NazwaPodmiotu)); // an empty text is a value
+        StatementRow row;
+        row.setText(kCounterpartyColumn, c.offered);
+        table.appendRow(row);
+        const StatementRow& stored = table.row(table.rowCount() - 1);
+        EXPECT_EQ(stored.text(kCounterpartyColumn), c.stored);
+        EXPECT_FALSE(stored.isNull(kCounterpartyColumn)); // an empty text is a value
     }
     // Storing a text never touches LongestSeen: the import raises it with the offered length.
-    EXPECT_EQ(table.column(T::NazwaPodmiotu).LongestSeen, 0);
+    EXPECT_EQ(table.longestSeen().of(kCounterpartyColumn), 0);
 }
 
 TEST(StatementTable, LongestSeenOnlyRisesAndSurvivesEmptying) {
     StatementTable table;
-    table.raiseLongestSeen(T::OpisOperacji, 130);
-    table.raiseLongestSeen(T::OpisOperacji, 12);
-    EXPECT_EQ(table.column(T::OpisOperacji).LongestSeen, 130);
-    EXPECT_EQ(table.column(T::NazwaPodmiotu).LongestSeen, 0);
+    int changes = 0;
+    QObject::connect(&table, &StatementTable::longestSeenChanged, [&] { ++changes; });
+    table.raiseLongestSeen(kDescriptionColumn, 130);
+    table.raiseLongestSeen(kDescriptionColumn, 12);
+    table.raiseLongestSeen(kDescriptionColumn, 130);
+    EXPECT_EQ(table.longestSeen().of(kDescriptionColumn), 130);
+    EXPECT_EQ(table.longestSeen().of(kCounterpartyColumn), 0);
+    EXPECT_EQ(changes, 1); // only the raise itself is told
     AddRow(table, 1);
-    table.emptyTable();
+    table.clear();
     EXPECT_EQ(table.rowCount(), 0);
-    EXPECT_EQ(table.currentRow(), -1);
-    EXPECT_EQ(table.column(T::OpisOperacji).LongestSeen, 130);
+    EXPECT_EQ(table.longestSeen().of(kDescriptionColumn), 130);
+
+    LongestSeen seen;
+    EXPECT_TRUE(seen.raise(kCounterpartyColumn, 5));
+    EXPECT_FALSE(seen.raise(kCounterpartyColumn, 5));
+    EXPECT_FALSE(seen.raise(kCounterpartyColumn, 4));
+    EXPECT_EQ(seen.of(kCounterpartyColumn), 5);
 }
 
-TEST(StatementTable, PassOverAllRowsEndsOnTheLastRow) {
+TEST(StatementTable, SnapshotPassesOverAllRowsInOrderAndStaysWhileTheTableChanges) {
     StatementTable table;
-    table.first();
-    EXPECT_TRUE(table.eof());
+    EXPECT_TRUE(table.rows().isEmpty());
     for (int n : {10, 20, 30})
         AddRow(table, n);
-    QList<int> seen;
-    for (table.first(); !table.eof(); table.next())
-        seen << table.current().integer(T::NumerWiersza);
-    EXPECT_EQ(seen, (QList<int>{10, 20, 30}));
-    EXPECT_EQ(table.currentRow(), 2);
-    table.prior();
-    EXPECT_EQ(table.currentRow(), 1);
-    table.last();
-    EXPECT_EQ(table.currentRow(), 2);
-    EXPECT_TRUE(table.eof());
+    const QList<StatementRow> snapshot = table.rows();
+    EXPECT_EQ(Numbers(snapshot), (QList<int>{10, 20, 30}));
+    table.setRow(1, NumberedRow(21));
+    table.removeRow(0);
+    AddRow(table, 40);
+    EXPECT_EQ(Numbers(snapshot), (QList<int>{10, 20, 30}));
+    EXPECT_EQ(Numbers(table), (QList<int>{21, 30, 40}));
 }
 
-TEST(StatementTable, EditCurrentRowAndMovingPostsThePendingEdit) {
+TEST(StatementTable, SetRowChangesOnlyThatRow) {
     StatementTable table;
     for (int n : {1, 2, 3})
         AddRow(table, n);
-    QList<int> changed;
-    QObject::connect(&table, &T::rowChanged, [&](int row) { changed << row; });
-    table.setCurrentRow(1);
-    table.edit();
-    table.setFloat(T::SaldoOperacji, 100.25);
-    EXPECT_EQ(table.current().number(T::SaldoOperacji), 100.25); // the buffer is what the row shows
-    EXPECT_TRUE(table.row(1).isNull(T::SaldoOperacji));          // the row itself not yet
-    table.next();                                                // moving posts
-    EXPECT_EQ(table.row(1).number(T::SaldoOperacji), 100.25);
-    EXPECT_EQ(table.currentRow(), 2);
-    EXPECT_EQ(changed, QList<int>{1});
+    QList<std::pair<int, int>> changed;
+    QObject::connect(&table, &StatementTable::rowsChanged, [&](int first, int last) { changed.append({first, last}); });
+    StatementRow edited = table.row(1);
+    edited.setAmount(kBalanceColumn, 100.25);
+    EXPECT_TRUE(table.row(1).isNull(kBalanceColumn)); // a copy: the row itself not yet
+    table.setRow(1, edited);
+    EXPECT_EQ(table.row(1).number(kBalanceColumn), 100.25);
+    EXPECT_EQ(table.row(1).integer(kRowNumberColumn), 2);
+    EXPECT_TRUE(table.row(0).isNull(kBalanceColumn));
+    EXPECT_TRUE(table.row(2).isNull(kBalanceColumn));
+    EXPECT_EQ(changed, (QList<std::pair<int, int>>{{1, 1}}));
 
-    table.edit();
-    table.setNull(T::NumerWiersza);
-    table.cancel();
-    EXPECT_EQ(table.row(2).integer(T::NumerWiersza), 3);
-
-    // Setting columns outside editing changes nothing.
-    table.setInteger(T::NumerWiersza, 99);
-    EXPECT_EQ(table.row(2).integer(T::NumerWiersza), 3);
+    // Rows outside the table are neither set nor removed.
+    for (int index : {-1, 3, 99}) {
+        SCOPED_TRACE(index);
+        table.setRow(index, NumberedRow(99));
+        table.removeRow(index);
+        EXPECT_EQ(Numbers(table), (QList<int>{1, 2, 3}));
+    }
+    EXPECT_EQ(changed.size(), 1);
 }
 
 TEST(StatementTable, SetValueByNameAndByType) {
-    StatementTable table;
-    table.append();
-    table.setValue(QStringLiteral("dataoperacji"), QDate(2018, 1, 5));
-    table.setValue(QStringLiteral("KWOTAOPERACJI"), -150.5);
-    table.setValue(QStringLiteral("NumerWiersza"), 12);
-    table.setValue(QStringLiteral("OpisOperacji"), QStringLiteral("Przelew"));
-    try {
-        table.setValue(QStringLiteral("Kwota"), 1.0);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Brak szukanego pola [Kwota] ???"));
+    struct Case {
+        const char* name;
+        QVariant value;
+    } cases[] = {
+        {"dataoperacji", QDate(2018, 1, 5)},
+        {"KWOTAOPERACJI", -150.5},
+        {"NumerWiersza", 12},
+        {"OpisOperacji", QStringLiteral("Przelew")},
+    };
+    StatementRow row;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int column = findColumn(QString::fromLatin1(c.name));
+        ASSERT_GE(column, 0);
+        EXPECT_TRUE(row.setValue(column, c.value));
     }
-    table.post();
-    const StatementRow& row = table.row(0);
-    EXPECT_EQ(row.number(T::DataOperacji), EncodeDate(2018, 1, 5));
-    EXPECT_EQ(row.value(T::DataOperacji).toDate(), QDate(2018, 1, 5));
-    EXPECT_EQ(row.number(T::KwotaOperacji), -150.5);
-    EXPECT_EQ(row.integer(T::NumerWiersza), 12);
-    EXPECT_EQ(row.text(T::OpisOperacji), QStringLiteral("Przelew"));
-    EXPECT_TRUE(row.isNull(T::NazwaPodmiotu));
+    // A name that is no column finds none, and no column takes a value.
+    EXPECT_EQ(findColumn(u"Kwota"), -1);
+    const StatementRow before = row;
+    EXPECT_FALSE(row.setValue(findColumn(u"Kwota"), 1.0));
+    EXPECT_EQ(row, before);
+
+    StatementTable table;
+    table.appendRow(row);
+    const StatementRow& stored = table.row(0);
+    EXPECT_EQ(stored.number(kOperationDateColumn), EncodeDate(2018, 1, 5));
+    EXPECT_EQ(stored.value(kOperationDateColumn).toDate(), QDate(2018, 1, 5));
+    EXPECT_EQ(stored.number(kAmountColumn), -150.5);
+    EXPECT_EQ(stored.integer(kRowNumberColumn), 12);
+    EXPECT_EQ(stored.text(kDescriptionColumn), QStringLiteral("Przelew"));
+    EXPECT_TRUE(stored.isNull(kCounterpartyColumn));
+    EXPECT_TRUE(stored.isNull(kBalanceColumn));
 }
 
-TEST(StatementTable, DeleteAsksTheHook) {
+TEST(StatementTable, SetValueRefusesWhatDoesNotConvertAndEmptiesForAnEmptyVariant) {
+    struct Case {
+        int column;
+        QVariant value;
+        bool accepted;
+    } cases[] = {
+        {kAmountColumn, QStringLiteral("abc"), false},
+        {kRowNumberColumn, QStringLiteral("x1"), false},
+        {kOperationDateColumn, QDate(), false},
+        {kOperationDateColumn, QStringLiteral("jutro"), false},
+        {kAmountColumn, QVariant(), true},
+        {kCounterpartyColumn, QVariant(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        StatementRow row;
+        row.setInteger(kRowNumberColumn, 3);
+        row.setDate(kOperationDateColumn, EncodeDate(2018, 1, 5));
+        row.setText(kCounterpartyColumn, QStringLiteral("Sklep"));
+        row.setAmount(kAmountColumn, 7.5);
+        const StatementRow before = row;
+        EXPECT_EQ(row.setValue(c.column, c.value), c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(row.isNull(c.column));
+        } else {
+            EXPECT_EQ(row, before);
+        }
+    }
+}
+
+TEST(StatementTable, RemoveTakesTheRowWithoutAsking) {
     StatementTable table;
     for (int n : {1, 2, 3})
         AddRow(table, n, QStringLiteral("op %1").arg(n));
-    QList<int> asked;
-    bool answer = false;
-    table.setBeforeDelete([&](int row) {
-        asked << row;
-        return answer;
-    });
-    int deleted = 0;
-    QObject::connect(&table, &T::afterDelete, [&] { ++deleted; });
-    table.setCurrentRow(1);
-    EXPECT_FALSE(table.deleteCurrent());
-    EXPECT_EQ(Numbers(table), (QList<int>{1, 2, 3}));
-    EXPECT_EQ(table.currentRow(), 1);
-    answer = true;
-    EXPECT_TRUE(table.deleteCurrent());
+    table.removeRow(1);
     EXPECT_EQ(Numbers(table), (QList<int>{1, 3}));
-    EXPECT_EQ(table.currentRow(), 1);
-    EXPECT_EQ(asked, (QList<int>{1, 1}));
-    EXPECT_EQ(deleted, 1);
-    table.setCurrentRow(0);
-    EXPECT_TRUE(table.deleteCurrent());
-    EXPECT_TRUE(table.deleteCurrent());
+    table.removeRow(0);
+    table.removeRow(0);
     EXPECT_EQ(table.rowCount(), 0);
-    EXPECT_EQ(table.currentRow(), -1);
-    EXPECT_FALSE(table.deleteCurrent());
+    table.removeRow(0);
+    EXPECT_EQ(table.rowCount(), 0);
+}
+
+TEST(StatementTable, StageStartsFromTheTableAndApplyTakesOverTheRun) {
+    StatementTable table;
+    for (int n : {1, 2})
+        AddRow(table, n);
+    table.raiseLongestSeen(kCounterpartyColumn, 40);
+
+    StagedRows staged = table.stage();
+    EXPECT_FALSE(staged.touched);
+    EXPECT_TRUE(staged.rows.isEmpty());
+    EXPECT_EQ(staged.longestSeen.of(kCounterpartyColumn), 40);
+
+    // A run that did not touch the rows leaves them, but its LongestSeen counts.
+    staged.rows = {NumberedRow(9)};
+    staged.longestSeen.raise(kDescriptionColumn, 140);
+    table.apply(staged);
+    EXPECT_EQ(Numbers(table), (QList<int>{1, 2}));
+    EXPECT_EQ(table.longestSeen().of(kDescriptionColumn), 140);
+    EXPECT_EQ(table.longestSeen().of(kCounterpartyColumn), 40);
+
+    struct Case {
+        const char* name;
+        bool replace;
+        QList<int> staged;
+        QList<int> after;
+    } cases[] = {
+        {"appended", false, {7, 8}, {1, 2, 7, 8}},
+        {"replacing", true, {7, 8}, {7, 8}},
+        {"replacing with nothing", true, {}, {}},
+        {"appending nothing", false, {}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementTable target;
+        for (int n : {1, 2})
+            AddRow(target, n);
+        StagedRows run = target.stage();
+        run.touched = true;
+        run.replace = c.replace;
+        for (int n : c.staged)
+            run.rows.append(NumberedRow(n));
+        target.apply(run);
+        EXPECT_EQ(Numbers(target), c.after);
+    }
 }
 
 // A recorder of the signals that a table model follows, in order.
@@ -245,15 +335,14 @@ class SignalLog : public ::testing::Test {
 protected:
     void SetUp() override {
         auto log = [this](const char* what) { return [this, what](auto... args) { record(what, args...); }; };
-        QObject::connect(&table, &T::rowsAboutToBeInserted, log("aboutToInsert"));
-        QObject::connect(&table, &T::rowsInserted, log("inserted"));
-        QObject::connect(&table, &T::rowsAboutToBeRemoved, log("aboutToRemove"));
-        QObject::connect(&table, &T::rowsRemoved, log("removed"));
-        QObject::connect(&table, &T::rowChanged, log("changed"));
-        QObject::connect(&table, &T::tableAboutToBeReset, log("aboutToReset"));
-        QObject::connect(&table, &T::tableReset, log("reset"));
-        QObject::connect(&table, &T::afterPost, log("afterPost"));
-        QObject::connect(&table, &T::afterDelete, log("afterDelete"));
+        QObject::connect(&table, &StatementTable::rowsAboutToBeInserted, log("aboutToInsert"));
+        QObject::connect(&table, &StatementTable::rowsInserted, log("inserted"));
+        QObject::connect(&table, &StatementTable::rowsAboutToBeRemoved, log("aboutToRemove"));
+        QObject::connect(&table, &StatementTable::rowsRemoved, log("removed"));
+        QObject::connect(&table, &StatementTable::rowsChanged, log("changed"));
+        QObject::connect(&table, &StatementTable::aboutToBeReset, log("aboutToReset"));
+        QObject::connect(&table, &StatementTable::wasReset, log("reset"));
+        QObject::connect(&table, &StatementTable::rowCountChanged, log("count"));
     }
     template <typename... A> void record(const char* what, A... args) {
         QString entry = QString::fromLatin1(what);
@@ -261,6 +350,10 @@ protected:
         // The reset announcement must come before any row changed: the model sees the old count.
         if (entry == QLatin1String("aboutToReset"))
             rowsAtAnnouncement = table.rowCount();
+        // The count is told after the rows have changed.
+        if (entry.startsWith(QLatin1String("count "))) {
+            EXPECT_EQ(entry, QStringLiteral("count %1").arg(table.rowCount()));
+        }
         events << entry;
     }
     StatementTable table;
@@ -268,55 +361,81 @@ protected:
     int rowsAtAnnouncement = -1;
 };
 
-TEST_F(SignalLog, EachPostedRowIsAnnouncedWhileControlsAreEnabled) {
+TEST_F(SignalLog, EachChangeIsAnnouncedOutsideABulkUpdate) {
     AddRow(table, 1);
     AddRow(table, 2);
-    table.setCurrentRow(0);
-    table.edit();
-    table.setInteger(T::NumerWiersza, 7);
-    table.post();
-    table.deleteCurrent();
-    EXPECT_EQ(events,
-              (QStringList{"aboutToInsert 0 0", "inserted 0 0", "afterPost", "aboutToInsert 1 1", "inserted 1 1",
-                           "afterPost", "changed 0", "afterPost", "aboutToRemove 0 0", "removed 0 0", "afterDelete"}));
+    table.insertRow(1, NumberedRow(3));
+    StatementRow edited = table.row(0);
+    edited.setInteger(kRowNumberColumn, 7);
+    table.setRow(0, edited);
+    table.removeRow(0);
+    EXPECT_EQ(events, (QStringList{"aboutToInsert 0 0", "inserted 0 0", "count 1", "aboutToInsert 1 1", "inserted 1 1",
+                                   "count 2", "aboutToInsert 1 1", "inserted 1 1", "count 3", "changed 0 0",
+                                   "aboutToRemove 0 0", "removed 0 0", "count 2"}));
 }
 
-TEST_F(SignalLog, BulkAppendWhileDisabledSendsOneResetAtTheEnd) {
+TEST_F(SignalLog, BulkUpdateSendsOneResetAtTheEnd) {
     AddRow(table, 1);
     events.clear();
-    table.disableControls();
-    table.disableControls(); // nested: only the outer enable counts
-    for (int i = 0; i < 1000; ++i)
-        AddRow(table, i);
-    table.setCurrentRow(3);
-    table.edit();
-    table.setInteger(T::NumerWiersza, 0);
-    table.post();
-    table.enableControls();
-    EXPECT_EQ(events, QStringList{"aboutToReset"});
-    EXPECT_EQ(rowsAtAnnouncement, 1);
-    table.enableControls();
-    EXPECT_EQ(events, (QStringList{"aboutToReset", "reset"}));
+    {
+        StatementTable::BulkUpdate outer(table);
+        {
+            StatementTable::BulkUpdate inner(table); // nested: only the outer end counts
+            for (int i = 0; i < 1000; ++i)
+                AddRow(table, i);
+            StatementRow edited = table.row(3);
+            edited.setInteger(kRowNumberColumn, 0);
+            table.setRow(3, edited);
+            table.removeRow(5);
+            table.insertRow(0, NumberedRow(-1));
+        }
+        EXPECT_EQ(events, QStringList{"aboutToReset"});
+        EXPECT_EQ(rowsAtAnnouncement, 1);
+    }
+    EXPECT_EQ(events, (QStringList{"aboutToReset", "reset", "count 1001"}));
     EXPECT_EQ(table.rowCount(), 1001);
 }
 
-TEST_F(SignalLog, DisabledSpanWithoutChangesSendsNothing) {
+TEST_F(SignalLog, BulkUpdateWithoutChangesSendsNothing) {
     AddRow(table, 1);
     events.clear();
-    table.disableControls();
-    table.append();
-    table.cancel();
-    for (table.first(); !table.eof(); table.next()) {
+    {
+        StatementTable::BulkUpdate bulk(table);
+        for (int i = 0; i < table.rowCount(); ++i)
+            (void)table.row(i);
+        (void)table.rows();
+        table.setRow(5, NumberedRow(5)); // outside the table
+        table.removeRow(-1);
+        table.apply(table.stage()); // an untouched run
     }
-    table.enableControls();
     EXPECT_TRUE(events.isEmpty()) << events.join(u',').toStdString();
 }
 
-TEST_F(SignalLog, EmptyingIsOneReset) {
+TEST_F(SignalLog, EmptyingReplacingAndApplyingAreOneResetEach) {
     for (int i = 0; i < 5; ++i)
         AddRow(table, i);
     events.clear();
-    table.emptyTable();
-    EXPECT_EQ(events, (QStringList{"aboutToReset", "reset"}));
+    table.clear();
+    EXPECT_EQ(events, (QStringList{"aboutToReset", "reset", "count 0"}));
     EXPECT_EQ(rowsAtAnnouncement, 5);
+
+    events.clear();
+    table.replaceRows({NumberedRow(1), NumberedRow(2)});
+    EXPECT_EQ(events, (QStringList{"aboutToReset", "reset", "count 2"}));
+    EXPECT_EQ(rowsAtAnnouncement, 0);
+
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        events.clear();
+        StagedRows staged = table.stage();
+        staged.touched = true;
+        staged.replace = replace;
+        for (int i = 0; i < 300; ++i)
+            staged.rows.append(NumberedRow(i));
+        const int before = table.rowCount();
+        table.apply(staged);
+        EXPECT_EQ(events, (QStringList{"aboutToReset", "reset", QStringLiteral("count %1").arg(table.rowCount())}));
+        EXPECT_EQ(rowsAtAnnouncement, before);
+        EXPECT_EQ(table.rowCount(), replace ? 300 : before + 300);
+    }
 }

@@ -5,9 +5,7 @@
 #include "qt_printers.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +24,19 @@ QString FailureMessage(const QString& url, const QString& reason) {
     return QStringLiteral("Błąd pobierania z ") + url + u'\r' + reason;
 }
 
+// A sink that takes nothing, as a full disk does.
+class RefusingDevice : public QIODevice {
+public:
+    RefusingDevice() {
+        open(QIODevice::WriteOnly);
+        setErrorString(QStringLiteral("Brak miejsca na dysku"));
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
 class HttpDownloadTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,19 +52,31 @@ protected:
     RecordingUi ui;
 };
 
-TEST_F(HttpDownloadTest, StreamFormFetchesTheBodyWithTheRequestHeadersAndRewinds) {
+TEST_F(HttpDownloadTest, FetchesTheBodyWithTheRequestHeaders) {
     QByteArray received;
-    QBuffer stream(&received);
-    stream.open(QIODevice::ReadWrite);
+    QBuffer sink(&received);
+    sink.open(QIODevice::WriteOnly);
     const QString url = server.url(QStringLiteral("/plik.xsd"));
+    HttpDownload download(url, sink);
+    QSignalSpy finished(&download, &AsyncJob::finished);
 
-    EXPECT_TRUE(DownloadToStream(QStringLiteral("Pobieranie:plik.xsd"), url, stream, ui));
+    ui.waitFor(QStringLiteral("Pobieranie:plik.xsd"), download);
+    EXPECT_TRUE(download.isFinished());
+    EXPECT_TRUE(download.succeeded());
+    EXPECT_FALSE(download.wasCancelled());
+    EXPECT_TRUE(download.errorText().isEmpty()) << download.errorText().toStdString();
+    EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(received, body);
-    EXPECT_EQ(stream.pos(), 0);
+    EXPECT_EQ(download.received(), body.size());
+    // The download tells nothing itself: its caller decides what the user reads.
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
-    ASSERT_FALSE(ui.transferDone.isEmpty());
-    EXPECT_EQ(ui.transferDone.last(), body.size());
-    EXPECT_EQ(ui.transferTotals.last(), body.size());
+
+    // The progress counts the bytes up to the whole body, against the announced total.
+    ASSERT_FALSE(ui.progressReports.isEmpty());
+    EXPECT_EQ(ui.progressReports.last(), (std::pair<qint64, qint64>(body.size(), body.size())));
+    for (qsizetype i = 1; i < ui.progressReports.size(); ++i)
+        EXPECT_GT(ui.progressReports[i].first, ui.progressReports[i - 1].first) << i;
+    EXPECT_EQ(ui.progressEnds, 1);
 
     ASSERT_EQ(server.requests.size(), 1);
     const QByteArray& head = server.requests.first();
@@ -79,14 +102,23 @@ TEST_F(HttpDownloadTest, ErrorStatusOrRedirectFailsWithTheStatusAndWritesNothing
         SCOPED_TRACE(c.path);
         RecordingUi caseUi;
         QByteArray received;
-        QBuffer stream(&received);
-        stream.open(QIODevice::ReadWrite);
+        QBuffer sink(&received);
+        sink.open(QIODevice::WriteOnly);
         const QString url = server.url(QString::fromLatin1(c.path));
         server.requests.clear();
 
-        EXPECT_FALSE(DownloadToStream(QStringLiteral("x"), url, stream, caseUi));
-        EXPECT_EQ(caseUi.texts(), QStringList{FailureMessage(url, QString::fromLatin1(c.reason))});
+        HttpDownload download(url, sink);
+        QSignalSpy finished(&download, &AsyncJob::finished);
+        caseUi.waitFor(QStringLiteral("x"), download);
+        EXPECT_TRUE(download.isFinished());
+        EXPECT_FALSE(download.succeeded());
+        EXPECT_FALSE(download.wasCancelled());
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(download.errorText(), QString::fromLatin1(c.reason));
+        EXPECT_EQ(downloadFailedMessage(download), FailureMessage(url, QString::fromLatin1(c.reason)));
         EXPECT_TRUE(received.isEmpty());
+        EXPECT_EQ(download.received(), 0);
+        EXPECT_TRUE(caseUi.messages.isEmpty());
         // A redirect is not followed: the server sees one request only.
         EXPECT_EQ(server.requests.size(), 1);
     }
@@ -94,84 +126,75 @@ TEST_F(HttpDownloadTest, ErrorStatusOrRedirectFailsWithTheStatusAndWritesNothing
 
 TEST_F(HttpDownloadTest, CancelInTheMiddleStopsTheTransfer) {
     QByteArray received;
-    QBuffer stream(&received);
-    stream.open(QIODevice::ReadWrite);
-    ui.cancelAtBytes = 1;
+    QBuffer sink(&received);
+    sink.open(QIODevice::WriteOnly);
     const QString url = server.url(QStringLiteral("/wolno"));
+    // The stop is asked for once the first bytes have arrived; the server then sends nothing more.
+    ui.cancelWhen = [](qint64 done, qint64) { return done > 0; };
+    HttpDownload download(url, sink);
 
-    EXPECT_FALSE(DownloadToStream(QStringLiteral("x"), url, stream, ui));
-    EXPECT_EQ(ui.texts(), QStringList{FailureMessage(url, QStringLiteral("Przerwano pobieranie"))});
-    ASSERT_FALSE(ui.transferDone.isEmpty());
-    EXPECT_GT(ui.transferDone.last(), 0);
-    EXPECT_LT(ui.transferDone.last(), 2'000'000);
-    EXPECT_EQ(ui.transferTotals.last(), 2'000'000);
-    // What arrived before the stop stays in the caller's stream.
+    ui.waitFor(QStringLiteral("x"), download);
+    EXPECT_TRUE(ui.cancelled);
+    EXPECT_TRUE(download.isFinished());
+    EXPECT_TRUE(download.wasCancelled());
+    EXPECT_FALSE(download.succeeded());
+    EXPECT_EQ(download.errorText(), QStringLiteral("Przerwano pobieranie"));
+    EXPECT_EQ(downloadFailedMessage(download), FailureMessage(url, QStringLiteral("Przerwano pobieranie")));
+    ASSERT_FALSE(ui.progressReports.isEmpty());
+    EXPECT_GT(ui.progressReports.last().first, 0);
+    EXPECT_LT(ui.progressReports.last().first, 2'000'000);
+    EXPECT_EQ(ui.progressReports.last().second, 2'000'000);
+    EXPECT_EQ(ui.progressEnds, 1);
+    // What arrived before the stop stays in the caller's sink.
+    EXPECT_GT(received.size(), 0);
     EXPECT_LT(received.size(), 2'000'000);
+    EXPECT_EQ(download.received(), received.size());
 }
 
-TEST_F(HttpDownloadTest, FileFormKeepsTheFileOnlyAfterSuccess) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("pobrany.xsd"));
-
-    ASSERT_TRUE(DownloadToFile(QStringLiteral("x"), target, server.url(QStringLiteral("/plik.xsd")), ui));
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), body);
-    file.close();
-
-    struct Case {
-        const char* path;
-        qint64 cancelAt;
-    } failures[] = {{"/brak", -1}, {"/przeniesiony", -1}, {"/wolno", 1}};
-    for (const Case& c : failures) {
-        SCOPED_TRACE(c.path);
-        RecordingUi caseUi;
-        caseUi.cancelAtBytes = c.cancelAt;
-        ASSERT_TRUE(QFile::exists(target)); // the file of the earlier success, replaced or removed now
-        EXPECT_FALSE(DownloadToFile(QStringLiteral("x"), target, server.url(QString::fromLatin1(c.path)), caseUi));
-        EXPECT_FALSE(QFile::exists(target));
-        EXPECT_EQ(caseUi.messages.size(), 1);
-        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "no partial file is left aside";
-        RecordingUi againUi;
-        ASSERT_TRUE(DownloadToFile(QStringLiteral("x"), target, server.url(QStringLiteral("/plik.xsd")), againUi));
-    }
-}
-
-TEST_F(HttpDownloadTest, FileThatCannotBeCreatedFetchesNothing) {
-    const QString target = QStringLiteral("/nonexistent-folder-jpkwb/plik.xsd");
-    EXPECT_FALSE(DownloadToFile(QStringLiteral("x"), target, server.url(QStringLiteral("/plik.xsd")), ui));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Błąd możliwości zapisu do pliku ") + target + u'\r'))
-        << ui.messages[0].text.toStdString();
-    EXPECT_TRUE(server.requests.isEmpty());
+TEST_F(HttpDownloadTest, SinkThatTakesNothingFailsWithItsReason) {
+    RefusingDevice sink;
+    HttpDownload download(server.url(QStringLiteral("/plik.xsd")), sink);
+    ui.waitFor(QStringLiteral("x"), download);
+    EXPECT_TRUE(download.isFinished());
+    EXPECT_FALSE(download.succeeded());
+    EXPECT_EQ(download.errorText(), QStringLiteral("Brak miejsca na dysku"));
+    EXPECT_EQ(download.received(), 0);
 }
 
 TEST_F(HttpDownloadTest, HttpsIsSpokenAndAPlainServerFailsTheHandshake) {
     QString url = server.url(QStringLiteral("/plik.xsd"));
     url.replace(QStringLiteral("http://"), QStringLiteral("https://"));
     QByteArray received;
-    QBuffer stream(&received);
-    stream.open(QIODevice::ReadWrite);
-    EXPECT_FALSE(DownloadToStream(QStringLiteral("x"), url, stream, ui));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Błąd pobierania z ") + url + u'\r'));
-    EXPECT_FALSE(ui.messages[0].text.contains(QStringLiteral("Nieobsługiwany adres")));
+    QBuffer sink(&received);
+    sink.open(QIODevice::WriteOnly);
+    HttpDownload download(url, sink);
+    ui.waitFor(QStringLiteral("x"), download);
+    EXPECT_TRUE(download.isFinished());
+    EXPECT_FALSE(download.succeeded());
+    EXPECT_FALSE(download.errorText().isEmpty());
+    EXPECT_FALSE(download.errorText().startsWith(QStringLiteral("Nieobsługiwany adres")))
+        << download.errorText().toStdString();
+    EXPECT_TRUE(downloadFailedMessage(download).startsWith(QStringLiteral("Błąd pobierania z ") + url + u'\r'));
     EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(server.requests.isEmpty()); // no request went out in plain text
 }
 
-TEST(HttpGet, RefusesAddressesOtherThanHttp) {
+TEST(HttpDownload, RefusesAddressesOtherThanHttp) {
     for (const char* address :
-         {"ftp://127.0.0.1/plik.xsd", "file:///etc/hostname", "Schemat.xsd", "urn:x/schemat.xsd"}) {
+         {"ftp://127.0.0.1/plik.xsd", "file:///etc/hostname", "Schemat.xsd", "urn:x/schemat.xsd", ""}) {
         SCOPED_TRACE(address);
         RecordingUi ui;
         QByteArray received;
         QBuffer sink(&received);
         sink.open(QIODevice::WriteOnly);
-        const HttpGetResult result = HttpGet(QString::fromLatin1(address), sink, ui);
-        EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.errorText.startsWith(QStringLiteral("Nieobsługiwany adres")))
-            << result.errorText.toStdString();
+        HttpDownload download(QString::fromLatin1(address), sink);
+        QSignalSpy finished(&download, &AsyncJob::finished);
+        ui.waitFor(QStringLiteral("x"), download);
+        EXPECT_TRUE(download.isFinished());
+        EXPECT_EQ(finished.count(), 1); // told also when it fails at once
+        EXPECT_FALSE(download.succeeded());
+        EXPECT_TRUE(download.errorText().startsWith(QStringLiteral("Nieobsługiwany adres")))
+            << download.errorText().toStdString();
         EXPECT_TRUE(received.isEmpty());
     }
 }

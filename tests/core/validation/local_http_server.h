@@ -12,7 +12,6 @@
 
 #include <memory>
 
-
 class LocalHttpServer {
 public:
     struct Answer {

@@ -1,7 +1,6 @@
-#include "common/recording_ui.h"
-#include "jpk/xml_document.h"
 #include "validation/declaration_block.h"
 #include "validation/xml_validator.h"
+#include "xml/xml_document.h"
 
 #include "qt_printers.h"
 
@@ -17,10 +16,14 @@ namespace {
 const char kXsi[] = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
 const QString kNoBlock = QStringLiteral("Nie odnaleziono bloku właściwego dla dokumentów klasy deklaracji XML.");
 
+TEST(DeclarationBlock, MessageWhenNoneIsFound) {
+    EXPECT_EQ(noDeclarationBlockMessage(), kNoBlock);
+}
+
 struct ReadCase {
     const char* name;
     QString document;
-    QString presetSchema; // with cbh_GetFromXML unchecked when not empty
+    QString presetSchema; // with reading from the file turned off when not empty
     bool noDek = false;
     bool result;
     const char* block; // qualified name of xsdNode
@@ -233,24 +236,28 @@ protected:
 TEST_F(ReadNamespaceAndSchemaTest, FindsBlockNamespaceAndSchema) {
     for (const ReadCase& c : ReadCases()) {
         SCOPED_TRACE(c.name);
-        RecordingUi ui;
-        XmlValidator validator(ui);
-        validator.JvFilenameEdit_XML = write(c.document);
-        validator.chb_noDek = c.noDek;
+        XmlValidator validator;
+        validator.xmlFile = write(c.document);
+        validator.documentElementIsBlock = c.noDek;
         if (!c.presetSchema.isEmpty()) {
-            validator.fn_ShematXSD = c.presetSchema;
-            validator.cbh_GetFromXML = false;
+            validator.schema = c.presetSchema;
+            validator.readFromFile = false;
         }
-        EXPECT_EQ(validator.ReadNamespaceAndSchema(), c.result);
-        EXPECT_EQ(ui.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        if (!c.result)
+        const std::optional<ValidationReport> failed = validator.readNamespaceAndSchema();
+        EXPECT_EQ(!failed.has_value(), c.result);
+        if (!c.result) {
+            ASSERT_TRUE(failed.has_value());
+            EXPECT_EQ(failed->outcome, ValidationReport::Outcome::NoBlock);
+            EXPECT_FALSE(failed->isError()); // told as information
+            EXPECT_FALSE(failed->isValid());
+            EXPECT_EQ(failed->message, c.message);
+            EXPECT_FALSE(validator.xsdNode().has_value());
             continue;
+        }
         ASSERT_TRUE(validator.xsdNode().has_value());
         EXPECT_EQ(validator.xsdNode()->qualifiedName, QString::fromUtf8(c.block));
-        EXPECT_EQ(validator.ed_NameSpace, QString::fromUtf8(c.nameSpace));
-        EXPECT_EQ(validator.fn_ShematXSD, QString::fromUtf8(c.schema));
-        // Progress points: start, after clearing (only when the box is checked), after reading.
-        EXPECT_EQ(ui.eventPumps, c.presetSchema.isEmpty() ? 3 : 2);
+        EXPECT_EQ(validator.namespaceUri, QString::fromUtf8(c.nameSpace));
+        EXPECT_EQ(validator.schema, QString::fromUtf8(c.schema));
     }
 }
 
@@ -260,14 +267,14 @@ TEST_F(ReadNamespaceAndSchemaTest, StreamingScanAgreesWithTheTreeSearch) {
         if (c.noDek)
             continue;
         SCOPED_TRACE(c.name);
-        RecordingUi treeUi, scanUi;
         const XmlDocument document = XmlDocument::parse(c.document.toUtf8());
-        const XmlNode onTree = FindDeclarationBlock(document.documentElement(), treeUi);
-        const std::optional<XmlBlockInfo> scanned = FindDeclarationBlock(ScanXmlFile(write(c.document)), scanUi);
-        EXPECT_EQ(treeUi.texts(), scanUi.texts());
+        const XmlNode onTree = findDeclarationBlock(document.documentElement());
+        const std::optional<XmlBlockInfo> scanned = findDeclarationBlock(scanXmlFile(write(c.document)));
         ASSERT_EQ(bool(onTree), scanned.has_value());
+        EXPECT_EQ(scanned.has_value(), c.message.isEmpty());
         if (scanned) {
-            EXPECT_EQ(BlockInfoOf(onTree), *scanned);
+            EXPECT_EQ(blockInfoOf(onTree), *scanned);
+            EXPECT_EQ(scanned->qualifiedName, QString::fromUtf8(c.block));
         }
     }
 }
@@ -291,21 +298,22 @@ TEST_F(ReadNamespaceAndSchemaTest, FileThatCannotBeReadIsTheLoadError) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
-        RecordingUi ui;
-        XmlValidator validator(ui);
-        validator.JvFilenameEdit_XML = path;
-        EXPECT_FALSE(validator.Weryfikacja2());
-        ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_EQ(ui.messages[0].kind, UiMessage::Info);
-        EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Błąd wczytania pliku XML:\r")));
-        EXPECT_TRUE(ui.messages[0].text.contains(QString::fromUtf8(c.reason))) << ui.messages[0].text.toStdString();
+        XmlValidator validator;
+        validator.xmlFile = path;
+        const std::optional<ValidationReport> failed = validator.readNamespaceAndSchema();
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_EQ(failed->outcome, ValidationReport::Outcome::Unreadable);
+        EXPECT_FALSE(failed->isError()); // told as information
+        EXPECT_TRUE(failed->message.startsWith(QStringLiteral("Błąd wczytania pliku XML:\r")));
+        EXPECT_TRUE(failed->message.contains(QString::fromUtf8(c.reason))) << failed->message.toStdString();
     }
-    RecordingUi ui;
-    XmlValidator validator(ui);
-    validator.JvFilenameEdit_XML = dir.filePath(QStringLiteral("nie-ma.xml"));
-    EXPECT_FALSE(validator.ReadNamespaceAndSchema());
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Błąd wczytania pliku XML:\rNie można otworzyć pliku")));
+    XmlValidator validator;
+    validator.xmlFile = dir.filePath(QStringLiteral("nie-ma.xml"));
+    const std::optional<ValidationReport> failed = validator.readNamespaceAndSchema();
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->outcome, ValidationReport::Outcome::Unreadable);
+    EXPECT_TRUE(failed->message.startsWith(QStringLiteral("Błąd wczytania pliku XML:\rNie można otworzyć pliku")))
+        << failed->message.toStdString();
 }
 
 TEST(CompleteSchemaFileName, AppendsTheFileNameOnlyWithoutXsd) {
@@ -320,11 +328,10 @@ TEST(CompleteSchemaFileName, AppendsTheFileNameOnlyWithoutXsd) {
                  {"a.xsd.bak", "a.xsd.bak"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
-        RecordingUi ui;
-        XmlValidator validator(ui);
-        validator.fn_ShematXSD = QString::fromUtf8(c.given);
-        validator.CompleteSchemaFileName();
-        EXPECT_EQ(validator.fn_ShematXSD, QString::fromUtf8(c.completed));
+        XmlValidator validator;
+        validator.schema = QString::fromUtf8(c.given);
+        validator.completeSchemaFileName();
+        EXPECT_EQ(validator.schema, QString::fromUtf8(c.completed));
     }
 }
 
@@ -344,15 +351,15 @@ TEST(SchemaFromSchemaLocation, KeepsTheTrailingPathCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(SchemaFromSchemaLocation(QString::fromUtf8(c.value)), QString::fromUtf8(c.schema));
+        EXPECT_EQ(schemaFromSchemaLocation(QString::fromUtf8(c.value)), QString::fromUtf8(c.schema));
     }
 }
 
 TEST(SchemaHintFileName, TakesWhatFollowsTheFirstBlank) {
-    EXPECT_EQ(SchemaHintFileName(QStringLiteral("urn:a  b.xsd")), QStringLiteral("b.xsd"));
-    EXPECT_EQ(SchemaHintFileName(QStringLiteral("  urn:a\tb.xsd ")), QStringLiteral("b.xsd"));
-    EXPECT_EQ(SchemaHintFileName(QStringLiteral("http://a/b.xsd")), QStringLiteral("http://a/b.xsd"));
-    EXPECT_EQ(SchemaHintFileName(QStringLiteral("urn:a b.xsd urn:c d.xsd")), QStringLiteral("b.xsd urn:c d.xsd"));
+    EXPECT_EQ(schemaHintFileName(QStringLiteral("urn:a  b.xsd")), QStringLiteral("b.xsd"));
+    EXPECT_EQ(schemaHintFileName(QStringLiteral("  urn:a\tb.xsd ")), QStringLiteral("b.xsd"));
+    EXPECT_EQ(schemaHintFileName(QStringLiteral("http://a/b.xsd")), QStringLiteral("http://a/b.xsd"));
+    EXPECT_EQ(schemaHintFileName(QStringLiteral("urn:a b.xsd urn:c d.xsd")), QStringLiteral("b.xsd urn:c d.xsd"));
 }
 
 } // namespace

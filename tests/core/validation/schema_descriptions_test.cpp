@@ -1,6 +1,8 @@
+#include "app/actions.h"
+#include "app/workspace.h"
 #include "common/error.h"
 #include "common/recording_ui.h"
-#include "statement/statement_table.h"
+#include "statement/statement_row.h"
 #include "validation/schema_descriptions.h"
 #include "validation/schema_resolver.h"
 
@@ -53,7 +55,7 @@ TEST(LocalSchemaFileFor, KnownAddressesResolveToTheCopiesBesideTheProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        const QString local = LocalSchemaFileFor(QString::fromLatin1(c.address));
+        const QString local = localSchemaFileFor(QString::fromLatin1(c.address));
         if (*c.file == 0) {
             EXPECT_TRUE(local.isEmpty()) << local.toStdString();
         } else {
@@ -69,11 +71,11 @@ TEST(LocalSchemaFileFor, TheProgramFolderComesBeforeTheConfigurationFolder) {
     const SchemaFolders folders{program.path(), config.path()};
     const QString address =
         QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/X.xsd");
-    EXPECT_TRUE(LocalSchemaFileFor(address, folders).isEmpty());
+    EXPECT_TRUE(localSchemaFileFor(address, folders).isEmpty());
     QFile(config.filePath(QStringLiteral("X.xsd"))).open(QIODevice::WriteOnly);
-    EXPECT_EQ(LocalSchemaFileFor(address, folders), config.filePath(QStringLiteral("X.xsd")));
+    EXPECT_EQ(localSchemaFileFor(address, folders), config.filePath(QStringLiteral("X.xsd")));
     QFile(program.filePath(QStringLiteral("X.xsd"))).open(QIODevice::WriteOnly);
-    EXPECT_EQ(LocalSchemaFileFor(address, folders), program.filePath(QStringLiteral("X.xsd")));
+    EXPECT_EQ(localSchemaFileFor(address, folders), program.filePath(QStringLiteral("X.xsd")));
 }
 
 TEST(SchemaUrlFromTemplate, TakesTheQuotedValueOfTheFirstLine) {
@@ -95,18 +97,18 @@ TEST(SchemaUrlFromTemplate, TakesTheQuotedValueOfTheFirstLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SchemaUrlFromTemplate(c.lines), QString::fromLatin1(c.url));
+        EXPECT_EQ(schemaUrlFromTemplate(c.lines), QString::fromLatin1(c.url));
     }
     const QString exactly254 = QString(254, u'a');
-    EXPECT_EQ(SchemaUrlFromTemplate({QStringLiteral("noNamespaceSchemaLocation=\"") + exactly254 + u'"'}), exactly254);
+    EXPECT_EQ(schemaUrlFromTemplate({QStringLiteral("noNamespaceSchemaLocation=\"") + exactly254 + u'"'}), exactly254);
 }
 
 TEST(SchemaUrlFromTemplate, TheTemplateAddressIsTheSchemaBesideTheProgram) {
-    const QString url = SchemaUrlFromTemplate();
+    const QString url = schemaUrlFromTemplate();
     EXPECT_TRUE(url.endsWith(QStringLiteral("/documents/764034/5134536/Schemat_JPK_WB(1)_v1-0.xsd")))
         << url.toStdString();
     // So a file written from the template validates offline.
-    EXPECT_EQ(QFileInfo(LocalSchemaFileFor(url)).fileName(), kMainSchemaName);
+    EXPECT_EQ(QFileInfo(localSchemaFileFor(url)).fileName(), kMainSchemaName);
 }
 
 TEST(IndentXmlText, TwoSpacesPerLevelWithTheDeclarationKept) {
@@ -126,21 +128,26 @@ TEST(IndentXmlText, TwoSpacesPerLevelWithTheDeclarationKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IndentXmlText(QString::fromUtf8(c.text)), QString::fromUtf8(c.indented));
+        EXPECT_EQ(indentXmlText(QString::fromUtf8(c.text)), QString::fromUtf8(c.indented));
     }
-    EXPECT_THROW(IndentXmlText(QStringLiteral("<a><b></a>")), Error);
+    EXPECT_THROW(indentXmlText(QStringLiteral("<a><b></a>")), Error);
 }
 
 TEST(MaxLenText, ListsTheTextColumnsWithCapacityAndLongestSeen) {
-    StatementTable table;
+    Workspace workspace;
     RecordingUi ui;
-    bt_MaxLenClick(table, ui);
-    EXPECT_EQ(ui.texts(),
-              QStringList{QStringLiteral("Wyciągi:\r\nNazwaPodmiotu:[128](0)\r\nOpisOperacji:[128](0)\r\n.koniec")});
-    table.raiseLongestSeen(StatementTable::OpisOperacji, 140);
-    table.raiseLongestSeen(StatementTable::NazwaPodmiotu, 5);
-    EXPECT_EQ(MaxLenText(table),
+    showMaxLen(workspace, ui);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Info);
+    EXPECT_EQ(ui.messages[0].text,
+              QStringLiteral("Wyciągi:\r\nNazwaPodmiotu:[128](0)\r\nOpisOperacji:[128](0)\r\n.koniec"));
+    workspace.statementRows().raiseLongestSeen(kDescriptionColumn, 140);
+    workspace.statementRows().raiseLongestSeen(kCounterpartyColumn, 5);
+    EXPECT_EQ(maxLenText(workspace.statementRows().longestSeen()),
               QStringLiteral("Wyciągi:\r\nNazwaPodmiotu:[128](5)\r\nOpisOperacji:[128](140)\r\n.koniec"));
+    showMaxLen(workspace, ui);
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[1].text, maxLenText(workspace.statementRows().longestSeen()));
 }
 
 // ---- loading the schema for the description tab ---------------------------------------------------
@@ -150,8 +157,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(program.isValid() && config.isValid());
         ASSERT_TRUE(server.listening());
-        schemaBytes = ReadBytes(FindSchemaFile(kMainSchemaName));
+        schemaBytes = ReadBytes(findSchemaFile(kMainSchemaName));
         server.answer("/Schemat.xsd", {"200 OK", {}, schemaBytes, -1});
+        server.answer("/przeniesiony", {"302 Found", "Location: /Schemat.xsd\r\n", "gdzie indziej", -1});
+        server.answer("/wolno", {"200 OK", {}, schemaBytes, 1'000});
     }
     QString localPath() const { return program.filePath(kMainSchemaName); }
 
@@ -172,9 +181,9 @@ void ExpectIndentedSchema(const QString& memo) {
 }
 
 TEST_F(LoadSchemaDescriptionsTest, SchemaBesideTheProgramIsShownIndentedWithoutNetwork) {
-    ASSERT_TRUE(QFile::copy(FindSchemaFile(kMainSchemaName), localPath()));
+    ASSERT_TRUE(QFile::copy(findSchemaFile(kMainSchemaName), localPath()));
     EXPECT_TRUE(
-        LoadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), {program.path(), config.path()}));
+        loadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), {program.path(), config.path()}));
     ExpectIndentedSchema(memo);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(server.requests.isEmpty());
@@ -182,50 +191,108 @@ TEST_F(LoadSchemaDescriptionsTest, SchemaBesideTheProgramIsShownIndentedWithoutN
 
 TEST_F(LoadSchemaDescriptionsTest, MissingSchemaIsDownloadedBesideTheProgram) {
     EXPECT_TRUE(
-        LoadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), {program.path(), config.path()}));
+        loadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), {program.path(), config.path()}));
     ExpectIndentedSchema(memo);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
     EXPECT_EQ(ReadBytes(localPath()), schemaBytes);
     EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::Files), QStringList{kMainSchemaName}); // nothing left aside
+    // The wait showed the transfer's progress up to the whole file.
+    ASSERT_FALSE(ui.progressReports.isEmpty());
+    EXPECT_EQ(ui.progressReports.last().first, schemaBytes.size());
+    EXPECT_EQ(ui.progressEnds, 1);
     // Found now: no second download.
     EXPECT_TRUE(
-        LoadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), {program.path(), config.path()}));
+        loadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), {program.path(), config.path()}));
     EXPECT_EQ(server.requests.size(), 1);
 }
 
 TEST_F(LoadSchemaDescriptionsTest, FailedDownloadLeavesNoFileAndIsTriedAgain) {
-    const QString url = server.url(QStringLiteral("/brak.xsd"));
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        RecordingUi attemptUi;
-        EXPECT_FALSE(LoadSchemaDescriptions(attemptUi, memo, url, {program.path(), config.path()}));
-        EXPECT_EQ(attemptUi.texts(),
-                  (QStringList{QStringLiteral("Błąd pobierania z ") + url + QStringLiteral("\rHTTP/1.1 404 Not Found"),
-                               QStringLiteral("Brak pliku : ") + localPath()}));
-        EXPECT_EQ(memo, QStringLiteral("Wczytaj dane z pliku: ..."));
-        EXPECT_TRUE(QDir(program.path()).entryList(QDir::Files).isEmpty());
-        EXPECT_EQ(server.requests.size(), attempt);
+    struct Case {
+        const char* path;
+        bool cancel; // stopped once the first bytes have arrived
+        const char* reason;
+    } cases[] = {
+        {"/brak.xsd", false, "HTTP/1.1 404 Not Found"},
+        {"/przeniesiony", false, "HTTP/1.1 302 Found"},
+        {"/wolno", true, "Przerwano pobieranie"},
+    };
+    for (const Case& c : cases) {
+        const QString url = server.url(QString::fromLatin1(c.path));
+        server.requests.clear();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(testing::Message() << c.path << " attempt " << attempt);
+            RecordingUi attemptUi;
+            if (c.cancel)
+                attemptUi.cancelWhen = [](qint64 done, qint64) { return done > 0; };
+            EXPECT_FALSE(loadSchemaDescriptions(attemptUi, memo, url, {program.path(), config.path()}));
+            EXPECT_EQ(attemptUi.texts(),
+                      (QStringList{QStringLiteral("Błąd pobierania z ") + url + u'\r' + QString::fromLatin1(c.reason),
+                                   QStringLiteral("Brak pliku : ") + localPath()}));
+            EXPECT_FALSE(attemptUi.hasError());
+            EXPECT_EQ(attemptUi.cancelled, c.cancel);
+            EXPECT_EQ(memo, QStringLiteral("Wczytaj dane z pliku: ..."));
+            EXPECT_TRUE(QDir(program.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no file, none aside";
+            EXPECT_TRUE(QDir(config.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            EXPECT_EQ(server.requests.size(), attempt);
+        }
     }
 }
 
+TEST_F(LoadSchemaDescriptionsTest, ProgramFolderThatCannotBeWrittenSendsTheDownloadToTheConfigurationFolder) {
+    const QString missingProgramDir = program.filePath(QStringLiteral("nie-ma"));
+    const SchemaFolders folders{missingProgramDir, config.filePath(QStringLiteral("jpkwb"))};
+    EXPECT_EQ(schemaDownloadTarget(kMainSchemaName, folders), QDir(folders.configDir).filePath(kMainSchemaName));
+    EXPECT_TRUE(loadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), folders));
+    ExpectIndentedSchema(memo);
+    EXPECT_EQ(ReadBytes(QDir(folders.configDir).filePath(kMainSchemaName)), schemaBytes);
+    EXPECT_EQ(findSchemaFile(kMainSchemaName, folders), QDir(folders.configDir).filePath(kMainSchemaName));
+}
+
+TEST_F(LoadSchemaDescriptionsTest, TargetThatCannotBeCreatedFetchesNothing) {
+    // Both folders lie below a plain file: neither exists nor can be made.
+    QFile blocker(program.filePath(QStringLiteral("plik")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const SchemaFolders folders{blocker.fileName() + QStringLiteral("/a"), blocker.fileName() + QStringLiteral("/b")};
+    EXPECT_FALSE(loadSchemaDescriptions(ui, memo, server.url(QStringLiteral("/Schemat.xsd")), folders));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
+    const QString target = QDir(folders.configDir).filePath(kMainSchemaName);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Nie można utworzyć pliku \"") + target + u'"'))
+        << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_EQ(memo, QStringLiteral("Wczytaj dane z pliku: ..."));
+}
+
 TEST_F(LoadSchemaDescriptionsTest, NoAddressMeansTheSchemaIsMissing) {
-    EXPECT_FALSE(LoadSchemaDescriptions(ui, memo, QString(), {program.path(), config.path()}));
+    EXPECT_FALSE(loadSchemaDescriptions(ui, memo, QString(), {program.path(), config.path()}));
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Brak pliku : ") + localPath()});
 }
 
 TEST_F(LoadSchemaDescriptionsTest, SchemaInTheConfigurationFolderIsFound) {
-    ASSERT_TRUE(QFile::copy(FindSchemaFile(kMainSchemaName), config.filePath(kMainSchemaName)));
-    EXPECT_TRUE(LoadSchemaDescriptions(ui, memo, QString(), {program.path(), config.path()}));
+    ASSERT_TRUE(QFile::copy(findSchemaFile(kMainSchemaName), config.filePath(kMainSchemaName)));
+    EXPECT_TRUE(loadSchemaDescriptions(ui, memo, QString(), {program.path(), config.path()}));
     ExpectIndentedSchema(memo);
 }
 
-TEST_F(LoadSchemaDescriptionsTest, TextThatIsNotXmlStaysAsReadAndThrows) {
+TEST_F(LoadSchemaDescriptionsTest, TextThatIsNotXmlStaysAsReadAndIsTold) {
     QFile file(localPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\xEF\xBB\xBF<xsd:schema><niedomknięty></xsd:schema>");
     file.close();
-    EXPECT_THROW(LoadSchemaDescriptions(ui, memo, QString(), {program.path(), config.path()}), Error);
+    EXPECT_FALSE(loadSchemaDescriptions(ui, memo, QString(), {program.path(), config.path()}));
     EXPECT_EQ(memo, QStringLiteral("<xsd:schema><niedomknięty></xsd:schema>"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
+    // The library's reason, as indentXmlText gives it.
+    try {
+        indentXmlText(memo);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(ui.messages[0].text, e.message());
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
 }
 
 } // namespace

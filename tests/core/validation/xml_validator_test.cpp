@@ -1,5 +1,6 @@
+#include "app/actions.h"
+#include "common/progress.h"
 #include "common/recording_ui.h"
-#include "jpk/xml_document.h"
 #include "validation/declaration_block.h"
 #include "validation/schema_resolver.h"
 #include "validation/xml_validator.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace jpkwb;
 
@@ -39,13 +42,20 @@ QString Verified(const QString& fileName) {
     return QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(fileName);
 }
 
-const QString kNoBlock = QStringLiteral("Nie odnaleziono bloku właściwego dla dokumentów klasy deklaracji XML.");
+// What the validator reports for its file: the reading of the namespace and schema, then the
+// validation, as the verification runs them.
+ValidationReport Check(XmlValidator& validator) {
+    if (const std::optional<ValidationReport> failed = validator.readNamespaceAndSchema())
+        return *failed;
+    NoProgress progress;
+    return validator.validate(progress);
+}
 
 // ---- valid files ---------------------------------------------------------------------------------------
 
 TEST(VerifyJpkFile, ValidFilesConformOffline) {
     // The schema copies lie beside the test program, as beside jpkwb; nothing here may reach a network.
-    ASSERT_FALSE(FindSchemaFile(kMainSchemaName).isEmpty());
+    ASSERT_FALSE(findSchemaFile(kMainSchemaName).isEmpty());
     const QString files[] = {
         kData + QStringLiteral("jpk_wb_written.xml"),
         kSamples + QStringLiteral("/JpkEdytor__jpk_wb1_valid.xml"),
@@ -54,10 +64,73 @@ TEST(VerifyJpkFile, ValidFilesConformOffline) {
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         RecordingUi ui;
-        EXPECT_TRUE(VerifyJpkFile(file, ui));
+        EXPECT_TRUE(verifyJpkFile(ui, file));
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_EQ(ui.messages[0].kind, UiMessage::Info);
         EXPECT_EQ(ui.messages[0].text, Verified(file));
+        // The progress counts the bytes of the file, from none to all.
+        const qint64 size = QFileInfo(file).size();
+        ASSERT_FALSE(ui.progressReports.isEmpty());
+        EXPECT_EQ(ui.progressReports.first(), (std::pair<qint64, qint64>(0, size)));
+        EXPECT_EQ(ui.progressReports.last(), (std::pair<qint64, qint64>(size, size)));
+        EXPECT_EQ(ui.progressEnds, 1);
+    }
+}
+
+// Reports at every look at the clock while alive, so that a short run shows its middle.
+class EveryProgressReport {
+public:
+    EveryProgressReport() { ProgressMeter::setIntervalForTesting(std::chrono::milliseconds(0)); }
+    ~EveryProgressReport() { ProgressMeter::setIntervalForTesting(ProgressMeter::kInterval); }
+    EveryProgressReport(const EveryProgressReport&) = delete;
+    EveryProgressReport& operator=(const EveryProgressReport&) = delete;
+};
+
+// A valid file of many rows (the schema does not check the control sums).
+QString WriteLongValidFile(const QTemporaryDir& dir, int rows) {
+    const QString written = ReadText(kData + QStringLiteral("jpk_wb_written.xml"));
+    const qsizetype start = written.indexOf(QStringLiteral("  <WyciagWiersz"));
+    const qsizetype end = written.indexOf(QStringLiteral("</WyciagWiersz>"), start) + 16;
+    EXPECT_GT(start, 0);
+    const QString row = written.mid(start, end - start);
+    QString text = written.left(start);
+    for (int i = 0; i < rows; ++i)
+        text += row;
+    text += written.mid(start);
+    const QString path = dir.filePath(QStringLiteral("dlugi.xml"));
+    WriteText(path, text);
+    return path;
+}
+
+TEST(VerifyJpkFile, StoppedVerificationSaysNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = WriteLongValidFile(dir, 10000);
+    const qint64 size = QFileInfo(path).size();
+    {
+        RecordingUi whole;
+        ASSERT_TRUE(verifyJpkFile(whole, path));
+        EXPECT_EQ(whole.texts(), QStringList{Verified(path)});
+    }
+    EveryProgressReport everyReport;
+    struct Case {
+        const char* name;
+        std::function<bool(qint64, qint64)> when;
+    } cases[] = {
+        {"at once", [](qint64, qint64) { return true; }},
+        {"in the middle", [](qint64 done, qint64) { return done > 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi ui;
+        ui.cancelWhen = c.when;
+        EXPECT_FALSE(verifyJpkFile(ui, path));
+        EXPECT_TRUE(ui.cancelled);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
+        ASSERT_FALSE(ui.progressReports.isEmpty());
+        EXPECT_LT(ui.progressReports.last().first, size);
+        EXPECT_EQ(ui.progressReports.last().second, size);
+        EXPECT_EQ(ui.progressEnds, 1);
     }
 }
 
@@ -77,14 +150,17 @@ TEST(VerifyJpkFile, EveryPublishedFormOfTheSchemaAddressResolvesLocally) {
         SCOPED_TRACE(address);
         const QString path = dir.filePath(QStringLiteral("jpk.xml"));
         WriteText(path, QString(written).replace(published, QString::fromLatin1(address)));
-        RecordingUi ui;
-        XmlValidator validator(ui);
-        validator.JvFilenameEdit_XML = path;
-        EXPECT_TRUE(validator.Weryfikacja2()) << ui.texts().join(u'\n').toStdString();
+        XmlValidator validator;
+        validator.xmlFile = path;
+        const ValidationReport report = Check(validator);
+        EXPECT_TRUE(report.isValid()) << report.message.toStdString();
+        EXPECT_EQ(report.outcome, ValidationReport::Outcome::Valid);
+        EXPECT_FALSE(report.isError());
         // The document's own schema reference is what it was validated against.
-        EXPECT_EQ(validator.fn_ShematXSD, QString::fromLatin1(address));
-        EXPECT_EQ(validator.ed_NameSpace, QStringLiteral("http://jpk.mf.gov.pl/wzor/2016/03/09/03092/"));
-        EXPECT_EQ(ui.texts(), QStringList{Verified(path)});
+        EXPECT_EQ(validator.schema, QString::fromLatin1(address));
+        EXPECT_EQ(validator.namespaceUri, QStringLiteral("http://jpk.mf.gov.pl/wzor/2016/03/09/03092/"));
+        EXPECT_TRUE(validator.schemaToFetch().isEmpty()); // a local copy stands for it
+        EXPECT_EQ(report.message, Verified(path));
     }
 }
 
@@ -97,14 +173,14 @@ TEST(VerifyJpkFile, RelativeSchemaHintIsLookedUpBesideTheDocument) {
     ASSERT_TRUE(QFile::copy(sample, copy));
 
     RecordingUi missing;
-    EXPECT_FALSE(VerifyJpkFile(copy, missing));
+    EXPECT_FALSE(verifyJpkFile(missing, copy));
     ASSERT_EQ(missing.messages.size(), 1);
     EXPECT_EQ(missing.messages[0].kind, UiMessage::Error);
     EXPECT_TRUE(missing.messages[0].text.contains(QStringLiteral("<Schema>jpk_wb_v1-0.xsd</Schema>")));
 
-    ASSERT_TRUE(QFile::copy(FindSchemaFile(kMainSchemaName), dir.filePath(QStringLiteral("jpk_wb_v1-0.xsd"))));
+    ASSERT_TRUE(QFile::copy(findSchemaFile(kMainSchemaName), dir.filePath(QStringLiteral("jpk_wb_v1-0.xsd"))));
     RecordingUi found;
-    EXPECT_TRUE(VerifyJpkFile(copy, found));
+    EXPECT_TRUE(verifyJpkFile(found, copy));
     EXPECT_EQ(found.texts(), QStringList{Verified(copy)});
 }
 
@@ -123,7 +199,7 @@ TEST(VerifyJpkFile, BrokenFilesGiveTheBuildErrorWithCodeAndReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         RecordingUi ui;
-        EXPECT_FALSE(VerifyJpkFile(kData + QString::fromLatin1(c.file), ui));
+        EXPECT_FALSE(verifyJpkFile(ui, kData + QString::fromLatin1(c.file)));
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
         const QString& text = ui.messages[0].text;
@@ -139,21 +215,22 @@ TEST(VerifyJpkFile, BrokenFilesGiveTheBuildErrorWithCodeAndReason) {
     }
 }
 
-TEST(Weryfikacja2, SchemaThatCannotBeLoadedGivesTheVerifierErrorText) {
+TEST(XmlValidator, SchemaThatCannotBeLoadedGivesTheVerifierErrorText) {
     // Nothing declared and no local schema: the block's namespace becomes the schema, which no
     // loader can open.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dok.xml"));
     WriteText(path, QStringLiteral("<Dokument xmlns=\"urn:x/\"><a/></Dokument>"));
-    RecordingUi ui;
-    XmlValidator validator(ui);
-    validator.JvFilenameEdit_XML = path;
-    EXPECT_FALSE(validator.Weryfikacja2());
-    EXPECT_EQ(validator.fn_ShematXSD, QStringLiteral("urn:x/schemat.xsd"));
-    ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
-    const QString& text = ui.messages[0].text;
+    XmlValidator validator;
+    validator.xmlFile = path;
+    const ValidationReport report = Check(validator);
+    EXPECT_FALSE(report.isValid());
+    EXPECT_EQ(report.outcome, ValidationReport::Outcome::ValidatorFailed);
+    EXPECT_TRUE(report.isError());
+    EXPECT_EQ(validator.schema, QStringLiteral("urn:x/schemat.xsd"));
+    EXPECT_TRUE(validator.schemaToFetch().isEmpty()); // no http address: nothing to fetch
+    const QString& text = report.message;
     const QString head = QStringLiteral("<Blad typ=\"Problem z weryfikatorem XSD\">\r<NameSpace>urn:x/</NameSpace>\r"
                                         "<Schema>urn:x/schemat.xsd</Schema>\r<Komunikat>");
     const QString tail = QStringLiteral("</Komunikat>\r</Blad>\r\rSprawdź czy :\r"
@@ -164,7 +241,7 @@ TEST(Weryfikacja2, SchemaThatCannotBeLoadedGivesTheVerifierErrorText) {
     EXPECT_TRUE(text.contains(QStringLiteral("<Komunikat>Nieobsługiwany adres schemy: urn:x/schemat.xsd")));
 }
 
-TEST(Weryfikacja2, UnknownAddressIsFetchedAndAFailedFetchIsTheVerifierError) {
+TEST(VerifyJpkFile, UnknownAddressIsFetchedAndAFailedFetchIsTheVerifierError) {
     LocalHttpServer server;
     ASSERT_TRUE(server.listening());
     const QByteArray schema = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:f\" "
@@ -193,15 +270,16 @@ TEST(Weryfikacja2, UnknownAddressIsFetchedAndAFailedFetchIsTheVerifierError) {
                                  "xsi:schemaLocation=\"urn:f %1\">%2</Dokument>")
                       .arg(url, QString::fromUtf8(c.value)));
         RecordingUi ui;
-        EXPECT_EQ(VerifyJpkFile(file, ui), c.valid);
-        EXPECT_FALSE(server.requests.isEmpty());
+        server.requests.clear();
+        EXPECT_EQ(verifyJpkFile(ui, file), c.valid);
+        EXPECT_EQ(server.requests.size(), 1);
         ASSERT_EQ(ui.messages.size(), 1);
         EXPECT_TRUE(ui.messages[0].text.contains(QString::fromUtf8(c.fragment))) << ui.messages[0].text.toStdString();
         EXPECT_EQ(ui.messages[0].kind, c.valid ? UiMessage::Info : UiMessage::Error);
     }
 }
 
-TEST(Weryfikacja2, ExternalEntitiesAreNeverLoaded) {
+TEST(XmlValidator, ExternalEntitiesAreNeverLoaded) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     WriteText(dir.filePath(QStringLiteral("sekret.txt")), QStringLiteral("SEKRET"));
@@ -232,15 +310,15 @@ TEST(Weryfikacja2, ExternalEntitiesAreNeverLoaded) {
         SCOPED_TRACE(c.name);
         WriteText(dir.filePath(QStringLiteral("f.xsd")), c.schema);
         WriteText(dir.filePath(QStringLiteral("f.xml")), c.document);
-        RecordingUi ui;
-        XmlValidator validator(ui);
-        validator.JvFilenameEdit_XML = dir.filePath(QStringLiteral("f.xml"));
-        validator.fn_ShematXSD = dir.filePath(QStringLiteral("f.xsd"));
-        validator.cbh_GetFromXML = false;
-        EXPECT_FALSE(validator.Weryfikacja2());
-        ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_TRUE(ui.messages[0].text.contains(QString::fromUtf8(c.fragment))) << ui.messages[0].text.toStdString();
-        EXPECT_FALSE(ui.messages[0].text.contains(QStringLiteral("SEKRET"))) << ui.messages[0].text.toStdString();
+        XmlValidator validator;
+        validator.xmlFile = dir.filePath(QStringLiteral("f.xml"));
+        validator.schema = dir.filePath(QStringLiteral("f.xsd"));
+        validator.readFromFile = false;
+        const ValidationReport report = Check(validator);
+        EXPECT_FALSE(report.isValid());
+        EXPECT_TRUE(report.isError());
+        EXPECT_TRUE(report.message.contains(QString::fromUtf8(c.fragment))) << report.message.toStdString();
+        EXPECT_FALSE(report.message.contains(QStringLiteral("SEKRET"))) << report.message.toStdString();
     }
 }
 

@@ -1,0 +1,113 @@
+#pragma once
+// The user's actions: one function per thing a user can start, over the workspace and the UI seam.
+// This is the one layer that asks questions and shows messages; the window and the command line
+// call these functions and nothing below them. Long work runs through Ui::runLongWork with its
+// progress and cancel; a cancelled action leaves the data and the files as they were.
+#include "mapping/connection_table.h"
+#include "validation/schema_descriptions.h"
+#include "validation/schema_resolver.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace jpkwb {
+
+class Ui;
+class Workspace;
+
+// The text of an exception as the user reads it (the Polish message of jpkwb::Error).
+QString errorText(const std::exception& e);
+
+// ---- imports --------------------------------------------------------------------------------------
+
+// "Importuj Dane": the header and the statement blocks of a common import file. Nothing happens
+// while other long work runs.
+void importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName);
+// "Importuj Naglowek": the header from a file of its own.
+void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName);
+// "Importuj Wyciągi": the statement rows from a file of their own.
+void importRowsFile(Workspace& workspace, Ui& ui, const QString& fileName);
+
+// ---- the JPK file ---------------------------------------------------------------------------------
+
+struct GenerateOutcome {
+    enum class Kind {
+        NoFileName, // fn_JPK was empty: the window shows the header tab and focuses fn_JPK
+        Busy,       // other long work was running: nothing happened
+        Declined,   // the overwrite question was answered No: nothing changed
+        Cancelled,  // the user stopped the writing: the old file stays as it was
+        NotWritten, // a template element was missing or writing failed (told)
+        Written,    // the file was written (and verified, when asked)
+    };
+    Kind kind = Kind::NoFileName;
+    QString fileName;          // the name the file was (or was to be) written under
+    std::optional<bool> valid; // the verification's verdict, when it ran
+};
+
+// "Generuj JPK": the file named by fn_JPK written from the header values and the statement rows,
+// then verified when chb_Weryfikuj is ticked, otherwise its writing reported. The file name rule is
+// applied before the overwrite question, so that the question names the file that would really be
+// replaced.
+GenerateOutcome generateJpk(Workspace& workspace, Ui& ui);
+
+// Leaving fn_JPK: the file name rule applied to it; a correction is told.
+void correctJpkFileNameSetting(Workspace& workspace, Ui& ui);
+// A double click on ed_DataWytworzeniaJPK: it takes the current creation time.
+void fillCreationTime(Workspace& workspace);
+// A text typed into ed_DataOd or ed_DataDo that does not read as a date: the message is shown and
+// the entry accepted.
+void reportInvalidPeriodDate(Ui& ui, const QString& typedText);
+
+// "Załaduj dane z pliku JPK_XML": the header values and the statement rows read from a JPK_WB
+// file (appended when chb_wb_append is ticked). True when the file was read to its end; false when
+// it could not be read, is no JPK_WB(1) file, a balance or a row number stopped the load (what was
+// read before stays), or the user stopped it (nothing changed).
+bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName);
+
+// "Weryfikuj gotowy JPK-VAT(2).XML", and the verification after generating: the file validated
+// against its schema, the local schema beside the program preset; the outcome is told. True when
+// the file conforms.
+bool verifyJpkFile(Ui& ui, const QString& fileName);
+
+// ---- sums and balances ---------------------------------------------------------------------------
+
+// "Ʃ Suma Uznań, Obciażeń": the credit and debit totals in a plain message.
+void showCreditAndDebitTotals(const Workspace& workspace, Ui& ui);
+// "Ustaw saldo": after the question, every row's SaldoOperacji set from the opening balance and the
+// operations up to it; "Salda poustawiane". False when the question was declined.
+bool setRunningBalances(Workspace& workspace, Ui& ui);
+// "Ustaw wg wyciągów": after the question, the closing balance compared with the opening balance
+// plus the operations: within half a grosz it is confirmed, otherwise set. False when declined.
+bool setClosingBalance(Workspace& workspace, Ui& ui);
+// "Suma wg kolumny." with the grid's current cell in `column`: the column's sum, or the message
+// that the column holds no amounts.
+void showColumnSum(const Workspace& workspace, Ui& ui, int column);
+
+// ---- connection tables ----------------------------------------------------------------------------
+
+// "Domyślne", "Nowy wzorzec", "Wyczyść": after the question, the table back to its default
+// layout; no change flag is set. False when the question was declined.
+bool resetTableAsked(Workspace& workspace, Ui& ui, TableKind kind);
+// "Wczytaj": a .ccv file read over the table, which is then flagged as changed. A file that cannot
+// be read is told and changes nothing.
+bool loadTableFile(Workspace& workspace, Ui& ui, TableKind kind, const QString& fileName);
+// "Zachowaj": the table written to a .ccv file, created or replaced; a failure is told.
+bool saveTableFile(const Workspace& workspace, Ui& ui, TableKind kind, const QString& fileName);
+
+// ---- the schema tab -------------------------------------------------------------------------------
+
+// "Wczytaj ...": the schema file "Schemat_JPK_WB(1)_v1-0.xsd" looked up beside the program (then in
+// the user's configuration folder); when it is missing it is downloaded from `address` (the
+// program's folder, or the configuration folder when that cannot be written), and a failed
+// download leaves no file. When the schema is still missing, "Brak pliku : " with the path is told
+// and the result is false. Otherwise `memoText` becomes the schema text re-indented and the result
+// is true (the button hides). A schema that is not well-formed is told; `memoText` keeps the text
+// as read and the result is false.
+bool loadSchemaDescriptions(Ui& ui, QString& memoText, const QString& address = schemaUrlFromTemplate(),
+                            const SchemaFolders& folders = defaultSchemaFolders());
+// "MaxLen": the capacities and longest texts of the text columns, in a plain message.
+void showMaxLen(const Workspace& workspace, Ui& ui);
+
+} // namespace jpkwb

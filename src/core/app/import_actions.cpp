@@ -1,0 +1,107 @@
+// The three import actions: each is one run on copies of the workspace's header, tables and
+// settings, off the user-interface thread in the window, and its result taken over at its end.
+#include "app/actions.h"
+#include "app/ui_notes.h"
+#include "app/workspace.h"
+#include "common/error.h"
+#include "common/number_text.h"
+#include "common/progress.h"
+#include "import/import_run.h"
+
+#include <functional>
+#include <new>
+
+namespace jpkwb {
+
+namespace {
+
+const QString kImportError = QStringLiteral("Błąd imporu danych:");
+
+// Runs `steps` on an import run over the workspace's data. The run's result is taken over unless
+// the user stopped it; an error that ended it is shown behind "Błąd imporu danych:". False when
+// nothing ran (other long work was running) or the user stopped it.
+bool RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps) {
+    Workspace::BusyScope busy(workspace);
+    if (!busy.started())
+        return false; // one import at a time: the running one holds the lines and the rows
+    const ImportOptions options = importOptionsOf(workspace.settings());
+    const ConnectionTables& tables = workspace.tables();
+    const ImportTables copies{tables.table(TableKind::Header), tables.table(TableKind::Rows),
+                              tables.table(TableKind::Substitutions)};
+    const StatementHeader header = workspace.header().values();
+    const int rowCount = workspace.statementRows().rowCount();
+    const StagedRows staged = workspace.statementRows().stage();
+
+    UiNotes notes(ui);
+    std::optional<ImportRun> run;
+    QString failure;
+    bool cancelled = false;
+    ui.runLongWork(QStringLiteral("Import danych"), [&](ProgressSink& progress) {
+        run.emplace(options, copies, header, rowCount, staged, notes, progress);
+        try {
+            steps(*run);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        } catch (const std::exception& e) {
+            failure = errorText(e);
+        }
+    });
+    if (cancelled || !run)
+        return false;
+    workspace.header().assign(run->header());
+    workspace.statementRows().apply(run->rows());
+    if (!failure.isNull())
+        ui.error(kImportError + failure);
+    return failure.isNull();
+}
+
+} // namespace
+
+QString errorText(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e))
+        return error->message();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("Za mało pamięci, by wczytać plik");
+    return QString::fromLocal8Bit(e.what());
+}
+
+void importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName) {
+    std::optional<int> count;
+    if (!RunImport(workspace, ui, [&](ImportRun& run) {
+            run.loadFile(fileName);
+            count = run.importAll();
+        }))
+        return;
+    if (count)
+        ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji Wyciągów"), {QString::number(*count)}));
+}
+
+void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName) {
+    bool imported = false;
+    if (!RunImport(workspace, ui, [&](ImportRun& run) {
+            run.loadFile(fileName);
+            imported = run.importHeader(0);
+        }))
+        return;
+    if (imported)
+        ui.inform(QStringLiteral("Wczytano dane NAGŁÓWKA"));
+    else
+        ui.error(QStringLiteral("Nie udało sie pobrać danych nagłowka"));
+}
+
+void importRowsFile(Workspace& workspace, Ui& ui, const QString& fileName) {
+    bool imported = false;
+    if (!RunImport(workspace, ui, [&](ImportRun& run) {
+            run.loadFile(fileName);
+            imported = run.importRows(0);
+        }))
+        return;
+    if (imported) {
+        ui.bringToFront();
+        ui.inform(QStringLiteral("Wczytano dane Wyciągów"));
+    } else {
+        ui.error(QStringLiteral("Nie udało sie pobrać poprawnie danych Wyciągów"));
+    }
+}
+
+} // namespace jpkwb

@@ -1,0 +1,192 @@
+// The actions of the JPK file: generate, load and verify, and the small rules of the inputs that
+// belong to writing.
+#include "app/actions.h"
+#include "app/ui_notes.h"
+#include "app/workspace.h"
+#include "common/error.h"
+#include "common/number_text.h"
+#include "common/progress.h"
+#include "jpk/jpk_reader.h"
+#include "jpk/jpk_writer.h"
+#include "validation/http_download.h"
+#include "validation/xml_validator.h"
+
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace jpkwb {
+
+GenerateOutcome generateJpk(Workspace& workspace, Ui& ui) {
+    GenerateOutcome outcome;
+    if (workspace.settings().text(Setting::JpkFileName).isEmpty())
+        return outcome;
+    Workspace::BusyScope busy(workspace);
+    if (!busy.started()) {
+        outcome.kind = GenerateOutcome::Kind::Busy;
+        return outcome;
+    }
+    // The name is corrected first, so that the question names the file that would be replaced.
+    correctJpkFileNameSetting(workspace, ui);
+    outcome.fileName = workspace.settings().text(Setting::JpkFileName);
+    const QFileInfo existing(outcome.fileName);
+    if (existing.exists() || existing.isSymLink()) {
+        const QString question = FormatMessage(
+            QStringLiteral("Plik o podanej nazwie %s istnieje, wymienić go na nowy (nadpisać) ?"), {outcome.fileName});
+        if (!ui.ask(question, QStringLiteral("Generowanie piku dla JPK_WB (1)"))) {
+            outcome.kind = GenerateOutcome::Kind::Declined;
+            return outcome;
+        }
+    }
+
+    // The file gets the creation time of this run; the header takes it over unless the run is
+    // stopped, which leaves everything as it was.
+    StatementHeader header = workspace.header().values();
+    header.setText(HeaderItem::CreatedAt, creationTimeText(QDateTime::currentDateTime()));
+    const QList<StatementRow> rows = workspace.statementRows().rows();
+    UiNotes notes(ui);
+    bool written = false;
+    bool cancelled = false;
+    std::optional<JpkWriteError> failure;
+    ui.runLongWork(QStringLiteral("Generowanie pliku JPK"), [&](ProgressSink& progress) {
+        try {
+            written = writeJpkFile(outcome.fileName, header, rows, notes, progress);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        } catch (const JpkWriteError& e) {
+            failure = e;
+        }
+    });
+
+    outcome.kind = GenerateOutcome::Kind::NotWritten;
+    if (cancelled) {
+        outcome.kind = GenerateOutcome::Kind::Cancelled;
+        return outcome;
+    }
+    workspace.header().setText(HeaderItem::CreatedAt, header.text(HeaderItem::CreatedAt));
+    if (failure) {
+        switch (failure->stage()) {
+        case JpkWriteError::Stage::Template:
+            ui.error(QStringLiteral("Błąd załadowania wzorca XML\r") + failure->message());
+            break;
+        case JpkWriteError::Stage::Fill:
+            ui.error(QStringLiteral("Błąd ustawienia danych w JPK\r") + failure->message());
+            break;
+        case JpkWriteError::Stage::Save:
+            ui.error(QStringLiteral("Błąd zapisu JPK do:") + outcome.fileName + u'\r' + failure->message());
+            break;
+        }
+        return outcome;
+    }
+    if (!written)
+        return outcome;
+    outcome.kind = GenerateOutcome::Kind::Written;
+    if (workspace.settings().isChecked(Setting::VerifyAfterGenerate))
+        outcome.valid = verifyJpkFile(ui, outcome.fileName);
+    else
+        ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + outcome.fileName);
+    return outcome;
+}
+
+void correctJpkFileNameSetting(Workspace& workspace, Ui& ui) {
+    QString correction;
+    const QString corrected = correctJpkFileName(workspace.settings().text(Setting::JpkFileName), &correction);
+    if (!correction.isEmpty())
+        ui.inform(correction);
+    workspace.settings().setText(Setting::JpkFileName, corrected);
+}
+
+void fillCreationTime(Workspace& workspace) {
+    workspace.header().setText(HeaderItem::CreatedAt, creationTimeText(QDateTime::currentDateTime()));
+}
+
+void reportInvalidPeriodDate(Ui& ui, const QString& typedText) {
+    ui.warn(invalidPeriodDateMessage(typedText));
+}
+
+bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName) {
+    if (fileName.isEmpty())
+        return false;
+    Workspace::BusyScope busy(workspace);
+    if (!busy.started())
+        return false;
+    StatementHeader header = workspace.header().values();
+    StagedRows rows = workspace.statementRows().stage();
+    const bool append = workspace.settings().isChecked(Setting::AppendRows);
+    UiNotes notes(ui);
+    int count = 0;
+    bool cancelled = false;
+    std::optional<JpkReadError> failure;
+    ui.runLongWork(QStringLiteral("Wczytywanie pliku JPK"), [&](ProgressSink& progress) {
+        try {
+            count = readJpkFile(fileName, append, header, rows, notes, progress);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        } catch (const JpkReadError& e) {
+            failure = e;
+        }
+    });
+    if (cancelled)
+        return false;
+    // A stop keeps what was read before it; a file that is not read at all changes nothing.
+    if (!failure || failure->kind() == JpkReadError::Kind::Stopped) {
+        workspace.header().assign(header);
+        workspace.statementRows().apply(rows);
+    }
+    if (failure) {
+        if (failure->kind() == JpkReadError::Kind::Unreadable)
+            ui.error(QStringLiteral("Błąd wczytania pliku XML\r") + failure->message());
+        else
+            ui.error(failure->message());
+        return false;
+    }
+    ui.inform(FormatMessage(QStringLiteral("Wczytano pozycji Wyciągów:%d"), {QString::number(count)}));
+    return true;
+}
+
+namespace {
+
+void Tell(Ui& ui, const ValidationReport& report) {
+    if (report.message.isEmpty())
+        return;
+    if (report.isError())
+        ui.error(report.message);
+    else
+        ui.inform(report.message);
+}
+
+} // namespace
+
+bool verifyJpkFile(Ui& ui, const QString& fileName) {
+    XmlValidator validator = jpkFileValidator(fileName);
+    if (const std::optional<ValidationReport> failed = validator.readNamespaceAndSchema()) {
+        Tell(ui, *failed);
+        return false;
+    }
+    // A schema that is not bundled is fetched before the compilation, which then runs offline.
+    FetchedSchemas fetched;
+    QTemporaryFile fetchedFile;
+    const QString address = validator.schemaToFetch();
+    if (!address.isEmpty() && fetchedFile.open()) {
+        HttpDownload download(address, fetchedFile);
+        ui.waitFor(QStringLiteral("Pobieranie:") + address, download);
+        if (download.succeeded() && fetchedFile.flush())
+            fetched.files.insert(address, fetchedFile.fileName());
+        else
+            fetched.failures.insert(address, download.errorText());
+    }
+    ValidationReport report;
+    bool cancelled = false;
+    ui.runLongWork(QStringLiteral("Weryfikacja pliku XML"), [&](ProgressSink& progress) {
+        try {
+            report = validator.validate(progress, fetched);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    });
+    if (cancelled)
+        return false;
+    Tell(ui, report);
+    return report.isValid();
+}
+
+} // namespace jpkwb

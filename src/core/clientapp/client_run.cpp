@@ -1,0 +1,115 @@
+#include "clientapp/client_run.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <utility>
+
+namespace jpkwb {
+
+namespace {
+
+// QProcess puts its own note before the system's text ("execvp: Permission denied" here, "Process
+// failed to start: ..." elsewhere); the user gets the system's text alone, as the system words it.
+QString SystemErrorText(const QString& processError) {
+    const qsizetype colon = processError.lastIndexOf(QStringLiteral(": "));
+    if (colon < 0)
+        return processError;
+    const QString text = processError.mid(colon + 2).trimmed();
+    return text.isEmpty() ? processError : text;
+}
+
+} // namespace
+
+ClientRun::ClientRun(const QString& program, const QString& paramText, const QString& exchangeFile, QObject* parent)
+    : QObject(parent), m_program(program.isEmpty() ? QString() : QFileInfo(program).absoluteFilePath()),
+      m_arguments(QProcess::splitCommand(paramText)), m_exchangeFile(exchangeFile) {}
+
+ClientRun::~ClientRun() {
+    releaseProcess();
+}
+
+void ClientRun::start() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &ClientRun::start, Qt::QueuedConnection);
+        return;
+    }
+    if (m_state != State::Idle)
+        return;
+    m_state = State::Running;
+    m_before = ExchangeFileState::of(m_exchangeFile);
+
+    m_process = new QProcess;
+    m_process->setProgram(m_program);
+    m_process->setArguments(m_arguments);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(m_process, &QProcess::started, this, &ClientRun::programStarted);
+    // A program that crashes reports Crashed and then finished(): it has ended all the same.
+    connect(m_process, &QProcess::finished, this, [this] { conclude(ClientRunResult::Status::Ended, {}); });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            conclude(ClientRunResult::Status::NotStarted, SystemErrorText(m_process->errorString()));
+    });
+
+    // Some platforms report a failed start from inside start(); finished() still waits for the loop.
+    m_inStart = true;
+    m_process->start();
+    m_inStart = false;
+}
+
+void ClientRun::stopWaiting() {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, &ClientRun::stopWaiting, Qt::QueuedConnection);
+        return;
+    }
+    conclude(ClientRunResult::Status::WaitStopped, {});
+}
+
+void ClientRun::conclude(ClientRunResult::Status status, const QString& errorText) {
+    if (m_state != State::Running)
+        return;
+    m_state = State::Done;
+    m_result.status = status;
+    m_result.errorText = errorText;
+    m_result.exchangeFile = compareExchangeFile(m_before, ExchangeFileState::of(m_exchangeFile));
+    releaseProcess();
+    if (m_inStart)
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT finished(m_result); }, Qt::QueuedConnection);
+    else
+        Q_EMIT finished(m_result);
+}
+
+// QProcess ends its program when it is destroyed. A program that still runs is the user's and
+// must run on, so its QProcess is let go instead and deletes itself once the program ends; if this
+// program ends first, the QProcess is never destroyed and the client is left alone.
+void ClientRun::releaseProcess() {
+    QProcess* process = std::exchange(m_process, nullptr);
+    if (!process)
+        return;
+    process->disconnect(this);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+}
+
+ClientRunResult runClientAndWait(const QString& program, const QString& paramText, const QString& exchangeFile) {
+    ClientRun run(program, paramText, exchangeFile);
+    QEventLoop loop;
+    QObject::connect(&run, &ClientRun::finished, &loop, &QEventLoop::quit);
+    run.start();
+    if (!run.isFinished())
+        loop.exec();
+    return run.result();
+}
+
+} // namespace jpkwb

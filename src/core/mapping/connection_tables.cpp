@@ -1,0 +1,54 @@
+#include "mapping/connection_tables.h"
+
+#include "common/file_io.h"
+
+namespace jpkwb {
+
+ConnectionTables::ConnectionTables(QObject* parent) : QObject(parent) {
+    // Filled in the order of the program's start: statement, header, substitution table.
+    for (TableKind kind : {TableKind::Rows, TableKind::Header, TableKind::Substitutions})
+        m_tables[Index(kind)] = defaultTable(kind);
+}
+
+void ConnectionTables::setCell(TableKind kind, int col, int row, const QString& text) {
+    ConnectionTable& table = m_tables[Index(kind)];
+    // A cell outside the table is no cell: the table ignores it, and nobody is told of it.
+    if (col < 0 || row < 0 || col >= table.colCount() || row >= table.rowCount())
+        return;
+    if (table.cell(col, row) == text)
+        return;
+    table.setCell(col, row, text);
+    Q_EMIT cellChanged(kind, col, row);
+}
+
+void ConnectionTables::setTable(TableKind kind, const ConnectionTable& table) {
+    m_tables[Index(kind)] = table;
+    Q_EMIT tableReset(kind);
+}
+
+void ConnectionTables::setChanged(TableKind kind, bool changed) {
+    if (m_changed[Index(kind)] == changed)
+        return;
+    m_changed[Index(kind)] = changed;
+    Q_EMIT changeFlagChanged(kind, changed);
+}
+
+void ConnectionTables::noteKeyTyped(TableKind kind, QChar ch) {
+    if (!isChanged(kind) && isTableEditChar(ch))
+        setChanged(kind, true);
+}
+
+void ConnectionTables::loadFile(TableKind kind, const QString& path) {
+    // The whole file is read before the table is touched.
+    const QByteArray bytes = ReadWholeFile(path);
+    ConnectionTable table = m_tables[Index(kind)];
+    table.readCcvBytes(bytes);
+    setTable(kind, table);
+    setChanged(kind, true);
+}
+
+void ConnectionTables::saveFile(TableKind kind, const QString& path) const {
+    table(kind).saveToFile(path);
+}
+
+} // namespace jpkwb
