@@ -28,8 +28,8 @@ using jpktest::TestWindow;
 
 namespace {
 
-const QString kExampleIni = SourceFile("examples/ustawienia_przyklad.ini");
-const QString kExampleTxt = SourceFile("examples/wyciag_2024_03.txt");
+const QString kExampleIni = jpktest::ExampleSettings();
+const QString kExampleTxt = jpktest::ExampleImport();
 const QString kExampleJpk = SourceFile("examples/JPK_WB_2024_03.xml");
 const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/jpk_wb/");
 
