@@ -101,17 +101,17 @@ bool Generate(const QString& path, long rows) {
         long day = dayOfYear;
         while (day >= kMonthDays[month])
             day -= kMonthDays[month++];
-        const int n = std::snprintf(row, sizeof row,
-                                    "  <WyciagWiersz typ=\"G\">\n"
-                                    "    <NumerWiersza>%ld</NumerWiersza>\n"
-                                    "    <DataOperacji>2018-%02d-%02ld</DataOperacji>\n"
-                                    "    <NazwaPodmiotu>Kontrahent numer %ld</NazwaPodmiotu>\n"
-                                    "    <OpisOperacji>Zapłata za fakturę FV/%ld/2018</OpisOperacji>\n"
-                                    "    <KwotaOperacji>%s</KwotaOperacji>\n"
-                                    "    <SaldoOperacji>%s</SaldoOperacji>\n"
-                                    "  </WyciagWiersz>\n",
-                                    i, month + 1, day + 1, i % 5000, i, Amount(amount).constData(),
-                                    Amount(balance).constData());
+        const int n =
+            std::snprintf(row, sizeof row,
+                          "  <WyciagWiersz typ=\"G\">\n"
+                          "    <NumerWiersza>%ld</NumerWiersza>\n"
+                          "    <DataOperacji>2018-%02d-%02ld</DataOperacji>\n"
+                          "    <NazwaPodmiotu>Kontrahent numer %ld</NazwaPodmiotu>\n"
+                          "    <OpisOperacji>Zapłata za fakturę FV/%ld/2018</OpisOperacji>\n"
+                          "    <KwotaOperacji>%s</KwotaOperacji>\n"
+                          "    <SaldoOperacji>%s</SaldoOperacji>\n"
+                          "  </WyciagWiersz>\n",
+                          i, month + 1, day + 1, i % 5000, i, Amount(amount).constData(), Amount(balance).constData());
         chunk.append(row, n);
         if (chunk.size() > (1 << 20) - 1024) {
             file.write(chunk);
@@ -152,8 +152,8 @@ int CheckOne(const QString& path) {
         out << (f.severity == jpkwb::Finding::Error ? "ERROR " : "WARNING ") << f.rule << " [" << f.item << "] "
             << f.text << "\n";
     out << "rows: " << result.rows << ", findings: " << result.findings.size()
-        << ", time: " << QString::number(seconds, 'f', 2) << " s, peak memory: " << QString::number(PeakMegabytes(), 'f', 1)
-        << " MB\n";
+        << ", time: " << QString::number(seconds, 'f', 2)
+        << " s, peak memory: " << QString::number(PeakMegabytes(), 'f', 1) << " MB\n";
     return result.hasErrors() ? 1 : 0;
 }
 
@@ -216,9 +216,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     ChildRun largest;
     for (const long count : {rows / 4, rows / 2, rows}) {
-        const QString file = count == rows && !keep.isEmpty()
-                                 ? keep
-                                 : temp.filePath(QStringLiteral("JPK_WB_check_%1.xml").arg(count));
+        const QString file =
+            count == rows && !keep.isEmpty() ? keep : temp.filePath(QStringLiteral("JPK_WB_check_%1.xml").arg(count));
         if (!Generate(file, count)) {
             out << "cannot write " << file << "\n";
             return 1;

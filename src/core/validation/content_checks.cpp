@@ -141,8 +141,8 @@ ContentCheckResult CheckStatementData(const ContentHeader& header, qint64 rowCou
 ContentCheckResult CheckStatementData(const ContentHeader& header, const std::vector<ContentRow>& rows,
                                       const ContentCheckOptions& options) {
     return CheckStatementData(
-        header, static_cast<qint64>(rows.size()),
-        [&rows](qint64 index) { return rows[static_cast<size_t>(index)]; }, options);
+        header, static_cast<qint64>(rows.size()), [&rows](qint64 index) { return rows[static_cast<size_t>(index)]; },
+        options);
 }
 
 } // namespace jpkwb

@@ -41,26 +41,26 @@ struct Finding {
 
 // The stable identifiers of the rules.
 namespace rule {
-inline constexpr char kSchema[] = "schemat";                   // an error of the schema validation
-inline constexpr char kXmlSyntax[] = "xml-skladnia";           // the file is not well-formed XML
-inline constexpr char kRowCount[] = "liczba-wierszy";          // LiczbaWierszy and the rows
-inline constexpr char kDebitSum[] = "suma-obciazen";           // SumaObciazen and the debits
-inline constexpr char kCreditSum[] = "suma-uznan";             // SumaUznan and the credits
-inline constexpr char kClosingBalance[] = "saldo-koncowe";     // opening balance + amounts = closing
-inline constexpr char kBalanceChain[] = "saldo-ciaglosc";      // each row's balance from the one before
-inline constexpr char kPeriod[] = "okres";                     // DataOd not after DataDo
-inline constexpr char kDateOutsidePeriod[] = "data-poza-okresem"; // DataOperacji within the period
-inline constexpr char kCreationDate[] = "data-wytworzenia";    // the file made before the period ended
-inline constexpr char kNip[] = "nip";                          // NIP check digit
-inline constexpr char kRegon[] = "regon";                      // REGON check digit
-inline constexpr char kIban[] = "iban";                        // the account number as an IBAN
-inline constexpr char kSettlementNumber[] = "numer-rozliczeniowy"; // the bank's number in a Polish IBAN
-inline constexpr char kRowNumbering[] = "numeracja-wierszy";   // NumerWiersza 1, 2, 3, ...
-inline constexpr char kEmptyName[] = "pusta-nazwa";            // NazwaPodmiotu without content
-inline constexpr char kEmptyDescription[] = "pusty-opis";      // OpisOperacji without content
+inline constexpr char kSchema[] = "schemat";                        // an error of the schema validation
+inline constexpr char kXmlSyntax[] = "xml-skladnia";                // the file is not well-formed XML
+inline constexpr char kRowCount[] = "liczba-wierszy";               // LiczbaWierszy and the rows
+inline constexpr char kDebitSum[] = "suma-obciazen";                // SumaObciazen and the debits
+inline constexpr char kCreditSum[] = "suma-uznan";                  // SumaUznan and the credits
+inline constexpr char kClosingBalance[] = "saldo-koncowe";          // opening balance + amounts = closing
+inline constexpr char kBalanceChain[] = "saldo-ciaglosc";           // each row's balance from the one before
+inline constexpr char kPeriod[] = "okres";                          // DataOd not after DataDo
+inline constexpr char kDateOutsidePeriod[] = "data-poza-okresem";   // DataOperacji within the period
+inline constexpr char kCreationDate[] = "data-wytworzenia";         // the file made before the period ended
+inline constexpr char kNip[] = "nip";                               // NIP check digit
+inline constexpr char kRegon[] = "regon";                           // REGON check digit
+inline constexpr char kIban[] = "iban";                             // the account number as an IBAN
+inline constexpr char kSettlementNumber[] = "numer-rozliczeniowy";  // the bank's number in a Polish IBAN
+inline constexpr char kRowNumbering[] = "numeracja-wierszy";        // NumerWiersza 1, 2, 3, ...
+inline constexpr char kEmptyName[] = "pusta-nazwa";                 // NazwaPodmiotu without content
+inline constexpr char kEmptyDescription[] = "pusty-opis";           // OpisOperacji without content
 inline constexpr char kRepeatedOperation[] = "powtorzona-operacja"; // the same operation twice on a day
-inline constexpr char kMissingValue[] = "brak-danych";         // data only: a value the file needs
-inline constexpr char kTooManyFindings[] = "dalsze-ustalenia"; // the count of findings not listed
+inline constexpr char kMissingValue[] = "brak-danych";              // data only: a value the file needs
+inline constexpr char kTooManyFindings[] = "dalsze-ustalenia";      // the count of findings not listed
 } // namespace rule
 
 // The header items that the rules read, as the program holds them (an empty optional or text for

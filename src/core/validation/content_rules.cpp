@@ -64,6 +64,11 @@ bool HasIbanForm(const QString& text) {
     return true;
 }
 
+// Where a finding about an item of a row goes: the item's own line, or the row's when it is absent.
+template <class T> qint64 Place(const Located<T>& item, const CheckedRow& row) {
+    return item.present ? item.order : row.order;
+}
+
 } // namespace
 
 std::optional<qint64> ReadCents(const char* text, qsizetype length) {
@@ -96,7 +101,8 @@ std::optional<qint64> ReadCents(const char* text, qsizetype length) {
     if (fractionDigits == 1)
         fraction *= 10;
     qint64 cents = 0;
-    if (__builtin_mul_overflow(whole, 100, &cents) || __builtin_add_overflow(cents, fraction + (roundUp ? 1 : 0), &cents))
+    if (__builtin_mul_overflow(whole, 100, &cents) ||
+        __builtin_add_overflow(cents, fraction + (roundUp ? 1 : 0), &cents))
         return std::nullopt;
     return negative ? -cents : cents;
 }
@@ -151,8 +157,8 @@ ContentRules::ContentRules(Source source, bool rowNumbersAsGiven, int maxFinding
     : m_source(source), m_numbersAsGiven(rowNumbersAsGiven || source == Source::File),
       m_maxPerRule(std::max(1, maxFindingsPerRule)) {}
 
-void ContentRules::report(const char* rule, Finding::Severity severity, std::optional<qint64> row,
-                          const QString& item, const QString& text, qint64 order) {
+void ContentRules::report(const char* rule, Finding::Severity severity, std::optional<qint64> row, const QString& item,
+                          const QString& text, qint64 order) {
     const QString id = QString::fromLatin1(rule);
     m_severityByRule.emplace(id, severity);
     if (++m_countByRule[id] > m_maxPerRule)
@@ -253,9 +259,10 @@ void ContentRules::checkNip(const Located<QString>& nip) {
                    .arg(text),
                nip.order);
     else if (text[9].unicode() - u'0' != expected)
-        report(rule::kNip, Finding::Error, std::nullopt, item,
-               QStringLiteral("NIP %1: błędna cyfra kontrolna %2 (powinna być %3)").arg(text, text.right(1)).arg(expected),
-               nip.order);
+        report(
+            rule::kNip, Finding::Error, std::nullopt, item,
+            QStringLiteral("NIP %1: błędna cyfra kontrolna %2 (powinna być %3)").arg(text, text.right(1)).arg(expected),
+            nip.order);
 }
 
 void ContentRules::checkRegon(const Located<QString>& regon) {
@@ -361,7 +368,7 @@ void ContentRules::checkRow(const CheckedRow& row) {
             if (expected && *number != *expected && *number != row.position)
                 report(rule::kRowNumbering, Finding::Error, position, QStringLiteral("NumerWiersza"),
                        QStringLiteral("%1: NumerWiersza %2 zamiast %3").arg(label).arg(*number).arg(*expected),
-                       row.order);
+                       Place(row.numerWiersza, row));
         }
         m_previousNumber = number;
     }
@@ -372,7 +379,7 @@ void ContentRules::checkRow(const CheckedRow& row) {
                QStringLiteral("%1: DataOperacji %2 poza okresem od %3 do %4")
                    .arg(label, DayText(*row.dataOperacji.value), DayText(*m_header.dataOd.value),
                         DayText(*m_header.dataDo.value)),
-               row.order);
+               Place(row.dataOperacji, row));
 
     // The balance chain: after a break the chain goes on from the row's own balance, so that one
     // wrong row is one finding.
@@ -385,12 +392,13 @@ void ContentRules::checkRow(const CheckedRow& row) {
             expected = sum;
     }
     if (expected && balance && *expected != *balance)
-        report(rule::kBalanceChain, Finding::Error, position, QStringLiteral("SaldoOperacji"),
-               QStringLiteral("%1: saldo %2 nie wynika z %3 %4 i kwoty %5")
-                   .arg(label, Amount(*balance),
-                        m_previousIsOpening ? QStringLiteral("salda początkowego") : QStringLiteral("poprzedniego salda"),
-                        Amount(*m_previousBalance), Amount(*amount)),
-               row.order);
+        report(
+            rule::kBalanceChain, Finding::Error, position, QStringLiteral("SaldoOperacji"),
+            QStringLiteral("%1: saldo %2 nie wynika z %3 %4 i kwoty %5")
+                .arg(label, Amount(*balance),
+                     m_previousIsOpening ? QStringLiteral("salda początkowego") : QStringLiteral("poprzedniego salda"),
+                     Amount(*m_previousBalance), Amount(*amount)),
+            Place(row.saldoOperacji, row));
     m_previousBalance = balance ? balance : expected;
     m_previousIsOpening = false;
 
@@ -418,7 +426,7 @@ void ContentRules::checkRowText(const CheckedRow& row, const Located<std::string
         // An element of a file that is missing or blank is the schema's to report.
         if (m_source == Source::Data)
             report(rule, Finding::Warning, position, item, QStringLiteral("%1: brak %2").arg(rowLabel(row), item),
-                   row.order);
+                   Place(text, row));
         return;
     }
     if (!HasLetterOrDigit(*text.value)) {
@@ -427,7 +435,7 @@ void ContentRules::checkRowText(const CheckedRow& row, const Located<std::string
             shown = shown.left(40) + QStringLiteral("…");
         report(rule, Finding::Warning, position, item,
                QStringLiteral("%1: %2 \"%3\" nie zawiera żadnej litery ani cyfry").arg(rowLabel(row), item, shown),
-               row.order);
+               Place(text, row));
     }
 }
 
@@ -454,7 +462,7 @@ void ContentRules::checkRepeated(const CheckedRow& row) {
         report(rule::kRepeatedOperation, Finding::Warning, row.position, QStringLiteral("KwotaOperacji"),
                QStringLiteral("%1: ta sama operacja co w %2 (ta sama data, kwota, nazwa i opis)")
                    .arg(rowLabel(row), found.value()),
-               row.order);
+               Place(row.kwotaOperacji, row));
         found.value() = rowPlace(row);
         return;
     }

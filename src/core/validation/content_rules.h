@@ -83,8 +83,7 @@ private:
     void checkNip(const Located<QString>& nip);
     void checkRegon(const Located<QString>& regon);
     void checkAccount(const Located<QString>& account);
-    void checkRowText(const CheckedRow& row, const Located<std::string>& text, const char* rule,
-                      const QString& item);
+    void checkRowText(const CheckedRow& row, const Located<std::string>& text, const char* rule, const QString& item);
     void checkRepeated(const CheckedRow& row);
     QString rowPlace(const CheckedRow& row) const;
 

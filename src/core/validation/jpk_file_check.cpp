@@ -37,8 +37,12 @@ constexpr char kJpkNamespace[] = "http://jpk.mf.gov.pl/wzor/2016/03/09/03092/";
 
 // The files of the schema set: the main schema and what it imports.
 constexpr const char* kSchemaSetFiles[] = {
-    kJpkWbSchemaFileName,           "StrukturyDanych_v4-0E.xsd",   "ElementarneTypyDanych_v4-0E.xsd",
-    "KodyUrzedowSkarbowych_v4-0E.xsd", "KodyKrajow_v4-1E.xsd",     "KodyCechKrajow_v3-0E.xsd",
+    kJpkWbSchemaFileName,
+    "StrukturyDanych_v4-0E.xsd",
+    "ElementarneTypyDanych_v4-0E.xsd",
+    "KodyUrzedowSkarbowych_v4-0E.xsd",
+    "KodyKrajow_v4-1E.xsd",
+    "KodyCechKrajow_v3-0E.xsd",
 };
 
 // Longer texts are cut: no value that the rules read is that long in a file that conforms.
@@ -105,7 +109,8 @@ const std::vector<Translation>& Translations() {
              QStringLiteral("w elemencie \\1 brak elementu; oczekiwano: \\2")},
             {rx("^Element '([^']*)': \\[facet 'enumeration'\\] The value '(.*)' is not an element of the set .*$"),
              QStringLiteral("wartość '\\2' elementu \\1 nie należy do dozwolonych wartości")},
-            {rx("^Element '([^']*)': \\[facet 'pattern'\\] The value '(.*)' is not accepted by the pattern '(.*)'\\.?$"),
+            {rx("^Element '([^']*)': \\[facet 'pattern'\\] The value '(.*)' is not accepted by the pattern "
+                "'(.*)'\\.?$"),
              QStringLiteral("wartość '\\2' elementu \\1 nie pasuje do wzorca \\3")},
             {rx("^Element '([^']*)': \\[facet 'maxLength'\\] The value has a length of '(\\d+)'; this exceeds the "
                 "allowed maximum length of '(\\d+)'\\.?$"),
@@ -121,6 +126,11 @@ const std::vector<Translation>& Translations() {
              QStringLiteral("wartość '\\2' elementu \\1 ma więcej cyfr niż \\3")},
             {rx("^Element '([^']*)': '(.*)' is not a valid value of the (?:local )?atomic type(?: '(.*)')?\\.?$"),
              QStringLiteral("wartość '\\2' elementu \\1 nie jest poprawną wartością typu \\3")},
+            {rx("^Element '([^']*)': \\[facet 'minExclusive'\\] The value '(.*)' must be greater than '(.*)'\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 musi być większa niż \\3")},
+            {rx("^Element '([^']*)': \\[facet 'minInclusive'\\] The value '(.*)' is less than the minimum value "
+                "allowed \\('(.*)'\\)\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 jest mniejsza niż dozwolone \\3")},
             {rx("^Element '([^']*)', attribute '([^']*)': The value '(.*)' does not match the fixed value "
                 "constraint '(.*)'\\.?$"),
              QStringLiteral("atrybut \\2 elementu \\1 ma wartość '\\3' zamiast '\\4'")},
@@ -233,9 +243,11 @@ public:
     ContentCheckResult run(xmlSchemaPtr schema, SchemaLoadScope& scope);
 
 private:
-    static FileScan& Of(void* parser) { return *static_cast<FileScan*>(static_cast<xmlParserCtxtPtr>(parser)->_private); }
-    static void OnStart(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
-                        int, int, const xmlChar**) {
+    static FileScan& Of(void* parser) {
+        return *static_cast<FileScan*>(static_cast<xmlParserCtxtPtr>(parser)->_private);
+    }
+    static void OnStart(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int,
+                        const xmlChar**, int, int, const xmlChar**) {
         Of(parser).startElement(localName, uri);
     }
     static void OnEnd(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar*) {
@@ -492,14 +504,15 @@ void FileScan::finishPendingRow() {
     if (!m_rowPending)
         return;
     m_rowPending = false;
-    m_rules.checkRow(m_row);
-    // The row's schema errors, named by the row now that its number is known.
+    // The row's schema errors, named by the row now that its number is known; on one line they go
+    // before the row's own findings.
     const QString label = m_rules.rowLabel(m_row);
     for (auto& [finding, errorLine] : m_rowErrors) {
         finding.text = QStringLiteral("%1, linia %2: %3").arg(label).arg(errorLine).arg(finding.text);
         m_rules.add(std::move(finding), errorLine);
     }
     m_rowErrors.clear();
+    m_rules.checkRow(m_row);
     if ((m_rows & 255) == 0)
         reportProgress();
 }
@@ -593,6 +606,16 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
     xmlSchemaSAXUnplug(plug);
 
     finishPendingRow();
+    if (m_inRow) {
+        // A row that the end of the file (or a cancel) broke off: its values are not all there, so
+        // only its errors are reported.
+        const QString label = m_rules.rowLabel(m_row);
+        for (auto& [finding, errorLine] : m_rowErrors) {
+            finding.text = QStringLiteral("%1, linia %2: %3").arg(label).arg(errorLine).arg(finding.text);
+            m_rules.add(std::move(finding), errorLine);
+        }
+        m_rowErrors.clear();
+    }
     checkHeaderOnce();
     const bool complete = !m_cancelled && !m_fatal && m_rootEnded && m_parser->wellFormed;
     m_rules.finish(m_controls, complete);
