@@ -183,6 +183,14 @@ void ContentRules::add(Finding finding, qint64 order) {
     m_findings.push_back({order, m_sequence++, std::move(finding)});
 }
 
+bool ContentRules::countIfFull(const QString& rule) {
+    const auto found = m_countByRule.find(rule);
+    if (found == m_countByRule.end() || found->second < m_maxPerRule)
+        return false;
+    ++found->second;
+    return true;
+}
+
 QString ContentRules::rowLabel(const CheckedRow& row) const {
     if (!m_numbersAsGiven)
         return QStringLiteral("Wiersz %1").arg(row.position);

@@ -70,6 +70,9 @@ public:
 
     // A finding of the caller's own (schema errors), placed at `order`.
     void add(Finding finding, qint64 order);
+    // True when the rule has listed all the findings it may: the finding is then only counted, and
+    // need not be made.
+    bool countIfFull(const QString& rule);
 
     // How the messages name a row: "Wiersz 5", "Wiersz 5 (pozycja 6)", "Pozycja 6".
     QString rowLabel(const CheckedRow& row) const;

@@ -19,6 +19,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,16 +147,27 @@ const std::vector<Translation>& Translations() {
     return translations;
 }
 
+// The element that a message of the schema validation names ("Element '{ns}KwotaOperacji': ..."),
+// without its namespace; empty when it names none.
+QString ElementOfMessage(const char* message) {
+    static constexpr char kLead[] = "Element '";
+    if (std::strncmp(message, kLead, sizeof kLead - 1) != 0)
+        return {};
+    const char* name = message + sizeof kLead - 1;
+    const char* end = std::strchr(name, '\'');
+    if (!end)
+        return {};
+    if (*name == '{')
+        if (const char* close = static_cast<const char*>(std::memchr(name, '}', static_cast<size_t>(end - name))))
+            name = close + 1;
+    return QString::fromUtf8(name, static_cast<qsizetype>(end - name));
+}
+
 // The message without namespace names ("{http://...}KwotaOperacji" becomes "KwotaOperacji"), in
-// Polish where the form is known, and the element it names.
-QString DescribeSchemaError(QString message, QString& item) {
+// Polish where the form is known.
+QString DescribeSchemaError(QString message) {
     static const QRegularExpression namespaceName(QStringLiteral("\\{[^{}'\\s]*\\}(?=[A-Za-z_])"));
-    static const QRegularExpression elementName(QStringLiteral("^Element '([^']*)'"));
-    message = message.trimmed();
     message.remove(namespaceName);
-    const QRegularExpressionMatch element = elementName.match(message);
-    if (element.hasMatch())
-        item = element.captured(1);
     for (const Translation& translation : Translations()) {
         const QRegularExpressionMatch match = translation.pattern.match(message);
         if (!match.hasMatch())
@@ -545,23 +557,27 @@ void FileScan::libraryError(xmlErrorPtr error) {
     // The root that is not JPK_WB's has its own finding already.
     if (schema && m_foreignRoot && error->code == XML_SCHEMAV_CVC_ELT_1)
         return;
+    const char* raw = error->message ? error->message : "";
     Finding finding;
     finding.rule = QString::fromLatin1(schema ? rule::kSchema : rule::kXmlSyntax);
     finding.line = error->line;
-    QString message = QString::fromUtf8(error->message ? error->message : "").trimmed();
     if (schema) {
-        const bool facet = message.contains(QLatin1String("[facet '"));
-        message = DescribeSchemaError(message, finding.item);
+        const bool facet = std::strstr(raw, "[facet '") != nullptr;
+        finding.item = ElementOfMessage(raw);
         // A value outside a facet is told twice (the facet, then the type); once is enough.
         if (!facet && finding.line == m_lastFacetLine && finding.item == m_lastFacetItem &&
             error->code == XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1)
             return;
         m_lastFacetLine = facet ? finding.line : -1;
         m_lastFacetItem = facet ? finding.item : QString();
-        finding.text = QStringLiteral("niezgodność ze schemą: ") + message;
-    } else {
-        finding.text = QStringLiteral("błąd składni XML: ") + message;
     }
+    // Past the limit of listed findings an error is only counted: a file wrong in every one of a
+    // million rows is not described a million times.
+    if (m_rules.countIfFull(finding.rule))
+        return;
+    const QString message = QString::fromUtf8(raw).trimmed();
+    finding.text = schema ? QStringLiteral("niezgodność ze schemą: ") + DescribeSchemaError(message)
+                          : QStringLiteral("błąd składni XML: ") + message;
     if (finding.item.isEmpty() && !m_stack.empty())
         finding.item = QString::fromUtf8(reinterpret_cast<const char*>(m_stack.back()));
     if (m_inRow || m_rowPending) {

@@ -506,6 +506,26 @@ TEST(ContentCheckFile, FindingsOfOneRuleAreCappedAndCounted) {
     EXPECT_EQ(Shown(result.findings), Shown(expected));
 }
 
+TEST(ContentCheckFile, SchemaErrorsPastTheCapAreOnlyCounted) {
+    JpkFixture fixture;
+    for (RowSpec& row : fixture.rows)
+        row.description = QString(300, u'x'); // longer than the schema allows, in every row
+    TempFile temp;
+    const QString text = fixture.xml();
+    ContentCheckOptions options;
+    options.maxFindingsPerRule = 2;
+    const ContentCheckResult result = CheckJpkFile(temp.write(text), options);
+    const QString tooLong = QStringLiteral("niezgodność ze schemą: wartość elementu OpisOperacji ma 300 znaków, "
+                                           "dozwolone najwyżej 256");
+    const int first = LineOf(text, QStringLiteral("<OpisOperacji>"));
+    const std::vector<Expect> expected = {
+        {"schemat", 'E', 1, "OpisOperacji", QStringLiteral("Wiersz 1, linia %1: %2").arg(first).arg(tooLong)},
+        {"schemat", 'E', 2, "OpisOperacji", QStringLiteral("Wiersz 2, linia %1: %2").arg(first + 8).arg(tooLong)},
+        {"dalsze-ustalenia", 'E', 0, "", "Reguła schemat: pominięto dalsze ustalenia (2)"},
+    };
+    EXPECT_EQ(Shown(result.findings), Shown(expected));
+}
+
 TEST(ContentCheckFile, ProgressReachesTheEndAndCancelStops) {
     JpkFixture fixture;
     fixture.closing = QStringLiteral("1.00");
