@@ -202,14 +202,14 @@ QString ContentRules::rowLabel(const CheckedRow& row) const {
 }
 
 // The row named after "w": "wierszu 5", "wierszu 5 (pozycja 6)", "pozycji 6".
-QString ContentRules::rowPlace(const CheckedRow& row) const {
+QString ContentRules::rowPlace(qint64 position, std::optional<qint64> number) const {
     if (!m_numbersAsGiven)
-        return QStringLiteral("wierszu %1").arg(row.position);
-    if (!row.numerWiersza.value)
-        return QStringLiteral("pozycji %1").arg(row.position);
-    if (*row.numerWiersza.value == row.position)
-        return QStringLiteral("wierszu %1").arg(row.position);
-    return QStringLiteral("wierszu %1 (pozycja %2)").arg(*row.numerWiersza.value).arg(row.position);
+        return QStringLiteral("wierszu %1").arg(position);
+    if (!number)
+        return QStringLiteral("pozycji %1").arg(position);
+    if (*number == position)
+        return QStringLiteral("wierszu %1").arg(position);
+    return QStringLiteral("wierszu %1 (pozycja %2)").arg(*number).arg(position);
 }
 
 // ---- header ----------------------------------------------------------------------------------------
@@ -350,15 +350,22 @@ void ContentRules::checkAccount(const Located<QString>& account) {
 
 void ContentRules::checkRow(const CheckedRow& row) {
     ++m_rows;
-    const QString label = rowLabel(row);
+    // The row's name is made only for a finding.
+    QString named;
+    const auto label = [&]() -> const QString& {
+        if (named.isEmpty())
+            named = rowLabel(row);
+        return named;
+    };
     const std::optional<qint64> position = row.position;
 
     if (m_source == Source::Data) {
         const auto missing = [&](bool present, const char* item) {
             if (!present)
-                report(rule::kMissingValue, Finding::Error, position, QString::fromLatin1(item),
-                       QStringLiteral("%1: brak %2 (element wymagany w pliku JPK_WB)").arg(label, QLatin1String(item)),
-                       row.order);
+                report(
+                    rule::kMissingValue, Finding::Error, position, QString::fromLatin1(item),
+                    QStringLiteral("%1: brak %2 (element wymagany w pliku JPK_WB)").arg(label(), QLatin1String(item)),
+                    row.order);
         };
         missing(row.dataOperacji.present, "DataOperacji");
         missing(row.kwotaOperacji.present, "KwotaOperacji");
@@ -375,7 +382,7 @@ void ContentRules::checkRow(const CheckedRow& row) {
                             : (m_previousNumber ? std::optional<qint64>(*m_previousNumber + 1) : std::nullopt);
             if (expected && *number != *expected && *number != row.position)
                 report(rule::kRowNumbering, Finding::Error, position, QStringLiteral("NumerWiersza"),
-                       QStringLiteral("%1: NumerWiersza %2 zamiast %3").arg(label).arg(*number).arg(*expected),
+                       QStringLiteral("%1: NumerWiersza %2 zamiast %3").arg(label()).arg(*number).arg(*expected),
                        Place(row.numerWiersza, row));
         }
         m_previousNumber = number;
@@ -385,7 +392,7 @@ void ContentRules::checkRow(const CheckedRow& row) {
         (*row.dataOperacji.value < *m_header.dataOd.value || *row.dataOperacji.value > *m_header.dataDo.value))
         report(rule::kDateOutsidePeriod, Finding::Error, position, QStringLiteral("DataOperacji"),
                QStringLiteral("%1: DataOperacji %2 poza okresem od %3 do %4")
-                   .arg(label, DayText(*row.dataOperacji.value), DayText(*m_header.dataOd.value),
+                   .arg(label(), DayText(*row.dataOperacji.value), DayText(*m_header.dataOd.value),
                         DayText(*m_header.dataDo.value)),
                Place(row.dataOperacji, row));
 
@@ -403,7 +410,7 @@ void ContentRules::checkRow(const CheckedRow& row) {
         report(
             rule::kBalanceChain, Finding::Error, position, QStringLiteral("SaldoOperacji"),
             QStringLiteral("%1: saldo %2 nie wynika z %3 %4 i kwoty %5")
-                .arg(label, Amount(*balance),
+                .arg(label(), Amount(*balance),
                      m_previousIsOpening ? QStringLiteral("salda początkowego") : QStringLiteral("poprzedniego salda"),
                      Amount(*m_previousBalance), Amount(*amount)),
             Place(row.saldoOperacji, row));
@@ -469,12 +476,12 @@ void ContentRules::checkRepeated(const CheckedRow& row) {
     if (found != m_runPlaces.end()) {
         report(rule::kRepeatedOperation, Finding::Warning, row.position, QStringLiteral("KwotaOperacji"),
                QStringLiteral("%1: ta sama operacja co w %2 (ta sama data, kwota, nazwa i opis)")
-                   .arg(rowLabel(row), found.value()),
+                   .arg(rowLabel(row), rowPlace(found.value().first, found.value().second)),
                Place(row.kwotaOperacji, row));
-        found.value() = rowPlace(row);
+        found.value() = {row.position, row.numerWiersza.value};
         return;
     }
-    m_runPlaces.insert(key, rowPlace(row));
+    m_runPlaces.insert(key, {row.position, row.numerWiersza.value});
     m_runOrder.push_back(key);
     if (m_runOrder.size() > kRunWindow) {
         m_runPlaces.remove(m_runOrder.front());

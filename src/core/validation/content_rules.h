@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jpkwb::detail {
@@ -88,7 +89,7 @@ private:
     void checkAccount(const Located<QString>& account);
     void checkRowText(const CheckedRow& row, const Located<std::string>& text, const char* rule, const QString& item);
     void checkRepeated(const CheckedRow& row);
-    QString rowPlace(const CheckedRow& row) const;
+    QString rowPlace(qint64 position, std::optional<qint64> number) const;
 
     struct Keyed {
         qint64 order;
@@ -115,9 +116,9 @@ private:
     bool m_sumsKnown = true;       // the control sums can be compared: every amount read, no overflow
     bool m_amountsMissing = false; // a row without an amount: the closing balance cannot be followed
 
-    // Operations of the current day: their key and the place of the row that had it last.
+    // Operations of the current day: their key and the row that had it last.
     std::optional<qint64> m_runDay;
-    QHash<QByteArray, QString> m_runPlaces;
+    QHash<QByteArray, std::pair<qint64, std::optional<qint64>>> m_runPlaces; // position, number
     std::deque<QByteArray> m_runOrder;
 };
 
