@@ -1,6 +1,6 @@
 #pragma once
-// Content checks of a JPK_WB(1) statement: what the schema lets through and a tax inspector's audit
-// tool does not. Control sums, the balance chain, the period, the identifiers' check digits, the
+// Content checks of a JPK_WB(1) statement: what the schema lets through and the tax office's audit
+// tools do not. Control sums, the balance chain, the period, the identifiers' check digits, the
 // row numbering, empty texts and repeated operations; for a file also every schema error.
 //
 // Two entry points run the same rules:

@@ -25,7 +25,7 @@ const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/jpk_wb/
 
 // ---- a small JPK_WB file, valid in form and content, and its variants ------------------------------
 
-struct RowSpec {
+struct RowValues {
     QString number, date, name, description, amount;
     QString balance; // empty: the previous balance plus the amount
 };
@@ -50,7 +50,7 @@ struct JpkFixture {
     QString account = QStringLiteral("PL61109010140000071219812874");
     QString opening = QStringLiteral("1000.00");
     QString closing, count, debits, credits;
-    std::vector<RowSpec> rows = {
+    std::vector<RowValues> rows = {
         {"1", "2024-03-04", "Sklep Alfa", "Zakup materiałów", "-150.50", ""},
         {"2", "2024-03-04", "Firma Beta", "Zapłata za fakturę 12/2024", "2000.00", ""},
         {"3", "2024-03-15", "Urząd Skarbowy", "Podatek VAT", "-320.00", ""},
@@ -61,7 +61,7 @@ struct JpkFixture {
     QString xml() const {
         qint64 balance = Cents(opening), total = Cents(opening), debitSum = 0, creditSum = 0;
         QString body;
-        for (const RowSpec& row : rows) {
+        for (const RowValues& row : rows) {
             const qint64 amount = Cents(row.amount);
             balance = row.balance.isEmpty() ? balance + amount : Cents(row.balance);
             total += amount;
@@ -492,7 +492,7 @@ TEST(ContentCheckFile, MissingFileIsAnError) {
 
 TEST(ContentCheckFile, FindingsOfOneRuleAreCappedAndCounted) {
     JpkFixture fixture;
-    for (RowSpec& row : fixture.rows)
+    for (RowValues& row : fixture.rows)
         row.number = QStringLiteral("9"); // 9 after 9 after 9: each row is reported
     TempFile temp;
     ContentCheckOptions options;
@@ -508,7 +508,7 @@ TEST(ContentCheckFile, FindingsOfOneRuleAreCappedAndCounted) {
 
 TEST(ContentCheckFile, SchemaErrorsPastTheCapAreOnlyCounted) {
     JpkFixture fixture;
-    for (RowSpec& row : fixture.rows)
+    for (RowValues& row : fixture.rows)
         row.description = QString(300, u'x'); // longer than the schema allows, in every row
     TempFile temp;
     const QString text = fixture.xml();
