@@ -1,0 +1,130 @@
+#pragma once
+// Content checks of a JPK_WB(1) statement: what the schema lets through and the tax office's audit
+// tools do not. Control sums, the balance chain, the period, the identifiers' check digits, the
+// row numbering, empty texts and repeated operations; for a file also every schema error.
+//
+// Two entry points run the same rules:
+//  - CheckJpkFile streams a file once: libxml2 validates it against the bundled schema set and the
+//    same pass feeds the rules, so the file is never held in memory and a million rows cost about
+//    what a validation costs;
+//  - CheckStatementData checks the header and rows as the program holds them, the way the writer
+//    would put them into a file (amounts with two decimals, rows numbered 1, 2, 3, control sums
+//    computed from the rows), so that a file can be put right before it is written.
+//
+// Findings come back as data in file order; nothing is shown to the user here.
+#include "common/date_value.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace jpkwb {
+
+// One thing found. `row` is the row's position from 1 (none for a header finding); `item` the
+// element name concerned; `text` the Polish message, which names the row or the header item.
+struct Finding {
+    enum Severity { Error, Warning };
+
+    QString rule;
+    Severity severity = Error;
+    std::optional<int> row;
+    QString item;
+    QString text;
+    // The line of the file the finding points at (0 for data, or when it is not known).
+    int line = 0;
+
+    bool operator==(const Finding&) const = default;
+};
+
+// The stable identifiers of the rules.
+namespace rule {
+inline constexpr char kSchema[] = "schemat";                        // an error of the schema validation
+inline constexpr char kXmlSyntax[] = "xml-skladnia";                // the file is not well-formed XML
+inline constexpr char kRowCount[] = "liczba-wierszy";               // LiczbaWierszy and the rows
+inline constexpr char kDebitSum[] = "suma-obciazen";                // SumaObciazen and the debits
+inline constexpr char kCreditSum[] = "suma-uznan";                  // SumaUznan and the credits
+inline constexpr char kClosingBalance[] = "saldo-koncowe";          // opening balance + amounts = closing
+inline constexpr char kBalanceChain[] = "saldo-ciaglosc";           // each row's balance from the one before
+inline constexpr char kPeriod[] = "okres";                          // DataOd not after DataDo
+inline constexpr char kDateOutsidePeriod[] = "data-poza-okresem";   // DataOperacji within the period
+inline constexpr char kCreationDate[] = "data-wytworzenia";         // the file made before the period ended
+inline constexpr char kNip[] = "nip";                               // NIP check digit
+inline constexpr char kRegon[] = "regon";                           // REGON check digit
+inline constexpr char kIban[] = "iban";                             // the account number as an IBAN
+inline constexpr char kSettlementNumber[] = "numer-rozliczeniowy";  // the bank's number in a Polish IBAN
+inline constexpr char kRowNumbering[] = "numeracja-wierszy";        // NumerWiersza 1, 2, 3, ...
+inline constexpr char kEmptyName[] = "pusta-nazwa";                 // NazwaPodmiotu without content
+inline constexpr char kEmptyDescription[] = "pusty-opis";           // OpisOperacji without content
+inline constexpr char kRepeatedOperation[] = "powtorzona-operacja"; // the same operation twice on a day
+inline constexpr char kMissingValue[] = "brak-danych";              // data only: a value the file needs
+inline constexpr char kTooManyFindings[] = "dalsze-ustalenia";      // the count of findings not listed
+} // namespace rule
+
+// The header items that the rules read, as the program holds them (an empty optional or text for
+// an item without a value; a date input's kNoDate becomes an empty optional).
+struct ContentHeader {
+    std::optional<DateValue> dataOd;
+    std::optional<DateValue> dataDo;
+    // The date of DataWytworzeniaJPK. For data about to be written, today: the writer stamps the
+    // file with the current time.
+    std::optional<DateValue> dataWytworzeniaJPK;
+    QString nip;
+    QString regon;
+    QString numerRachunku;
+    std::optional<double> saldoPoczatkowe;
+    std::optional<double> saldoKoncowe;
+};
+
+// One statement row as the program holds it; an empty optional is an empty cell.
+struct ContentRow {
+    std::optional<qint32> numerWiersza;
+    std::optional<DateValue> dataOperacji;
+    std::optional<QString> nazwaPodmiotu;
+    std::optional<QString> opisOperacji;
+    std::optional<double> kwotaOperacji;
+    std::optional<double> saldoOperacji;
+};
+
+struct ContentCheckOptions {
+    // Called at most about 20 times a second with the work done and the work in all (bytes of a
+    // file, rows of data); never called when it is empty.
+    std::function<void(qint64 done, qint64 total)> progress;
+    // Set (from any thread) to stop the check; the result then says it was cancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    // At most this many findings of one rule are listed; one finding of the rule "dalsze-ustalenia"
+    // per rule then counts the rest. Keeps the memory of a check flat on a file that is wrong in
+    // every row.
+    int maxFindingsPerRule = 1000;
+    // Data only: check and name the rows by their own NumerWiersza instead of the 1, 2, 3 that the
+    // writer gives them.
+    bool rowNumbersAsGiven = false;
+};
+
+struct ContentCheckResult {
+    std::vector<Finding> findings;
+    qint64 rows = 0;        // rows checked
+    bool cancelled = false; // stopped through ContentCheckOptions::cancel: the findings are partial
+    bool hasErrors() const;
+};
+
+// Checks a JPK_WB file: every schema error (against the bundled schema set, whatever location the
+// file names), then the content rules. A file that is not well-formed XML yields its syntax error
+// and the findings up to it; the rules that need the whole file (closing balance, control sums)
+// are then left out. Throws jpkwb::Error when the file cannot be read or the bundled schema set is
+// missing.
+ContentCheckResult CheckJpkFile(const QString& path, const ContentCheckOptions& options = {});
+
+// Checks the header and rows as the writer would write them. `rowAt(i)` gives row i (0-based) in
+// table order; it is called once per row, in order, so the rows never need to be copied. No
+// schema findings; the rule "brak-danych" reports the values without which the file would not
+// conform.
+ContentCheckResult CheckStatementData(const ContentHeader& header, qint64 rowCount,
+                                      const std::function<ContentRow(qint64 index)>& rowAt,
+                                      const ContentCheckOptions& options = {});
+ContentCheckResult CheckStatementData(const ContentHeader& header, const std::vector<ContentRow>& rows,
+                                      const ContentCheckOptions& options = {});
+
+} // namespace jpkwb
