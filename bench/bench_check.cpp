@@ -1,4 +1,4 @@
-// Times the content checks (CheckJpkFile) beside `jpkwb-cli validate` on one large JPK_WB(1) file,
+// Times the content checks (checkJpkFile) beside `jpkwb-cli validate` on one large JPK_WB(1) file,
 // and shows that their memory does not grow with the rows.
 //
 //   bench_check [--rows N] [--file PATH]     the benchmark (1,000,000 rows by default)
@@ -8,6 +8,7 @@
 // in a child process (so that each peak memory is its own) and `jpkwb-cli validate` on the largest,
 // then prints the times, the peak memories and the ratio of the times.
 #include "common/file_io.h"
+#include "common/progress.h"
 #include "validation/content_checks.h"
 
 #include <QCoreApplication>
@@ -142,7 +143,8 @@ int CheckOne(const QString& path) {
     timer.start();
     jpkwb::ContentCheckResult result;
     try {
-        result = jpkwb::CheckJpkFile(path);
+        jpkwb::NoProgress none;
+        result = jpkwb::checkJpkFile(path, none);
     } catch (const std::exception& e) {
         out << "error: " << QString::fromUtf8(e.what()) << "\n";
         return 2;

@@ -1,8 +1,9 @@
 #include "validation/content_checks.h"
 
+#include "common/progress.h"
+#include "statement/statement_header.h"
+#include "statement/statement_row.h"
 #include "validation/content_rules.h"
-
-#include <QElapsedTimer>
 
 #include <limits>
 
@@ -12,9 +13,9 @@ using detail::CheckedControls;
 using detail::CheckedHeader;
 using detail::CheckedRow;
 using detail::ContentRules;
-using detail::DayOf;
+using detail::dayOf;
 using detail::Located;
-using detail::WrittenCents;
+using detail::writtenCents;
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr qint64 kRankControls = std::numeric_limits<qint64>::max() - 8;
 Located<qint64> DayItem(const std::optional<DateValue>& date, qint64 order) {
     Located<qint64> item;
     item.present = date.has_value();
-    item.value = date ? DayOf(*date) : std::nullopt;
+    item.value = date ? dayOf(*date) : std::nullopt;
     item.order = order;
     return item;
 }
@@ -44,7 +45,7 @@ Located<qint64> DayItem(const std::optional<DateValue>& date, qint64 order) {
 Located<qint64> AmountItem(const std::optional<double>& amount, qint64 order) {
     Located<qint64> item;
     item.present = amount.has_value();
-    item.value = amount ? WrittenCents(*amount) : std::nullopt;
+    item.value = amount ? writtenCents(*amount) : std::nullopt;
     item.order = order;
     return item;
 }
@@ -76,9 +77,10 @@ bool ContentCheckResult::hasErrors() const {
     return false;
 }
 
-ContentCheckResult CheckStatementData(const ContentHeader& header, qint64 rowCount,
-                                      const std::function<ContentRow(qint64 index)>& rowAt,
+ContentCheckResult checkStatementData(const ContentHeader& header, qint64 rowCount,
+                                      const std::function<ContentRow(qint64 index)>& rowAt, ProgressSink& progress,
                                       const ContentCheckOptions& options) {
+    ProgressMeter meter(progress, rowCount);
     ContentRules rules(ContentRules::Source::Data, options.rowNumbersAsGiven, options.maxFindingsPerRule);
     CheckedHeader checked;
     checked.dataWytworzeniaJPK = DayItem(header.dataWytworzeniaJPK, kRankCreation);
@@ -92,21 +94,10 @@ ContentCheckResult CheckStatementData(const ContentHeader& header, qint64 rowCou
     rules.checkHeader(checked);
 
     ContentCheckResult result;
-    QElapsedTimer sinceReport;
-    sinceReport.start();
     // The writer's own sums: the amounts as they are held, rounded once at the end.
     double debits = 0, credits = 0;
     for (qint64 i = 0; i < rowCount; ++i) {
-        if ((i & 1023) == 0) {
-            if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
-                result.cancelled = true;
-                break;
-            }
-            if (options.progress && sinceReport.elapsed() >= 50) {
-                options.progress(i, rowCount);
-                sinceReport.restart();
-            }
-        }
+        meter.advance(i);
         const ContentRow row = rowAt(i);
         CheckedRow checkedRow;
         checkedRow.position = i + 1;
@@ -129,20 +120,61 @@ ContentCheckResult CheckStatementData(const ContentHeader& header, qint64 rowCou
 
     CheckedControls controls;
     controls.liczbaWierszy = {result.rows, true, kRankControls};
-    controls.sumaObciazen = {WrittenCents(debits), true, kRankControls + 1};
-    controls.sumaUznan = {WrittenCents(credits), true, kRankControls + 2};
-    rules.finish(controls, !result.cancelled);
+    controls.sumaObciazen = {writtenCents(debits), true, kRankControls + 1};
+    controls.sumaUznan = {writtenCents(credits), true, kRankControls + 2};
+    rules.finish(controls, true);
     result.findings = rules.takeFindings();
-    if (options.progress && !result.cancelled)
-        options.progress(rowCount, rowCount);
+    meter.finish();
     return result;
 }
 
-ContentCheckResult CheckStatementData(const ContentHeader& header, const std::vector<ContentRow>& rows,
-                                      const ContentCheckOptions& options) {
-    return CheckStatementData(
+ContentCheckResult checkStatementData(const ContentHeader& header, const std::vector<ContentRow>& rows,
+                                      ProgressSink& progress, const ContentCheckOptions& options) {
+    return checkStatementData(
         header, static_cast<qint64>(rows.size()), [&rows](qint64 index) { return rows[static_cast<size_t>(index)]; },
-        options);
+        progress, options);
+}
+
+ContentHeader contentHeaderOf(const StatementHeader& header, const QDate& createdOn) {
+    const auto date = [&header](HeaderItem item) -> std::optional<DateValue> {
+        const DateValue value = header.date(item);
+        if (value == kNoDate)
+            return std::nullopt;
+        return value;
+    };
+    ContentHeader out;
+    out.dataOd = date(HeaderItem::PeriodFrom);
+    out.dataDo = date(HeaderItem::PeriodTo);
+    if (createdOn.isValid())
+        out.dataWytworzeniaJPK = QDateToDateValue(createdOn);
+    out.nip = header.text(HeaderItem::Nip);
+    out.regon = header.text(HeaderItem::Regon);
+    out.numerRachunku = header.text(HeaderItem::Account);
+    out.saldoPoczatkowe = header.amount(HeaderItem::OpeningBalance);
+    out.saldoKoncowe = header.amount(HeaderItem::ClosingBalance);
+    return out;
+}
+
+ContentRow contentRowOf(const StatementRow& row) {
+    ContentRow out;
+    if (!row.isNull(kRowNumberColumn))
+        out.numerWiersza = row.integer(kRowNumberColumn);
+    // A date outside the calendar has no text, so no element.
+    if (!cellText(row, kOperationDateColumn, CellFormat::Xml).isEmpty())
+        out.dataOperacji = row.number(kOperationDateColumn);
+    const auto text = [&row](int column) -> std::optional<QString> {
+        QString value = cellText(row, column, CellFormat::Xml);
+        if (value.isEmpty())
+            return std::nullopt;
+        return value;
+    };
+    out.nazwaPodmiotu = text(kCounterpartyColumn);
+    out.opisOperacji = text(kDescriptionColumn);
+    if (!row.isNull(kAmountColumn))
+        out.kwotaOperacji = row.number(kAmountColumn);
+    if (!row.isNull(kBalanceColumn))
+        out.saldoOperacji = row.number(kBalanceColumn);
+    return out;
 }
 
 } // namespace jpkwb

@@ -4,24 +4,28 @@
 // row numbering, empty texts and repeated operations; for a file also every schema error.
 //
 // Two entry points run the same rules:
-//  - CheckJpkFile streams a file once: libxml2 validates it against the bundled schema set and the
+//  - checkJpkFile streams a file once: libxml2 validates it against the bundled schema set and the
 //    same pass feeds the rules, so the file is never held in memory and a million rows cost about
 //    what a validation costs;
-//  - CheckStatementData checks the header and rows as the program holds them, the way the writer
+//  - checkStatementData checks the header and rows as the program holds them, the way the writer
 //    would put them into a file (amounts with two decimals, rows numbered 1, 2, 3, control sums
 //    computed from the rows), so that a file can be put right before it is written.
 //
 // Findings come back as data in file order; nothing is shown to the user here.
 #include "common/date_value.h"
 
+#include <QDate>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace jpkwb {
+
+class ProgressSink;
+class StatementHeader;
+class StatementRow;
 
 // One thing found. `row` is the row's position from 1 (none for a header finding); `item` the
 // element name concerned; `text` the Polish message, which names the row or the header item.
@@ -89,11 +93,6 @@ struct ContentRow {
 };
 
 struct ContentCheckOptions {
-    // Called at most about 20 times a second with the work done and the work in all (bytes of a
-    // file, rows of data); never called when it is empty.
-    std::function<void(qint64 done, qint64 total)> progress;
-    // Set (from any thread) to stop the check; the result then says it was cancelled.
-    const std::atomic<bool>* cancel = nullptr;
     // At most this many findings of one rule are listed; one finding of the rule "dalsze-ustalenia"
     // per rule then counts the rest. Keeps the memory of a check flat on a file that is wrong in
     // every row.
@@ -105,26 +104,32 @@ struct ContentCheckOptions {
 
 struct ContentCheckResult {
     std::vector<Finding> findings;
-    qint64 rows = 0;        // rows checked
-    bool cancelled = false; // stopped through ContentCheckOptions::cancel: the findings are partial
+    qint64 rows = 0; // rows checked
     bool hasErrors() const;
 };
 
 // Checks a JPK_WB file: every schema error (against the bundled schema set, whatever location the
 // file names), then the content rules. A file that is not well-formed XML yields its syntax error
 // and the findings up to it; the rules that need the whole file (closing balance, control sums)
-// are then left out. Throws jpkwb::Error when the file cannot be read or the bundled schema set is
-// missing.
-ContentCheckResult CheckJpkFile(const QString& path, const ContentCheckOptions& options = {});
+// are then left out. The progress counts bytes of the file. Throws jpkwb::Error when the file
+// cannot be read or the bundled schema set is missing, Cancelled when the sink asks to stop.
+ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, const ContentCheckOptions& options = {});
 
 // Checks the header and rows as the writer would write them. `rowAt(i)` gives row i (0-based) in
 // table order; it is called once per row, in order, so the rows never need to be copied. No
 // schema findings; the rule "brak-danych" reports the values without which the file would not
-// conform.
-ContentCheckResult CheckStatementData(const ContentHeader& header, qint64 rowCount,
-                                      const std::function<ContentRow(qint64 index)>& rowAt,
+// conform. The progress counts rows. Throws Cancelled when the sink asks to stop.
+ContentCheckResult checkStatementData(const ContentHeader& header, qint64 rowCount,
+                                      const std::function<ContentRow(qint64 index)>& rowAt, ProgressSink& progress,
                                       const ContentCheckOptions& options = {});
-ContentCheckResult CheckStatementData(const ContentHeader& header, const std::vector<ContentRow>& rows,
-                                      const ContentCheckOptions& options = {});
+ContentCheckResult checkStatementData(const ContentHeader& header, const std::vector<ContentRow>& rows,
+                                      ProgressSink& progress, const ContentCheckOptions& options = {});
+
+// The header items that the rules read, as the writer would write them from the program's header:
+// a date input without a date has no element, DataWytworzeniaJPK takes the day `createdOn` (the
+// writer stamps the file with the time of writing), the balances are always written.
+ContentHeader contentHeaderOf(const StatementHeader& header, const QDate& createdOn);
+// A statement row as the writer would write it: an empty column, or an empty text, has no element.
+ContentRow contentRowOf(const StatementRow& row);
 
 } // namespace jpkwb

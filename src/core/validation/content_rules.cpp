@@ -71,7 +71,7 @@ template <class T> qint64 Place(const Located<T>& item, const CheckedRow& row) {
 
 } // namespace
 
-std::optional<qint64> ReadCents(const char* text, qsizetype length) {
+std::optional<qint64> readCents(const char* text, qsizetype length) {
     qsizetype i = 0;
     while (i < length && IsXmlBlank(text[i]))
         ++i;
@@ -107,14 +107,14 @@ std::optional<qint64> ReadCents(const char* text, qsizetype length) {
     return negative ? -cents : cents;
 }
 
-std::optional<qint64> WrittenCents(double amount) {
+std::optional<qint64> writtenCents(double amount) {
     if (!std::isfinite(amount))
         return std::nullopt;
     const QByteArray text = FixedHalfAwayFromZero(amount, 18, 2).toLatin1();
-    return ReadCents(text.constData(), text.size());
+    return readCents(text.constData(), text.size());
 }
 
-std::optional<qint64> ReadDay(const char* text, qsizetype length) {
+std::optional<qint64> readDay(const char* text, qsizetype length) {
     qsizetype i = 0;
     while (i < length && IsXmlBlank(text[i]))
         ++i;
@@ -146,7 +146,7 @@ std::optional<qint64> ReadDay(const char* text, qsizetype length) {
     return date.toJulianDay();
 }
 
-std::optional<qint64> DayOf(DateValue date) {
+std::optional<qint64> dayOf(DateValue date) {
     const QDate qdate = DateValueToQDate(date);
     if (!qdate.isValid())
         return std::nullopt;
@@ -252,14 +252,14 @@ void ContentRules::checkNip(const Located<QString>& nip) {
         return;
     const QString& text = *nip.value;
     const QString item = QStringLiteral("NIP");
-    if (text.size() != 10 || !IsAllDigits(text)) {
+    if (text.size() != 10 || !isAllDigits(text)) {
         // In a file the schema reports the form.
         if (m_source == Source::Data)
             report(rule::kNip, Finding::Error, std::nullopt, item,
                    QStringLiteral("NIP %1: numer NIP to 10 cyfr, bez kresek i odstępów").arg(text), nip.order);
         return;
     }
-    const int expected = NipCheckDigit(QStringView(text).first(9));
+    const int expected = nipCheckDigit(QStringView(text).first(9));
     if (expected < 0)
         report(rule::kNip, Finding::Error, std::nullopt, item,
                QStringLiteral("NIP %1: błędny numer, żadna cyfra kontrolna nie pasuje do jego pierwszych dziewięciu "
@@ -278,13 +278,13 @@ void ContentRules::checkRegon(const Located<QString>& regon) {
         return;
     const QString& text = *regon.value;
     const QString item = QStringLiteral("REGON");
-    if ((text.size() != 9 && text.size() != 14) || !IsAllDigits(text)) {
+    if ((text.size() != 9 && text.size() != 14) || !isAllDigits(text)) {
         if (m_source == Source::Data)
             report(rule::kRegon, Finding::Error, std::nullopt, item,
                    QStringLiteral("REGON %1: numer REGON to 9 albo 14 cyfr").arg(text), regon.order);
         return;
     }
-    const int expected = RegonCheckDigit(QStringView(text).chopped(1));
+    const int expected = regonCheckDigit(QStringView(text).chopped(1));
     if (text.back().unicode() - u'0' != expected)
         report(rule::kRegon, Finding::Error, std::nullopt, item,
                QStringLiteral("REGON %1: błędna cyfra kontrolna %2 (powinna być %3)")
@@ -293,7 +293,7 @@ void ContentRules::checkRegon(const Located<QString>& regon) {
                regon.order);
     if (text.size() == 14) {
         // A 14-digit REGON begins with the 9-digit REGON of its unit.
-        const int unit = RegonCheckDigit(QStringView(text).first(8));
+        const int unit = regonCheckDigit(QStringView(text).first(8));
         if (text[8].unicode() - u'0' != unit)
             report(rule::kRegon, Finding::Error, std::nullopt, item,
                    QStringLiteral("REGON %1: pierwsze dziewięć cyfr nie jest poprawnym numerem REGON (dziewiąta cyfra "
@@ -319,7 +319,7 @@ void ContentRules::checkAccount(const Located<QString>& account) {
         return;
     }
     const QStringView country = QStringView(text).first(2);
-    const int length = IbanLength(country);
+    const int length = ibanLength(country);
     if (length > 0 && text.size() != length) {
         report(rule::kIban, Finding::Error, std::nullopt, item,
                QStringLiteral("NumerRachunku %1: IBAN z kodem kraju %2 ma %3 znaków, ten ma %4")
@@ -329,13 +329,13 @@ void ContentRules::checkAccount(const Located<QString>& account) {
                account.order);
         return;
     }
-    if (IbanRemainder(text) != 1)
+    if (ibanRemainder(text) != 1)
         report(rule::kIban, Finding::Error, std::nullopt, item,
                QStringLiteral("NumerRachunku %1: błędne cyfry kontrolne IBAN %2 (dla tego numeru powinny być %3)")
-                   .arg(text, text.mid(2, 2), IbanCheckDigits(text)),
+                   .arg(text, text.mid(2, 2), ibanCheckDigits(text)),
                account.order);
-    if (country == u"PL" && IsAllDigits(QStringView(text).mid(4, 8))) {
-        const int expected = SettlementNumberCheckDigit(QStringView(text).mid(4, 7));
+    if (country == u"PL" && isAllDigits(QStringView(text).mid(4, 8))) {
+        const int expected = settlementNumberCheckDigit(QStringView(text).mid(4, 7));
         if (text[11].unicode() - u'0' != expected)
             report(rule::kSettlementNumber, Finding::Error, std::nullopt, item,
                    QStringLiteral("NumerRachunku %1: błędna cyfra kontrolna %2 numeru rozliczeniowego banku %3 "

@@ -49,14 +49,14 @@ struct CheckedControls {
 // Hundredths of a decimal number written with a point: optional sign, digits, optional point and
 // digits, blanks around it allowed (as XML Schema's decimal allows them). More than two decimals
 // are rounded half away from zero. Nothing for any other text or a value beyond 64 bits.
-std::optional<qint64> ReadCents(const char* text, qsizetype length);
+std::optional<qint64> readCents(const char* text, qsizetype length);
 // The hundredths that the writer puts into a file for an amount (two decimals, half away from zero
 // on 18 significant digits). Nothing for a value that is not finite or too large.
-std::optional<qint64> WrittenCents(double amount);
+std::optional<qint64> writtenCents(double amount);
 // "yyyy-mm-dd" at the start of the text (blanks around allowed; a time or zone may follow), as a
 // Julian day number.
-std::optional<qint64> ReadDay(const char* text, qsizetype length);
-std::optional<qint64> DayOf(DateValue date);
+std::optional<qint64> readDay(const char* text, qsizetype length);
+std::optional<qint64> dayOf(DateValue date);
 
 class ContentRules {
 public:

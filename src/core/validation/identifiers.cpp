@@ -70,7 +70,7 @@ int Remainder(QStringView iban, QStringView checkDigits) {
 
 } // namespace
 
-bool IsAllDigits(QStringView text) {
+bool isAllDigits(QStringView text) {
     if (text.isEmpty())
         return false;
     for (QChar c : text)
@@ -79,18 +79,18 @@ bool IsAllDigits(QStringView text) {
     return true;
 }
 
-int NipCheckDigit(QStringView firstNine) {
+int nipCheckDigit(QStringView firstNine) {
     static constexpr std::array<int, 9> kWeights = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-    if (firstNine.size() != 9 || !IsAllDigits(firstNine))
+    if (firstNine.size() != 9 || !isAllDigits(firstNine))
         return -1;
     const int check = WeightedSum(firstNine, kWeights) % 11;
     return check == 10 ? -1 : check;
 }
 
-int RegonCheckDigit(QStringView leadingDigits) {
+int regonCheckDigit(QStringView leadingDigits) {
     static constexpr std::array<int, 8> kShort = {8, 9, 2, 3, 4, 5, 6, 7};
     static constexpr std::array<int, 13> kLong = {2, 4, 8, 5, 0, 9, 7, 3, 6, 1, 2, 4, 8};
-    if (!IsAllDigits(leadingDigits))
+    if (!isAllDigits(leadingDigits))
         return -1;
     int sum = 0;
     if (leadingDigits.size() == 8)
@@ -102,7 +102,7 @@ int RegonCheckDigit(QStringView leadingDigits) {
     return sum % 11 % 10;
 }
 
-int IbanLength(QStringView countryCode) {
+int ibanLength(QStringView countryCode) {
     if (countryCode.size() != 2)
         return 0;
     for (const CountryLength& entry : kIbanLengths)
@@ -111,20 +111,20 @@ int IbanLength(QStringView countryCode) {
     return 0;
 }
 
-int IbanRemainder(QStringView iban) {
+int ibanRemainder(QStringView iban) {
     return iban.size() < 5 ? -1 : Remainder(iban, iban.mid(2, 2));
 }
 
-QString IbanCheckDigits(QStringView iban) {
+QString ibanCheckDigits(QStringView iban) {
     const int remainder = Remainder(iban, u"00");
     if (remainder < 0)
         return {};
     return QStringLiteral("%1").arg(98 - remainder, 2, 10, QLatin1Char('0'));
 }
 
-int SettlementNumberCheckDigit(QStringView firstSeven) {
+int settlementNumberCheckDigit(QStringView firstSeven) {
     static constexpr std::array<int, 7> kWeights = {3, 9, 7, 1, 3, 9, 7};
-    if (firstSeven.size() != 7 || !IsAllDigits(firstSeven))
+    if (firstSeven.size() != 7 || !isAllDigits(firstSeven))
         return -1;
     return (10 - WeightedSum(firstSeven, kWeights) % 10) % 10;
 }

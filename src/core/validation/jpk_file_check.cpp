@@ -1,4 +1,4 @@
-// CheckJpkFile: one streaming pass over a JPK_WB file. libxml2's SAX parser feeds both the schema
+// checkJpkFile: one streaming pass over a JPK_WB file. libxml2's SAX parser feeds both the schema
 // validation (plugged in front of our handlers) and the content rules; no tree is built. Our
 // handlers run before the validation's for the same event, so an error that the validation raises
 // belongs to the element our handlers have just seen: errors inside a row are held until the row
@@ -6,12 +6,11 @@
 #include "validation/content_checks.h"
 
 #include "common/error.h"
-#include "common/ui.h"
+#include "common/progress.h"
 #include "validation/content_rules.h"
-#include "validation/libxml_support.h"
+#include "xml/libxml_support.h"
 #include "validation/schema_resolver.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -60,11 +59,11 @@ struct ValidDeleter {
 
 std::unique_ptr<xmlSchema, SchemaDeleter> CompileBundledSchema(SchemaLoadScope& scope) {
     for (const char* name : kSchemaSetFiles)
-        if (FindSchemaFile(QString::fromLatin1(name)).isEmpty())
+        if (findSchemaFile(QString::fromLatin1(name)).isEmpty())
             throw Error(QStringLiteral("Brak pliku schemy %1 obok programu; kontrola zgodności nie może sprawdzić "
                                        "budowy pliku")
                             .arg(QLatin1String(name)));
-    const QString main = FindSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
+    const QString main = findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
     detail::LibraryErrorCapture errors;
     xmlSchemaParserCtxtPtr parserContext = xmlSchemaNewParserCtxt(QFile::encodeName(main).constData());
     if (!parserContext)
@@ -238,7 +237,7 @@ struct Names {
 };
 
 std::optional<qint64> ReadWholeNumber(const std::string& text) {
-    const std::optional<qint64> cents = detail::ReadCents(text.data(), static_cast<qsizetype>(text.size()));
+    const std::optional<qint64> cents = detail::readCents(text.data(), static_cast<qsizetype>(text.size()));
     if (!cents || *cents % 100 != 0 || text.find('.') != std::string::npos)
         return std::nullopt;
     return *cents / 100;
@@ -246,11 +245,8 @@ std::optional<qint64> ReadWholeNumber(const std::string& text) {
 
 class FileScan {
 public:
-    FileScan(QFile& file, const ContentCheckOptions& options)
-        : m_file(file), m_options(options), m_size(file.size()),
-          m_rules(ContentRules::Source::File, true, options.maxFindingsPerRule) {
-        m_sinceReport.start();
-    }
+    FileScan(QFile& file, ProgressMeter& meter, const ContentCheckOptions& options)
+        : m_file(file), m_meter(meter), m_rules(ContentRules::Source::File, true, options.maxFindingsPerRule) {}
 
     ContentCheckResult run(xmlSchemaPtr schema, SchemaLoadScope& scope);
 
@@ -286,8 +282,7 @@ private:
     void reportProgress();
 
     QFile& m_file;
-    const ContentCheckOptions& m_options;
-    qint64 m_size;
+    ProgressMeter& m_meter;
     ContentRules m_rules;
     xmlParserCtxtPtr m_parser = nullptr;
     std::unique_ptr<Names> m_names;
@@ -314,7 +309,6 @@ private:
     bool m_cancelled = false;
     int m_lastFacetLine = -1;
     QString m_lastFacetItem;
-    QElapsedTimer m_sinceReport;
 };
 
 void FileScan::startElement(const xmlChar* localName, const xmlChar* uri) {
@@ -432,10 +426,10 @@ void FileScan::endField() {
     const auto length = static_cast<qsizetype>(m_text.size());
     const bool readable = !m_fieldHasChildren;
     const auto day = [&](Located<qint64>& item) {
-        item = {readable ? detail::ReadDay(text, length) : std::nullopt, true, m_fieldLine};
+        item = {readable ? detail::readDay(text, length) : std::nullopt, true, m_fieldLine};
     };
     const auto cents = [&](Located<qint64>& item) {
-        item = {readable ? detail::ReadCents(text, length) : std::nullopt, true, m_fieldLine};
+        item = {readable ? detail::readCents(text, length) : std::nullopt, true, m_fieldLine};
     };
     const auto whole = [&](Located<qint64>& item) {
         item = {readable ? ReadWholeNumber(m_text) : std::nullopt, true, m_fieldLine};
@@ -525,19 +519,18 @@ void FileScan::finishPendingRow() {
     }
     m_rowErrors.clear();
     m_rules.checkRow(m_row);
-    if ((m_rows & 255) == 0)
-        reportProgress();
+    reportProgress();
 }
 
+// No exception may pass through libxml2: a cancel stops the parser, and is thrown once it is out.
 void FileScan::reportProgress() {
-    if (m_options.cancel && m_options.cancel->load(std::memory_order_relaxed)) {
+    if (m_cancelled)
+        return;
+    try {
+        m_meter.advance(m_file.pos());
+    } catch (const Cancelled&) {
         m_cancelled = true;
         xmlStopParser(m_parser);
-        return;
-    }
-    if (m_options.progress && m_sinceReport.elapsed() >= 50) {
-        m_options.progress(m_file.pos(), m_size);
-        m_sinceReport.restart();
     }
 }
 
@@ -620,11 +613,13 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
     scope.setDocumentPhase(false);
     xmlSetStructuredErrorFunc(oldContext, oldHandler);
     xmlSchemaSAXUnplug(plug);
+    if (m_cancelled)
+        throw Cancelled();
 
     finishPendingRow();
     if (m_inRow) {
-        // A row that the end of the file (or a cancel) broke off: its values are not all there, so
-        // only its errors are reported.
+        // A row that the end of the file broke off: its values are not all there, so only its
+        // errors are reported.
         const QString label = m_rules.rowLabel(m_row);
         for (auto& [finding, errorLine] : m_rowErrors) {
             finding.text = QStringLiteral("%1, linia %2: %3").arg(label).arg(errorLine).arg(finding.text);
@@ -633,28 +628,26 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
         m_rowErrors.clear();
     }
     checkHeaderOnce();
-    const bool complete = !m_cancelled && !m_fatal && m_rootEnded && m_parser->wellFormed;
+    const bool complete = !m_fatal && m_rootEnded && m_parser->wellFormed;
     m_rules.finish(m_controls, complete);
 
     ContentCheckResult result;
     result.rows = m_rows;
-    result.cancelled = m_cancelled;
     result.findings = m_rules.takeFindings();
-    if (m_options.progress && !m_cancelled)
-        m_options.progress(m_size, m_size);
+    m_meter.finish();
     return result;
 }
 
 } // namespace
 
-ContentCheckResult CheckJpkFile(const QString& path, const ContentCheckOptions& options) {
+ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, const ContentCheckOptions& options) {
     QFile file(path);
     detail::OpenForReading(file);
-    InstallSchemaEntityLoader();
-    SilentUi silent;
-    SchemaLoadScope scope(silent);
+    ProgressMeter meter(progress, file.size());
+    installSchemaEntityLoader();
+    SchemaLoadScope scope;
     const auto schema = CompileBundledSchema(scope);
-    FileScan scan(file, options);
+    FileScan scan(file, meter, options);
     return scan.run(schema.get(), scope);
 }
 

@@ -2,6 +2,9 @@
 
 #include "common/date_value.h"
 #include "common/error.h"
+#include "common/progress.h"
+#include "statement/statement_header.h"
+#include "statement/statement_row.h"
 
 #include "entity_bomb.h"
 #include "qt_printers.h"
@@ -22,6 +25,22 @@ using namespace jpkwb;
 namespace {
 
 const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/jpk_wb/");
+
+ContentCheckResult CheckFile(const QString& path, const ContentCheckOptions& options = {}) {
+    NoProgress none;
+    return checkJpkFile(path, none, options);
+}
+
+// Keeps the reports; asks to stop once it has had `cancelAfterReports` of them.
+class Sink : public ProgressSink {
+public:
+    void progress(qint64 done, qint64 total) override { reports.emplace_back(done, total); }
+    bool cancelRequested() const override {
+        return cancelAfterReports > 0 && reports.size() >= static_cast<size_t>(cancelAfterReports);
+    }
+    std::vector<std::pair<qint64, qint64>> reports;
+    int cancelAfterReports = 0;
+};
 
 // ---- a small JPK_WB file, valid in form and content, and its variants ------------------------------
 
@@ -207,8 +226,7 @@ void RunFileCases(const std::vector<FileCase>& cases) {
         JpkFixture fixture;
         c.change(fixture);
         TempFile temp;
-        const ContentCheckResult result = CheckJpkFile(temp.write(fixture.xml()));
-        EXPECT_FALSE(result.cancelled);
+        const ContentCheckResult result = CheckFile(temp.write(fixture.xml()));
         EXPECT_EQ(result.rows, static_cast<qint64>(fixture.rows.size()));
         EXPECT_EQ(Shown(result.findings), Shown(c.expected));
         EXPECT_EQ(result.hasErrors(),
@@ -401,7 +419,7 @@ TEST(ContentCheckFile, EverySchemaErrorWithItsLineAndRow) {
     };
     const QString text = fixture.xml();
     TempFile temp;
-    const ContentCheckResult result = CheckJpkFile(temp.write(text));
+    const ContentCheckResult result = CheckFile(temp.write(text));
     const int office = LineOf(text, QStringLiteral("<KodUrzedu>"));
     const int type = LineOf(text, QStringLiteral("typ=\"X\""));
     const int amount = LineOf(text, QStringLiteral("2000,00"));
@@ -442,7 +460,7 @@ TEST(ContentCheckFile, FileOfAnotherNamespaceIsNamedAndItsContentStillChecked) {
                       QStringLiteral("xmlns=\"http://jpk.mf.gov.pl/wzor/2016/03/09/03092//\"")}};
     fixture.debits = QStringLiteral("1.00");
     TempFile temp;
-    const ContentCheckResult result = CheckJpkFile(temp.write(fixture.xml()));
+    const ContentCheckResult result = CheckFile(temp.write(fixture.xml()));
     const std::vector<Expect> expected = {
         {"schemat", 'E', 0, "JPK",
          "Linia 2: element główny JPK w przestrzeni nazw \"http://jpk.mf.gov.pl/wzor/2016/03/09/03092//\" nie jest "
@@ -460,7 +478,7 @@ TEST(ContentCheckFile, BrokenXmlEndsTheCheckWithoutTheWholeFileRules) {
     text.truncate(text.indexOf(QStringLiteral("VAT</OpisOperacji>")));
     const int line = static_cast<int>(text.count(u'\n')) + 1;
     TempFile temp;
-    const ContentCheckResult result = CheckJpkFile(temp.write(text));
+    const ContentCheckResult result = CheckFile(temp.write(text));
     const std::vector<Expect> expected = {
         {"saldo-ciaglosc", 'E', 2, "SaldoOperacji",
          "Wiersz 2: saldo 1,00 nie wynika z poprzedniego salda 849,50 i kwoty 2 000,00"},
@@ -474,7 +492,7 @@ TEST(ContentCheckFile, BrokenXmlEndsTheCheckWithoutTheWholeFileRules) {
 
 TEST(ContentCheckFile, EntityBombIsRefusedQuickly) {
     TempFile temp;
-    const ContentCheckResult result = CheckJpkFile(temp.write(jpktest::EntityBombJpk(), "bomb.xml"));
+    const ContentCheckResult result = CheckFile(temp.write(jpktest::EntityBombJpk(), "bomb.xml"));
     ASSERT_FALSE(result.findings.empty());
     EXPECT_TRUE(result.hasErrors());
     EXPECT_EQ(result.rows, 0);
@@ -482,7 +500,7 @@ TEST(ContentCheckFile, EntityBombIsRefusedQuickly) {
 
 TEST(ContentCheckFile, MissingFileIsAnError) {
     try {
-        CheckJpkFile(QStringLiteral("/nonexistent/JPK_WB.xml"));
+        CheckFile(QStringLiteral("/nonexistent/JPK_WB.xml"));
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Nie można otworzyć pliku \"/nonexistent/JPK_WB.xml\"")))
@@ -497,7 +515,7 @@ TEST(ContentCheckFile, FindingsOfOneRuleAreCappedAndCounted) {
     TempFile temp;
     ContentCheckOptions options;
     options.maxFindingsPerRule = 2;
-    const ContentCheckResult result = CheckJpkFile(temp.write(fixture.xml()), options);
+    const ContentCheckResult result = CheckFile(temp.write(fixture.xml()), options);
     const std::vector<Expect> expected = {
         {"numeracja-wierszy", 'E', 1, "NumerWiersza", "Wiersz 9 (pozycja 1): NumerWiersza 9 zamiast 1"},
         {"numeracja-wierszy", 'E', 2, "NumerWiersza", "Wiersz 9 (pozycja 2): NumerWiersza 9 zamiast 10"},
@@ -514,7 +532,7 @@ TEST(ContentCheckFile, SchemaErrorsPastTheCapAreOnlyCounted) {
     const QString text = fixture.xml();
     ContentCheckOptions options;
     options.maxFindingsPerRule = 2;
-    const ContentCheckResult result = CheckJpkFile(temp.write(text), options);
+    const ContentCheckResult result = CheckFile(temp.write(text), options);
     const QString tooLong = QStringLiteral("niezgodność ze schemą: wartość elementu OpisOperacji ma 300 znaków, "
                                            "dozwolone najwyżej 256");
     const int first = LineOf(text, QStringLiteral("<OpisOperacji>"));
@@ -531,28 +549,25 @@ TEST(ContentCheckFile, ProgressReachesTheEndAndCancelStops) {
     fixture.closing = QStringLiteral("1.00");
     TempFile temp;
     const QString path = temp.write(fixture.xml());
-    std::vector<std::pair<qint64, qint64>> reports;
-    ContentCheckOptions options;
-    options.progress = [&reports](qint64 done, qint64 total) { reports.emplace_back(done, total); };
-    const ContentCheckResult done = CheckJpkFile(path, options);
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back().first, QFile(path).size());
-    EXPECT_EQ(reports.back().second, QFile(path).size());
+    Sink sink;
+    const ContentCheckResult done = checkJpkFile(path, sink);
+    ASSERT_FALSE(sink.reports.empty());
+    EXPECT_EQ(sink.reports.front(), std::make_pair(qint64(0), QFile(path).size()));
+    EXPECT_EQ(sink.reports.back(), std::make_pair(QFile(path).size(), QFile(path).size()));
     EXPECT_EQ(done.findings.size(), 1u);
 
-    // A cancel before the first row stops the check: the rule over the whole file is left out.
-    std::atomic<bool> cancel{true};
+    // A cancel asked for while the rows are read stops the check; nothing comes back.
     JpkFixture many;
-    many.closing = QStringLiteral("1.00");
     for (int i = 5; i <= 600; ++i)
         many.rows.push_back(
             {QString::number(i), "2024-03-30", QStringLiteral("Kontrahent %1").arg(i), "Przelew", "1.00", ""});
-    ContentCheckOptions cancelling;
-    cancelling.cancel = &cancel;
-    const ContentCheckResult stopped = CheckJpkFile(temp.write(many.xml(), "many.xml"), cancelling);
-    EXPECT_TRUE(stopped.cancelled);
-    EXPECT_LT(stopped.rows, 600);
-    EXPECT_TRUE(stopped.findings.empty());
+    const QString manyPath = temp.write(many.xml(), "many.xml");
+    ProgressMeter::setIntervalForTesting(std::chrono::milliseconds(0));
+    Sink cancelling;
+    cancelling.cancelAfterReports = 2;
+    EXPECT_THROW(checkJpkFile(manyPath, cancelling), Cancelled);
+    ProgressMeter::setIntervalForTesting(ProgressMeter::kInterval);
+    EXPECT_EQ(cancelling.reports.size(), 2u);
 }
 
 // ---- the shared samples: true findings only ----------------------------------------------------------
@@ -603,7 +618,7 @@ TEST(ContentCheckFile, SharedSamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const ContentCheckResult result = CheckJpkFile(kSamples + QString::fromLatin1(c.file));
+        const ContentCheckResult result = CheckFile(kSamples + QString::fromLatin1(c.file));
         EXPECT_EQ(Shown(result.findings), Shown(c.expected));
     }
 }
@@ -653,8 +668,9 @@ void RunDataCases(const std::vector<DataCase>& cases) {
         ContentHeader header = ValidHeader();
         std::vector<ContentRow> rows = ValidRows();
         ContentCheckOptions options;
+        NoProgress none;
         c.change(header, rows, options);
-        const ContentCheckResult result = CheckStatementData(header, rows, options);
+        const ContentCheckResult result = checkStatementData(header, rows, none, options);
         EXPECT_EQ(result.rows, static_cast<qint64>(rows.size()));
         EXPECT_EQ(Shown(result.findings), Shown(c.expected));
     }
@@ -750,7 +766,9 @@ TEST(ContentCheckData, ValuesAndForms) {
 
 TEST(ContentCheckData, RowsComeOneByOneWithProgressAndCancel) {
     const qint64 count = 5000;
-    const auto rowAt = [](qint64 i) {
+    qint64 asked = 0;
+    const auto rowAt = [&asked](qint64 i) {
+        ++asked;
         ContentRow row;
         row.dataOperacji = EncodeDate(2024, 3, 1 + static_cast<int>(i % 28));
         row.nazwaPodmiotu = QStringLiteral("Kontrahent %1").arg(i);
@@ -761,21 +779,57 @@ TEST(ContentCheckData, RowsComeOneByOneWithProgressAndCancel) {
     };
     ContentHeader header = ValidHeader();
     header.saldoKoncowe = 1000.0 + count;
-    std::vector<std::pair<qint64, qint64>> reports;
-    ContentCheckOptions options;
-    options.progress = [&reports](qint64 done, qint64 total) { reports.emplace_back(done, total); };
-    const ContentCheckResult result = CheckStatementData(header, count, rowAt, options);
+    Sink sink;
+    const ContentCheckResult result = checkStatementData(header, count, rowAt, sink);
     EXPECT_EQ(Shown(result.findings), Shown(std::vector<Expect>{}));
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(), std::make_pair(count, count));
+    EXPECT_EQ(asked, count);
+    ASSERT_FALSE(sink.reports.empty());
+    EXPECT_EQ(sink.reports.front(), std::make_pair(qint64(0), count));
+    EXPECT_EQ(sink.reports.back(), std::make_pair(count, count));
 
-    std::atomic<bool> cancel{true};
-    ContentCheckOptions cancelling;
-    cancelling.cancel = &cancel;
-    const ContentCheckResult stopped = CheckStatementData(header, count, rowAt, cancelling);
-    EXPECT_TRUE(stopped.cancelled);
-    EXPECT_EQ(stopped.rows, 0);
-    EXPECT_TRUE(stopped.findings.empty());
+    // Stopped after the first report in the middle: the rows after it are never asked for.
+    ProgressMeter::setIntervalForTesting(std::chrono::milliseconds(0));
+    Sink cancelling;
+    cancelling.cancelAfterReports = 2;
+    asked = 0;
+    EXPECT_THROW(checkStatementData(header, count, rowAt, cancelling), Cancelled);
+    ProgressMeter::setIntervalForTesting(ProgressMeter::kInterval);
+    EXPECT_LT(asked, count);
+}
+
+TEST(ContentCheckData, TheProgramsValuesAsTheWriterWritesThem) {
+    StatementHeader header;
+    header.setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 3, 1));
+    header.setText(HeaderItem::Nip, QStringLiteral("5261040828"));
+    header.setText(HeaderItem::Account, QStringLiteral("PL61109010140000071219812874"));
+    header.setAmount(HeaderItem::OpeningBalance, 12.5);
+    const ContentHeader checked = contentHeaderOf(header, QDate(2024, 4, 2));
+    EXPECT_EQ(checked.dataOd, std::optional<DateValue>(EncodeDate(2024, 3, 1)));
+    EXPECT_EQ(checked.dataDo, std::nullopt); // no date: no element
+    EXPECT_EQ(checked.dataWytworzeniaJPK, std::optional<DateValue>(EncodeDate(2024, 4, 2)));
+    EXPECT_EQ(checked.nip, QStringLiteral("5261040828"));
+    EXPECT_EQ(checked.regon, QString());
+    EXPECT_EQ(checked.numerRachunku, QStringLiteral("PL61109010140000071219812874"));
+    EXPECT_EQ(checked.saldoPoczatkowe, std::optional<double>(12.5));
+    EXPECT_EQ(checked.saldoKoncowe, std::optional<double>(0.0)); // an amount is always written
+
+    StatementRow row;
+    row.setInteger(kRowNumberColumn, 7);
+    row.setDate(kOperationDateColumn, EncodeDate(2024, 3, 4));
+    row.setText(kCounterpartyColumn, QString()); // an empty text has no element
+    row.setText(kDescriptionColumn, QStringLiteral(" Przelew "));
+    row.setAmount(kAmountColumn, -1.5);
+    const ContentRow full = contentRowOf(row);
+    EXPECT_EQ(full.numerWiersza, std::optional<qint32>(7));
+    EXPECT_EQ(full.dataOperacji, std::optional<DateValue>(EncodeDate(2024, 3, 4)));
+    EXPECT_EQ(full.nazwaPodmiotu, std::nullopt);
+    EXPECT_EQ(full.opisOperacji, std::optional<QString>(QStringLiteral(" Przelew ")));
+    EXPECT_EQ(full.kwotaOperacji, std::optional<double>(-1.5));
+    EXPECT_EQ(full.saldoOperacji, std::nullopt);
+
+    const ContentRow empty = contentRowOf(StatementRow());
+    EXPECT_FALSE(empty.numerWiersza || empty.dataOperacji || empty.nazwaPodmiotu || empty.opisOperacji ||
+                 empty.kwotaOperacji || empty.saldoOperacji);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST(Identifiers, NipCheckDigit) {
     };
     for (const DigitCase& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.digits).toStdString());
-        EXPECT_EQ(NipCheckDigit(c.digits), c.expected);
+        EXPECT_EQ(nipCheckDigit(c.digits), c.expected);
     }
 }
 
@@ -38,7 +38,7 @@ TEST(Identifiers, RegonCheckDigit) {
     };
     for (const DigitCase& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.digits).toStdString());
-        EXPECT_EQ(RegonCheckDigit(c.digits), c.expected);
+        EXPECT_EQ(regonCheckDigit(c.digits), c.expected);
     }
 }
 
@@ -51,7 +51,7 @@ TEST(Identifiers, SettlementNumberCheckDigit) {
     };
     for (const DigitCase& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.digits).toStdString());
-        EXPECT_EQ(SettlementNumberCheckDigit(c.digits), c.expected);
+        EXPECT_EQ(settlementNumberCheckDigit(c.digits), c.expected);
     }
 }
 
@@ -75,8 +75,8 @@ TEST(Identifiers, IbanRemainderAndCheckDigits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.iban).toStdString());
-        EXPECT_EQ(IbanRemainder(c.iban), c.remainder);
-        EXPECT_EQ(IbanCheckDigits(c.iban), QString::fromLatin1(c.checkDigits));
+        EXPECT_EQ(ibanRemainder(c.iban), c.remainder);
+        EXPECT_EQ(ibanCheckDigits(c.iban), QString::fromLatin1(c.checkDigits));
     }
 }
 
@@ -84,7 +84,7 @@ TEST(Identifiers, IbanLengthByCountry) {
     const DigitCase cases[] = {{u"PL", 28}, {u"DE", 22}, {u"GB", 22}, {u"NO", 15}, {u"XX", 0}, {u"pl", 0}, {u"P", 0}};
     for (const DigitCase& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.digits).toStdString());
-        EXPECT_EQ(IbanLength(c.digits), c.expected);
+        EXPECT_EQ(ibanLength(c.digits), c.expected);
     }
 }
 
