@@ -1,15 +1,12 @@
-// Times the content checks (checkJpkFile) beside `jpkwb-cli validate` on one large JPK_WB(1) file,
-// and shows that their memory does not grow with the rows.
+// Times `jpkwb-cli check` (the content checks) beside `jpkwb-cli validate` on one large JPK_WB(1)
+// file, and shows that the memory of the checks does not grow with the rows.
 //
-//   bench_check [--rows N] [--file PATH]     the benchmark (1,000,000 rows by default)
-//   bench_check --check FILE                 checks FILE, prints its findings and the peak memory
+//   bench_check [--rows N] [--file PATH]     1,000,000 rows by default; --file keeps the largest file
 //
-// The benchmark writes valid files of N/4, N/2 and N rows, runs this program with --check on each
-// in a child process (so that each peak memory is its own) and `jpkwb-cli validate` on the largest,
-// then prints the times, the peak memories and the ratio of the times.
+// The benchmark writes valid files of N/4, N/2 and N rows, runs `jpkwb-cli check` on each in a
+// child process (so that each peak memory is its own) and `jpkwb-cli validate` on the largest, then
+// prints the times, the peak memories and the ratio of the times.
 #include "common/file_io.h"
-#include "common/progress.h"
-#include "validation/content_checks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,39 +123,6 @@ bool Generate(const QString& path, long rows) {
     return file.error() == QFileDevice::NoError;
 }
 
-// Peak resident memory of this process, in MB (VmHWM of /proc/self/status).
-double PeakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-int CheckOne(const QString& path) {
-    QTextStream out(stdout);
-    QElapsedTimer timer;
-    timer.start();
-    jpkwb::ContentCheckResult result;
-    try {
-        jpkwb::NoProgress none;
-        result = jpkwb::checkJpkFile(path, none);
-    } catch (const std::exception& e) {
-        out << "error: " << QString::fromUtf8(e.what()) << "\n";
-        return 2;
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    for (const jpkwb::Finding& f : result.findings)
-        out << (f.severity == jpkwb::Finding::Error ? "ERROR " : "WARNING ") << f.rule << " [" << f.item << "] "
-            << f.text << "\n";
-    out << "rows: " << result.rows << ", findings: " << result.findings.size()
-        << ", time: " << QString::number(seconds, 'f', 2)
-        << " s, peak memory: " << QString::number(PeakMegabytes(), 'f', 1) << " MB\n";
-    return result.hasErrors() ? 1 : 0;
-}
-
 struct ChildRun {
     double seconds = 0;
     double peakMegabytes = 0;
@@ -195,8 +159,6 @@ ChildRun RunChild(const QString& program, const QStringList& args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--check"))
-        return CheckOne(args[2]);
 
     long rows = 1'000'000;
     QString keep;
@@ -213,7 +175,6 @@ int main(int argc, char** argv) {
         out << "jpkwb-cli must lie beside this program (" << programDir << ")\n";
         return 1;
     }
-    const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir temp;
     int failures = 0;
     ChildRun largest;
@@ -224,14 +185,15 @@ int main(int argc, char** argv) {
             out << "cannot write " << file << "\n";
             return 1;
         }
-        const ChildRun check = RunChild(self, {QStringLiteral("--check"), file});
-        out << "check " << count << " rows (" << QString::number(QFileInfo(file).size() / 1e6, 'f', 1)
+        const ChildRun check = RunChild(cli, {QStringLiteral("check"), QStringLiteral("--no-progress"), file});
+        out << "jpkwb-cli check " << count << " rows (" << QString::number(QFileInfo(file).size() / 1e6, 'f', 1)
             << " MB): " << QString::number(check.seconds, 'f', 2) << " s, peak memory "
             << QString::number(check.peakMegabytes, 'f', 1) << " MB (exit " << check.exitCode << ")" << Qt::endl;
         failures += check.exitCode != 0;
         if (count == rows) {
             largest = check;
-            const ChildRun validate = RunChild(cli, {QStringLiteral("validate"), file});
+            const ChildRun validate =
+                RunChild(cli, {QStringLiteral("validate"), QStringLiteral("--no-progress"), file});
             out << "jpkwb-cli validate " << count << " rows: " << QString::number(validate.seconds, 'f', 2)
                 << " s, peak memory " << QString::number(validate.peakMegabytes, 'f', 1) << " MB (exit "
                 << validate.exitCode << ")\n";

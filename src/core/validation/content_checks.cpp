@@ -70,13 +70,6 @@ Located<std::string> Utf8Item(const std::optional<QString>& text, qint64 order) 
 
 } // namespace
 
-bool ContentCheckResult::hasErrors() const {
-    for (const Finding& finding : findings)
-        if (finding.severity == Finding::Error)
-            return true;
-    return false;
-}
-
 ContentCheckResult checkStatementData(const ContentHeader& header, qint64 rowCount,
                                       const std::function<ContentRow(qint64 index)>& rowAt, ProgressSink& progress,
                                       const ContentCheckOptions& options) {
@@ -123,6 +116,8 @@ ContentCheckResult checkStatementData(const ContentHeader& header, qint64 rowCou
     controls.sumaObciazen = {writtenCents(debits), true, kRankControls + 1};
     controls.sumaUznan = {writtenCents(credits), true, kRankControls + 2};
     rules.finish(controls, true);
+    result.errorCount = rules.count(Finding::Error);
+    result.warningCount = rules.count(Finding::Warning);
     result.findings = rules.takeFindings();
     meter.finish();
     return result;

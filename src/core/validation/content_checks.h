@@ -105,7 +105,10 @@ struct ContentCheckOptions {
 struct ContentCheckResult {
     std::vector<Finding> findings;
     qint64 rows = 0; // rows checked
-    bool hasErrors() const;
+    // Every error and warning found, also those past the limit that are only counted.
+    qint64 errorCount = 0;
+    qint64 warningCount = 0;
+    bool hasErrors() const { return errorCount > 0; }
 };
 
 // Checks a JPK_WB file: every schema error (against the bundled schema set, whatever location the

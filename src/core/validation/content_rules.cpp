@@ -533,6 +533,14 @@ void ContentRules::finish(const CheckedControls& controls, bool complete) {
                m_header.saldoKoncowe.order);
 }
 
+qint64 ContentRules::count(Finding::Severity severity) const {
+    qint64 total = 0;
+    for (const auto& [id, count] : m_countByRule)
+        if (m_severityByRule.at(id) == severity)
+            total += count;
+    return total;
+}
+
 std::vector<Finding> ContentRules::takeFindings() {
     for (const auto& [id, count] : m_countByRule) {
         if (count <= m_maxPerRule)

@@ -78,6 +78,10 @@ public:
     // How the messages name a row: "Wiersz 5", "Wiersz 5 (pozycja 6)", "Pozycja 6".
     QString rowLabel(const CheckedRow& row) const;
 
+    // How many findings of that severity were made, those past the limit that are only counted
+    // included. Asked before takeFindings().
+    qint64 count(Finding::Severity severity) const;
+
     // The findings in file order (a stable sort on the places), with the counts of those left out.
     std::vector<Finding> takeFindings();
 

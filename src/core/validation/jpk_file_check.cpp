@@ -8,8 +8,8 @@
 #include "common/error.h"
 #include "common/progress.h"
 #include "validation/content_rules.h"
-#include "xml/libxml_support.h"
 #include "validation/schema_resolver.h"
+#include "xml/libxml_support.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -633,6 +633,8 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
 
     ContentCheckResult result;
     result.rows = m_rows;
+    result.errorCount = m_rules.count(Finding::Error);
+    result.warningCount = m_rules.count(Finding::Warning);
     result.findings = m_rules.takeFindings();
     m_meter.finish();
     return result;

@@ -229,8 +229,11 @@ void RunFileCases(const std::vector<FileCase>& cases) {
         const ContentCheckResult result = CheckFile(temp.write(fixture.xml()));
         EXPECT_EQ(result.rows, static_cast<qint64>(fixture.rows.size()));
         EXPECT_EQ(Shown(result.findings), Shown(c.expected));
-        EXPECT_EQ(result.hasErrors(),
-                  std::any_of(c.expected.begin(), c.expected.end(), [](const Expect& e) { return e.severity == 'E'; }));
+        const auto errors =
+            std::count_if(c.expected.begin(), c.expected.end(), [](const Expect& e) { return e.severity == 'E'; });
+        EXPECT_EQ(result.errorCount, errors);
+        EXPECT_EQ(result.warningCount, static_cast<qint64>(c.expected.size()) - errors);
+        EXPECT_EQ(result.hasErrors(), errors > 0);
     }
 }
 
@@ -522,6 +525,8 @@ TEST(ContentCheckFile, FindingsOfOneRuleAreCappedAndCounted) {
         {"dalsze-ustalenia", 'E', 0, "", "Reguła numeracja-wierszy: pominięto dalsze ustalenia (2)"},
     };
     EXPECT_EQ(Shown(result.findings), Shown(expected));
+    EXPECT_EQ(result.errorCount, 4); // the two listed and the two only counted
+    EXPECT_EQ(result.warningCount, 0);
 }
 
 TEST(ContentCheckFile, SchemaErrorsPastTheCapAreOnlyCounted) {
@@ -542,6 +547,7 @@ TEST(ContentCheckFile, SchemaErrorsPastTheCapAreOnlyCounted) {
         {"dalsze-ustalenia", 'E', 0, "", "Reguła schemat: pominięto dalsze ustalenia (2)"},
     };
     EXPECT_EQ(Shown(result.findings), Shown(expected));
+    EXPECT_EQ(result.errorCount, 4);
 }
 
 TEST(ContentCheckFile, ProgressReachesTheEndAndCancelStops) {
