@@ -100,6 +100,8 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
                                       : arg == QLatin1String("--rows-file") ? Action::RowsFile
                                                                             : Action::Jpk;
             options.actions.append({kind, value, {}, {}, {}});
+        } else if (arg == QLatin1String("--client-app")) {
+            options.actions.append({Action::ClientApp, {}, {}, {}, {}});
         } else if (arg == QLatin1String("--do")) {
             if (!takeValue(value))
                 return QStringLiteral("brak wartości opcji --do");

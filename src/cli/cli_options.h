@@ -29,6 +29,7 @@ struct Action {
         HeaderFile, // --header-file F
         RowsFile,   // --rows-file F
         Jpk,        // --jpk F (and the file of load)
+        ClientApp,  // --client-app: "Importuj z aplikacji"
         Do,         // --do ACTION
         Header,     // --header NAME=VALUE
     };

@@ -117,6 +117,8 @@ QString DisabledReason(const Action& action, const Settings& settings) {
         return whyDisabled(ImportAction::HeaderFile, settings);
     case Action::RowsFile:
         return whyDisabled(ImportAction::RowsFile, settings);
+    case Action::ClientApp:
+        return whyDisabled(ImportAction::ThroughApp, settings);
     case Action::Jpk:
     case Action::Do:
     case Action::Header:
@@ -204,6 +206,9 @@ private:
             return true;
         case Action::Jpk:
             return loadJpk(m_ws, m_ui, action.file);
+        case Action::ClientApp:
+            // A failed check or start, a declined stale file, a failed import: not done.
+            return importThroughClientApp(m_ws, m_ui).kind == ClientAppOutcome::Kind::Imported;
         case Action::Do:
             return RunDoAction(m_ws, m_ui, *action.doAction);
         case Action::Header:
@@ -274,6 +279,7 @@ private:
                 RequireReadableFile(
                     m_options.command == Command::Load ? QStringLiteral("load") : QStringLiteral("--jpk"), action.file);
                 break;
+            case Action::ClientApp:
             case Action::Do:
                 break;
             case Action::Header:
