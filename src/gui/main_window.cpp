@@ -154,6 +154,7 @@ void MainWindow::createActions() {
         {"act_SprawdzPlikJPK", "Weryfikuj gotowy JPK-VAT(2).XML", QKeySequence(), &MainWindow::verifyFile},
         {"act_SumaWgPola", "Suma wg kolumny.", QKeySequence(), &MainWindow::sumColumn},
         {"act_EditWB", "Dekret wyciągu", QKeySequence(), nullptr},
+        {"act_KontrolaZgodnosci", "Kontrola zgodności", QKeySequence(Qt::Key_F8), &MainWindow::checkContent},
     };
     for (const Definition& d : definitions) {
         auto* action = new QAction(QString::fromUtf8(d.caption), this);
@@ -177,6 +178,7 @@ void MainWindow::createMenusAndToolBar() {
         file->addAction(action(QLatin1String(name)));
     file->addSeparator();
     file->addAction(action(QStringLiteral("act_Generuj_JPK")));
+    file->addAction(action(QStringLiteral("act_KontrolaZgodnosci")));
     file->addSeparator();
     file->addAction(action(QStringLiteral("Act_Koniec")));
     QMenu* program = menuBar()->addMenu(QStringLiteral("P&rogram"));
@@ -194,6 +196,7 @@ void MainWindow::createMenusAndToolBar() {
     tools->addAction(action(QStringLiteral("Act_ImportujWB")));
     tools->addSeparator();
     tools->addAction(action(QStringLiteral("act_Generuj_JPK")));
+    tools->addAction(action(QStringLiteral("act_KontrolaZgodnosci")));
     tools->addSeparator();
     m_gauge = new QProgressBar(tools);
     m_gauge->setObjectName(QStringLiteral("Gauge_JPK"));
@@ -413,6 +416,12 @@ void MainWindow::generate() {
     if (outcome.kind == GenerateOutcome::Kind::NoFileName) {
         m_pages->setCurrentIndex(PageIndex(QStringLiteral("ts_Naglowek")));
         m_jpkFileName->setFocus();
+    }
+    // With the verification ticked the written file's content is checked too.
+    if (outcome.checks) {
+        showFindings(*outcome.checks);
+        if (outcome.checks->kind == ContentCheckOutcome::Kind::Checked && !outcome.checks->result.findings.empty())
+            tellContentCheckSummary(*m_ui, *outcome.checks);
     }
 }
 

@@ -15,6 +15,9 @@
 
 class QAction;
 class QCheckBox;
+class QGroupBox;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,6 +28,7 @@ class QToolButton;
 class QWidget;
 
 namespace jpkwb {
+struct ContentCheckOutcome;
 class ConnectionTableModel;
 class StatementModel;
 class Workspace;
@@ -54,6 +58,7 @@ public:
     QTabWidget* pageControl() const { return m_pages; }
     WindowUi& windowUi() const { return *m_ui; }
     StatementView* grid() const { return m_grid; }
+    QTreeWidget* findingsList() const { return m_findings; }
     RowDialog* rowDialog() const { return m_rowDialog; }
     QAction* action(const QString& name) const { return m_actions.value(name); }
     Workspace& workspace() const { return m_ws; }
@@ -96,6 +101,11 @@ private:
     void importHeaderFile();
     void importRowsFile();
     void importThroughApplication();
+    void checkContent();
+    // Shows the findings of a content check below the statement grid.
+    void showFindings(const ContentCheckOutcome& outcome);
+    // A finding chosen in the list: its row becomes current, or its header input gets the focus.
+    void goToFinding(QTreeWidgetItem* item);
     void generate();
     void loadFromJpk();
     void verifyFile();
@@ -125,6 +135,8 @@ private:
     Navigator* m_navigator = nullptr;
     QLabel* m_rowCountLabel = nullptr;
     RowDialog* m_rowDialog = nullptr;
+    QGroupBox* m_findingsBox = nullptr;
+    QTreeWidget* m_findings = nullptr;
 
     QLineEdit* m_jpkFileName = nullptr;
     QLineEdit* m_creationTime = nullptr;

@@ -9,7 +9,13 @@
 #include "window_ui.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -111,11 +117,84 @@ QWidget* MainWindow::buildStatementPage() {
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint& at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
 
+    // The findings of the content checks, below the grid once a check has run.
+    m_findingsBox = new QGroupBox(QStringLiteral(" Kontrola zgodności "), page);
+    m_findingsBox->setObjectName(QStringLiteral("gb_Kontrola"));
+    m_findings = new QTreeWidget(m_findingsBox);
+    m_findings->setObjectName(QStringLiteral("lv_Uwagi"));
+    m_findings->setAccessibleName(QStringLiteral("Uwagi kontroli zgodności"));
+    m_findings->setRootIsDecorated(false);
+    m_findings->setUniformRowHeights(true);
+    m_findings->setHeaderLabels({QStringLiteral("Waga"), QStringLiteral("Wiersz"), QStringLiteral("Pozycja"),
+                                 QStringLiteral("Uwaga")});
+    m_findings->header()->setStretchLastSection(true);
+    m_findings->setColumnWidth(0, 80);
+    m_findings->setColumnWidth(1, 60);
+    m_findings->setColumnWidth(2, 140);
+    connect(m_findings, &QTreeWidget::itemActivated, this, &MainWindow::goToFinding);
+    auto* findingsLayout = new QVBoxLayout(m_findingsBox);
+    findingsLayout->setContentsMargins(4, 4, 4, 4);
+    findingsLayout->addWidget(m_findings);
+    m_findingsBox->hide();
+    auto* split = new QSplitter(Qt::Vertical, page);
+    split->addWidget(m_grid);
+    split->addWidget(m_findingsBox);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
+
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(strip);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(split, 1);
     updateNavigator();
     return page;
+}
+
+void MainWindow::checkContent() {
+    const ContentCheckOutcome outcome = checkStatementContent(m_ws, *m_ui);
+    showFindings(outcome);
+}
+
+void MainWindow::showFindings(const ContentCheckOutcome& outcome) {
+    if (outcome.kind != ContentCheckOutcome::Kind::Checked)
+        return;
+    m_findings->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const Finding& finding : outcome.result.findings) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, finding.severity == Finding::Error ? QStringLiteral("błąd") : QStringLiteral("ostrzeżenie"));
+        item->setText(1, finding.row ? QString::number(*finding.row) : QString());
+        item->setText(2, finding.item);
+        item->setText(3, finding.text);
+        item->setToolTip(3, finding.text);
+        item->setData(0, Qt::UserRole, finding.row ? *finding.row : 0);
+        item->setData(0, Qt::UserRole + 1, finding.item);
+        items << item;
+    }
+    m_findings->addTopLevelItems(items);
+    m_findingsBox->setTitle(QStringLiteral(" Kontrola zgodności: %1 ").arg(contentCheckSummary(outcome.result)
+                                                                              .section(QStringLiteral(": "), 1)));
+    m_findingsBox->setVisible(true);
+    m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_WB"))));
+}
+
+void MainWindow::goToFinding(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    const int row = item->data(0, Qt::UserRole).toInt();
+    if (row > 0) {
+        // Rows are written in the table's order: the n-th row of the file is the table's n-th.
+        m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_WB"))));
+        m_grid->setFocus();
+        m_grid->goToRow(row - 1);
+        return;
+    }
+    const std::optional<HeaderItem> headerItem = headerItemByElement(item->data(0, Qt::UserRole + 1).toString());
+    if (!headerItem)
+        return;
+    m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_Naglowek"))));
+    if (auto* input = findChild<QWidget*>(headerItemInfo(*headerItem).controlName()))
+        input->setFocus();
 }
 
 } // namespace jpkwb::gui
