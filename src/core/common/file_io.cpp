@@ -25,14 +25,7 @@
 
 namespace jpkwb {
 
-namespace {
-
-// Small chunks (a libxml2 save writes element by element) are gathered into writes of this size.
-constexpr qsizetype kBufferSize = 64 * 1024;
-// A chain of symbolic links longer than this is taken for a loop, as the system does.
-constexpr int kMaxLinks = 40;
-
-QString ReasonText(int err) {
+QString FileErrorReason(int err) {
     switch (err) {
     case ENOSPC:
         return QStringLiteral("brak miejsca na dysku");
@@ -75,6 +68,13 @@ QString ReasonText(int err) {
         return QStringLiteral("błąd systemowy %1 (%2)").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
     }
 }
+
+namespace {
+
+// Small chunks (a libxml2 save writes element by element) are gathered into writes of this size.
+constexpr qsizetype kBufferSize = 64 * 1024;
+// A chain of symbolic links longer than this is taken for a loop, as the system does.
+constexpr int kMaxLinks = 40;
 
 QString CannotWrite(const QString& path, const QString& reason) {
     return QStringLiteral("Nie można zapisać pliku \"%1\": %2.").arg(path, reason);
@@ -133,7 +133,7 @@ Target InspectTarget(const QString& path) {
                 target.finalPath = current;
                 return target;
             }
-            throw Error(CannotWrite(path, ReasonText(errno)));
+            throw Error(CannotWrite(path, FileErrorReason(errno)));
         }
         if (!S_ISLNK(st.st_mode)) {
             target.finalPath = current;
@@ -142,11 +142,11 @@ Target InspectTarget(const QString& path) {
             return target;
         }
         if (links == kMaxLinks)
-            throw Error(CannotWrite(path, ReasonText(ELOOP)));
+            throw Error(CannotWrite(path, FileErrorReason(ELOOP)));
         QByteArray link(PATH_MAX, '\0');
         const ssize_t length = ::readlink(native.constData(), link.data(), link.size());
         if (length < 0)
-            throw Error(CannotWrite(path, ReasonText(errno)));
+            throw Error(CannotWrite(path, FileErrorReason(errno)));
         link.truncate(length);
         current = QFileInfo(QFileInfo(current).dir(), QFile::decodeName(link)).absoluteFilePath();
     }
@@ -162,7 +162,7 @@ void CheckTarget(const QString& path, const Target& target) {
     if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0) {
         if (errno == EACCES || errno == EPERM)
             throw Error(CannotWrite(path, QStringLiteral("plik jest tylko do odczytu")));
-        throw Error(CannotWrite(path, ReasonText(errno)));
+        throw Error(CannotWrite(path, FileErrorReason(errno)));
     }
     // The superuser passes every permission check; a file that nobody may write is still kept.
     if ((target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -347,10 +347,6 @@ void RemoveFile(const QString& path) {
 
 } // namespace
 
-QString FileErrorReason(int errorNumber) {
-    return ReasonText(errorNumber);
-}
-
 // ---- reading ------------------------------------------------------------------------------------------
 
 QByteArray ReadWholeFile(const QString& path) {
@@ -395,7 +391,7 @@ void AtomicFileWriter::open() {
             throw Error(CannotWrite(m_path, QStringLiteral("brak uprawnień do zapisu w folderze \"%1\"").arg(folder)));
         if (err == ENOENT)
             throw Error(CannotWrite(m_path, QStringLiteral("folder \"%1\" nie istnieje").arg(folder)));
-        throw Error(CannotWrite(m_path, ReasonText(err)));
+        throw Error(CannotWrite(m_path, FileErrorReason(err)));
     }
     TakeOverAttributes(fd, target);
 
@@ -442,7 +438,7 @@ qint64 AtomicFileWriter::writeData(const char* data, qint64 size) {
         if (size >= kBufferSize) {
             int err = 0;
             if (!WriteAll(m_fd, data, size, err)) {
-                fail(WriteFailed(m_path, ReasonText(err)));
+                fail(WriteFailed(m_path, FileErrorReason(err)));
                 return -1;
             }
             return size;
@@ -459,7 +455,7 @@ bool AtomicFileWriter::flushBuffer() {
     const bool ok = WriteAll(m_fd, m_buffer.constData(), m_buffer.size(), err);
     m_buffer.clear();
     if (!ok)
-        fail(WriteFailed(m_path, ReasonText(err)));
+        fail(WriteFailed(m_path, FileErrorReason(err)));
     return ok;
 }
 
@@ -474,15 +470,15 @@ void AtomicFileWriter::commit() {
         throw Error(m_failure.isEmpty() ? CannotWrite(m_path, QStringLiteral("plik nie jest otwarty")) : m_failure);
     int err = 0;
     if (m_failure.isEmpty() && flushBuffer() && !SyncFile(m_fd, err))
-        fail(WriteFailed(m_path, ReasonText(err)));
+        fail(WriteFailed(m_path, FileErrorReason(err)));
     const int fd = m_fd;
     m_fd = -1;
     if (!CloseFile(fd, err))
-        fail(WriteFailed(m_path, ReasonText(err)));
+        fail(WriteFailed(m_path, FileErrorReason(err)));
     if (m_failure.isEmpty() && BecameSpecial({m_finalPath}))
         fail(CannotWrite(m_path, QStringLiteral("to nie jest już zwykły plik")));
     if (m_failure.isEmpty() && !ReplaceTarget(m_tempPath, m_finalPath, err))
-        fail(WriteFailed(m_path, ReasonText(err)));
+        fail(WriteFailed(m_path, FileErrorReason(err)));
     if (!m_failure.isEmpty()) {
         const QString failure = m_failure;
         cancel();
