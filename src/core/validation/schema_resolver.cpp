@@ -81,7 +81,16 @@ xmlParserInputPtr ValidationEntityLoader(const char* url, const char* id, xmlPar
 } // namespace
 
 SchemaFolders defaultSchemaFolders() {
-    return {ProgramDir(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)};
+    // An installed program has the schema set in <prefix>/share/jpkwb, not beside itself in bin/;
+    // that folder then stands in for the program's own.
+    QString programDir = ProgramDir();
+    const QString mainSchema = QString::fromLatin1(kJpkWbSchemaFileName);
+    if (!QFileInfo(QDir(programDir), mainSchema).isFile()) {
+        const QString shared = QDir::cleanPath(programDir + QStringLiteral("/../share/jpkwb"));
+        if (QFileInfo(QDir(shared), mainSchema).isFile())
+            programDir = shared;
+    }
+    return {programDir, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)};
 }
 
 QString findSchemaFile(const QString& fileName, const SchemaFolders& folders) {
