@@ -132,6 +132,7 @@ private Q_SLOTS:
             {"act_SprawdzPlikJPK", "Weryfikuj gotowy JPK-VAT(2).XML", QKeySequence()},
             {"act_SumaWgPola", "Suma wg kolumny.", QKeySequence()},
             {"act_EditWB", "Dekret wyciągu", QKeySequence()},
+            {"act_KontrolaZgodnosci", "Kontrola zgodności", QKeySequence("F8")},
         };
         for (const ActionRow& a : actions) {
             QAction* action = w->action(QLatin1String(a.name));
@@ -153,7 +154,8 @@ private Q_SLOTS:
         for (QAction* a : menus[0]->menu()->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB", "act_LoadFromJPK",
-                                    "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "-", "Act_Koniec"}));
+                                    "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-",
+                                    "Act_Koniec"}));
         QStringList program;
         for (QAction* a : menus[1]->menu()->actions())
             program << a->objectName();
@@ -165,8 +167,8 @@ private Q_SLOTS:
                 tool << QStringLiteral("-");
             else if (!a->objectName().isEmpty())
                 tool << a->objectName();
-        QCOMPARE(tool.mid(0, 7), (QStringList{"act_Importuj", "-", "Act_ImportNaglowek", "Act_ImportujWB", "-",
-                                              "act_Generuj_JPK", "-"}));
+        QCOMPARE(tool.mid(0, 8), (QStringList{"act_Importuj", "-", "Act_ImportNaglowek", "Act_ImportujWB", "-",
+                                              "act_Generuj_JPK", "act_KontrolaZgodnosci", "-"}));
         QVERIFY(w.find<QWidget>("Gauge_JPK"));
         QVERIFY(!w.find<QWidget>("Gauge_JPK")->isVisible());
         QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("(*)"));
