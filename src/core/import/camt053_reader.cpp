@@ -22,8 +22,8 @@ namespace {
 const QByteArray kNamespacePrefix = QByteArrayLiteral("urn:iso:std:iso:20022:tech:xsd:camt.053.001.");
 
 // No network and nothing that widens the parser: no entity substitution, no DTD loading, the
-// entity-loop limits left on.
-constexpr int kReaderOptions = XML_PARSE_NONET;
+// entity-loop limits left on. BIG_LINES only keeps line numbers above 65535 true for messages.
+constexpr int kReaderOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
 
 enum class Target {
     StatementId,
@@ -161,6 +161,8 @@ public:
 
     QList<BankStatement> read() {
         xml::InstallSafeEntityLoader();
+        if (m_bytes.trimmed().isEmpty())
+            throw Error(QStringLiteral("Plik camt.053 jest pusty"));
         if (m_bytes.size() > INT_MAX)
             throw Error(QStringLiteral("Plik camt.053 jest zbyt duży (ponad 2 GB)"));
         std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
@@ -185,7 +187,7 @@ public:
 private:
     [[noreturn]] void fail(const QString& text, qsizetype line = 0) const {
         if (line <= 0)
-            line = xmlTextReaderGetParserLineNumber(m_reader);
+            line = m_elementLine;
         throw Error(QStringLiteral("Błąd w pliku camt.053, wiersz %1: %2").arg(QString::number(line), text));
     }
 
@@ -208,7 +210,7 @@ private:
                 m_text += QString::fromUtf8(reinterpret_cast<const char*>(xmlTextReaderConstValue(m_reader)));
             break;
         case XML_READER_TYPE_DOCUMENT_TYPE:
-            fail(QStringLiteral("wyciąg nie może zawierać deklaracji DOCTYPE"));
+            throw Error(QStringLiteral("Plik camt.053 nie może zawierać deklaracji DOCTYPE"));
         case XML_READER_TYPE_ENTITY_REFERENCE:
             fail(QStringLiteral("wyciąg nie może zawierać odwołań do encji"));
         default:
@@ -223,6 +225,7 @@ private:
     void startElement() {
         const xmlChar* local = xmlTextReaderConstLocalName(m_reader);
         ++m_depth;
+        m_elementLine = xmlGetLineNo(xmlTextReaderCurrentNode(m_reader));
         m_text.clear();
         if (m_depth == 1) {
             m_sawRoot = true;
@@ -277,10 +280,10 @@ private:
         if (m_depth == 4) {
             if (m_path == "Bal") {
                 m_balance = Balance();
-                m_balance.line = xmlTextReaderGetParserLineNumber(m_reader);
+                m_balance.line = m_elementLine;
             } else if (m_path == "Ntry") {
                 m_entry = Entry();
-                m_entry.line = xmlTextReaderGetParserLineNumber(m_reader);
+                m_entry.line = m_elementLine;
             }
         }
     }
@@ -374,8 +377,9 @@ private:
         case Target::EntryReversal:
             m_entry.reversal = text == u"true" || text == u"1";
             break;
-        case Target::EntryStatus:
-            m_entry.status = text;
+        case Target::EntryStatus: // Sts holds the code itself up to .001.06, Sts/Cd after
+            if (!text.isEmpty())
+                m_entry.status = text;
             break;
         case Target::BookingDate:
             m_entry.booking = dateOf(text);
@@ -521,6 +525,7 @@ private:
     bool m_sawRoot = false;
     bool m_inStatement = false;
     int m_depth = 0;
+    long m_elementLine = 0; // where the element last started begins
     QByteArray m_path; // below Stmt
     std::vector<qsizetype> m_pathLengths;
     QString m_text;
