@@ -29,7 +29,8 @@ QByteArray makeMt940(int operations) {
                 .arg(std::llabs(cents) / 100)
                 .arg(std::llabs(cents) % 100, 2, 10, QLatin1Char('0'));
         };
-        text += QStringLiteral("\x01\r\n:20:ST240105CYC/%1\r\n:25:PL29114010810000267002001002\r\n:28C:%1/1\r\n").arg(number);
+        text += QStringLiteral("\x01\r\n:20:ST240105CYC/%1\r\n:25:PL29114010810000267002001002\r\n:28C:%1/1\r\n")
+                    .arg(number);
         text += QStringLiteral(":60F:%1\r\n").arg(balance(balanceCents).insert(1, QStringLiteral("240105PLN")));
         for (int k = 0; k < count; ++k, ++done) {
             const bool credit = done % 3 != 0;
@@ -45,7 +46,8 @@ QByteArray makeMt940(int operations) {
                                    "FV/%1/2024   ; TNR: 17917107386%1.000001\r\n")
                         .arg(done);
         }
-        text += QStringLiteral(":62F:%1\r\n-\x03\r\n").arg(balance(balanceCents).insert(1, QStringLiteral("240105PLN")));
+        text +=
+            QStringLiteral(":62F:%1\r\n-\x03\r\n").arg(balance(balanceCents).insert(1, QStringLiteral("240105PLN")));
     }
     return EncodeWindows1250(text);
 }
@@ -78,8 +80,7 @@ QByteArray makeCamt053(int operations) {
     return xml;
 }
 
-template <typename Read>
-void run(const char* format, const QByteArray& bytes, int operations, Read read) {
+template <typename Read> void run(const char* format, const QByteArray& bytes, int operations, Read read) {
     QElapsedTimer timer;
     timer.start();
     const QList<BankStatement> statements = read(bytes);

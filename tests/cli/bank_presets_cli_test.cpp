@@ -94,7 +94,8 @@ TEST(CliBankPresets, EachExportImportsThroughItsSettings) {
             EXPECT_EQ(row.value("DataOperacji").toString(), e.date);
             EXPECT_EQ(row.value("NazwaPodmiotu").toString(), QString::fromUtf8(e.name));
             EXPECT_EQ(row.value("OpisOperacji").toString(), QString::fromUtf8(e.description));
-            for (const auto& [column, expected] : {std::pair{"KwotaOperacji", e.amount}, {"SaldoOperacji", e.balance}}) {
+            for (const auto& [column, expected] :
+                 {std::pair{"KwotaOperacji", e.amount}, {"SaldoOperacji", e.balance}}) {
                 SCOPED_TRACE(column);
                 const QJsonValue value = row.value(QLatin1String(column));
                 EXPECT_EQ(value.isNull(), expected.isNull());

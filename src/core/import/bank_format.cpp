@@ -39,7 +39,7 @@ BankFileFormat detectBankFileFormat(const QByteArray& bytes) {
     const QStringView rest = QStringView(text).mid(i);
     if (rest.startsWith(u'<')) {
         return rest.contains(u"urn:iso:std:iso:20022:tech:xsd:camt.053.") ? BankFileFormat::Camt053
-                                                                           : BankFileFormat::Unknown;
+                                                                          : BankFileFormat::Unknown;
     }
     if (!isTagStart(rest) && !rest.startsWith(u"{1:"))
         return BankFileFormat::Unknown;

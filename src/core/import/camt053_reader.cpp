@@ -123,8 +123,8 @@ struct ReadErrors {
             return;
         errors->have = true;
         const QString reason = QString::fromUtf8(error->message ? error->message : "").trimmed();
-        errors->text = error->line > 0 ? QStringLiteral("wiersz %1: %2").arg(QString::number(error->line), reason)
-                                       : reason;
+        errors->text =
+            error->line > 0 ? QStringLiteral("wiersz %1: %2").arg(QString::number(error->line), reason) : reason;
     }
 };
 
@@ -165,8 +165,8 @@ public:
             throw Error(QStringLiteral("Plik camt.053 jest pusty"));
         if (m_bytes.size() > INT_MAX)
             throw Error(QStringLiteral("Plik camt.053 jest zbyt duży (ponad 2 GB)"));
-        std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
-            xmlReaderForMemory(m_bytes.constData(), static_cast<int>(m_bytes.size()), nullptr, nullptr, kReaderOptions));
+        std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForMemory(
+            m_bytes.constData(), static_cast<int>(m_bytes.size()), nullptr, nullptr, kReaderOptions));
         if (!reader)
             throw Error(QStringLiteral("Nie można odczytać pliku camt.053: brak pamięci"));
         m_reader = reader.get();
@@ -232,8 +232,8 @@ private:
             const char* uri = reinterpret_cast<const char*>(xmlTextReaderConstNamespaceUri(m_reader));
             const QByteArray ns(uri ? uri : "");
             const QByteArray version = ns.mid(kNamespacePrefix.size());
-            const bool known = ns.startsWith(kNamespacePrefix) && version.size() == 2 && version >= "02" &&
-                               version <= "08";
+            const bool known =
+                ns.startsWith(kNamespacePrefix) && version.size() == 2 && version >= "02" && version <= "08";
             if (!nameIs(local, "Document") || !known)
                 fail(QStringLiteral("to nie jest wyciąg camt.053 w obsługiwanej wersji (.001.02 do .001.08): element "
                                     "główny %1 w przestrzeni nazw „%2”")
@@ -526,7 +526,7 @@ private:
     bool m_inStatement = false;
     int m_depth = 0;
     long m_elementLine = 0; // where the element last started begins
-    QByteArray m_path; // below Stmt
+    QByteArray m_path;      // below Stmt
     std::vector<qsizetype> m_pathLengths;
     QString m_text;
 

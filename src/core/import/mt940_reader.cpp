@@ -86,8 +86,8 @@ DateValue readDate(QStringView text, qsizetype line, const QString& field, const
     DateValue date = kNoDate;
     if (text.size() < 6 || !allDigits(text.left(6)) ||
         !TryEncodeDate(fullYear(twoDigits(text, 0)), twoDigits(text, 2), twoDigits(text, 4), date))
-        fail(line, QStringLiteral("w polu :%1: %2 %3 nie jest datą w postaci RRMMDD")
-                       .arg(field, what, quoted(text.left(6))));
+        fail(line,
+             QStringLiteral("w polu :%1: %2 %3 nie jest datą w postaci RRMMDD").arg(field, what, quoted(text.left(6))));
     return date;
 }
 
@@ -104,10 +104,10 @@ DateValue entryDate(DateValue valueDate, int month, int day, qsizetype line) {
             best = candidate;
     }
     if (best == kNoDate)
-        fail(line, QStringLiteral("w polu :61: błędna data księgowania %1")
-                       .arg(quoted(QStringLiteral("%1%2")
-                                       .arg(month, 2, 10, QLatin1Char('0'))
-                                       .arg(day, 2, 10, QLatin1Char('0')))));
+        fail(line,
+             QStringLiteral("w polu :61: błędna data księgowania %1")
+                 .arg(quoted(
+                     QStringLiteral("%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0')))));
     return best;
 }
 
@@ -124,7 +124,8 @@ BankBalance readBalance(QStringView value, qsizetype line, const QString& field,
     currency = code.toString();
     const std::optional<double> amount = readBankAmount(value.mid(10).trimmed());
     if (!amount)
-        fail(line, QStringLiteral("w polu :%1: brak kwoty salda lub błędna kwota %2").arg(field, quoted(value.mid(10))));
+        fail(line,
+             QStringLiteral("w polu :%1: brak kwoty salda lub błędna kwota %2").arg(field, quoted(value.mid(10))));
     balance.amount = value[0] == u'D' ? -*amount : *amount;
     return balance;
 }
@@ -208,9 +209,9 @@ bool isInterimTag(QStringView tag) {
 struct Field {
     QString tag;
     qsizetype line = 0;
-    QString value;             // the text after the tag
-    QString continuation;      // the continuation lines joined as they stand
-    qsizetype extraLine = 0;   // the first continuation line, 0 when none
+    QString value;           // the text after the tag
+    QString continuation;    // the continuation lines joined as they stand
+    qsizetype extraLine = 0; // the first continuation line, 0 when none
 };
 
 class StatementBuilder {
@@ -322,8 +323,8 @@ private:
 
     static void singleLine(const Field& field) {
         if (field.extraLine > 0)
-            fail(field.extraLine, QStringLiteral("nieoczekiwany tekst po polu :%1: %2")
-                                      .arg(field.tag, quoted(field.continuation)));
+            fail(field.extraLine,
+                 QStringLiteral("nieoczekiwany tekst po polu :%1: %2").arg(field.tag, quoted(field.continuation)));
     }
 
     QList<BankStatement> m_done;
@@ -389,9 +390,14 @@ struct Label {
 
 // Labels of the free-text form; a label counts at the start of the text or of a ";"-part.
 constexpr Label kLabels[] = {
-    {u"Z RACH.:", Slot::SenderAccount}, {u"NA RACH.:", Slot::RecipientAccount}, {u"OD:", Slot::Sender},
-    {u"DO:", Slot::Recipient},          {u"DLA:", Slot::Recipient},             {u"TYT.:", Slot::Title},
-    {u"TNR:", Slot::TransactionNumber}, {u"ID IPH:", Slot::Other},
+    {u"Z RACH.:", Slot::SenderAccount},
+    {u"NA RACH.:", Slot::RecipientAccount},
+    {u"OD:", Slot::Sender},
+    {u"DO:", Slot::Recipient},
+    {u"DLA:", Slot::Recipient},
+    {u"TYT.:", Slot::Title},
+    {u"TNR:", Slot::TransactionNumber},
+    {u"ID IPH:", Slot::Other},
 };
 
 Mt940Details readFreeText(const QString& text, bool credit) {
@@ -449,8 +455,8 @@ Mt940Details readFreeText(const QString& text, bool credit) {
     while (details.operationCode.endsWith(u';'))
         details.operationCode = details.operationCode.chopped(1).trimmed();
     details.counterpartyName = credit ? pick(Slot::Sender, Slot::Recipient) : pick(Slot::Recipient, Slot::Sender);
-    details.counterpartyAccount = credit ? pick(Slot::SenderAccount, Slot::RecipientAccount)
-                                         : pick(Slot::RecipientAccount, Slot::SenderAccount);
+    details.counterpartyAccount =
+        credit ? pick(Slot::SenderAccount, Slot::RecipientAccount) : pick(Slot::RecipientAccount, Slot::SenderAccount);
     details.description = value(Slot::Title);
     if (details.description.isEmpty())
         details.description = details.operationCode;
@@ -494,15 +500,15 @@ QList<BankStatement> readMt940Text(const QString& text) {
         pos = (end + 1 < size && text[end] == u'\r' && text[end + 1] == u'\n') ? end + 2 : end + 1;
         ++lineNumber;
 
-        // The SWIFT block header "{1:...}{2:...}{4:" leaves the text block after it; other envelope
-        // lines carry nothing.
-        if (line.startsWith(u'{')) {
+        // The SWIFT block header "{1:...}{2:...}{4:" leaves the text block after it; other block
+        // lines ("{5:...}") carry nothing.
+        if (line.size() >= 3 && line[0] == u'{' && isDigit(line[1]) && line[2] == u':') {
             const qsizetype block = line.indexOf(u"{4:");
             if (block < 0)
                 continue;
             line = withoutControls(line.mid(block + 3));
         }
-        if (line.trimmed().isEmpty() || line.startsWith(u'}'))
+        if (line.trimmed().isEmpty() || line == u"}")
             continue;
         if (line == u"-" || line.startsWith(u"-}")) {
             flush();

@@ -64,9 +64,9 @@ TEST(BankStatement, ReadBankAmount) {
         const char* text;
         std::optional<double> amount;
     } cases[] = {
-        {"0,01", 0.01},       {"1234,56", 1234.56}, {"100,", 100.0}, {"7", 7.0},  {"12.50", 12.5},
-        {",5", std::nullopt}, {"1,2,3", std::nullopt}, {"", std::nullopt}, {"-1,00", std::nullopt},
-        {"1 000,00", std::nullopt}, {"1e3", std::nullopt},
+        {"0,01", 0.01},          {"1234,56", 1234.56},       {"100,", 100.0},         {"7", 7.0},
+        {"12.50", 12.5},         {",5", std::nullopt},       {"1,2,3", std::nullopt}, {"", std::nullopt},
+        {"-1,00", std::nullopt}, {"1 000,00", std::nullopt}, {"1e3", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,12 +95,14 @@ TEST(BankStatement, ReconcileStatements) {
          {statement("3/1", 0.46, 860.17, {45.0, 44.0})},
          {"Wyciąg 3/1: saldo końcowe 860,17 nie wynika z salda początkowego 0,46 i sumy operacji 89,00 (0,46 + 89,00 "
           "= 89,46)"}},
-        {"debits", {statement("", 1000.0, 0.0, {-1500.0})},
+        {"debits",
+         {statement("", 1000.0, 0.0, {-1500.0})},
          {"Wyciąg 1: saldo końcowe 0,00 nie wynika z salda początkowego 1 000,00 i sumy operacji -1 500,00 (1 000,00 - "
           "1 500,00 = -500,00)"}},
         {"does not chain",
          {statement("1", 0.0, 10.0, {10.0}), statement("2", 12.0, 12.0, {})},
-         {"Wyciągi 1 i 2 nie łączą się: saldo końcowe 10,00 wyciągu 1 różni się od salda początkowego 12,00 wyciągu 2"}},
+         {"Wyciągi 1 i 2 nie łączą się: saldo końcowe 10,00 wyciągu 1 różni się od salda początkowego 12,00 wyciągu "
+          "2"}},
         {"other account",
          {statement("1", 0.0, 10.0, {10.0}), statement("2", 5.0, 5.0, {}, "PL61109010140000071219812874")},
          {"Wyciągi 1 i 2 dotyczą różnych rachunków: PL29114010810000267002001002 i PL61109010140000071219812874"}},

@@ -78,8 +78,8 @@ TEST(Camt053Reader, ReadsEachVersionFamily) {
            "EUR",
            50.0,
            0.0,
-           {{"2024-05-06", "2024-04-02", -50.0, true, "Jan Nowak", "56114010810000267002001001", "Zwrot wpłaty", "",
-             "", "", ""}}}}},
+           {{"2024-05-06", "2024-04-02", -50.0, true, "Jan Nowak", "56114010810000267002001001", "Zwrot wpłaty", "", "",
+             "", ""}}}}},
         {"camt053_v08.xml",
          {{"PL29114010810000267002001002",
            "PL29114010810000267002001002",
@@ -169,11 +169,13 @@ TEST(Camt053Reader, MalformedDocumentsEndWithAMessage) {
          "Błąd w pliku camt.053, wiersz 7: kwota „12,50” nie jest liczbą nieujemną"},
         {"negative amount", oneEntry("<Amt Ccy=\"PLN\">-1</Amt><CdtDbtInd>DBIT</CdtDbtInd>" + date),
          "Błąd w pliku camt.053, wiersz 7: kwota „-1” nie jest liczbą nieujemną"},
-        {"no such day", oneEntry("<Amt Ccy=\"PLN\">1</Amt><CdtDbtInd>DBIT</CdtDbtInd>\n<BookgDt><Dt>2024-02-30</Dt>"
-                                 "</BookgDt>"),
+        {"no such day",
+         oneEntry("<Amt Ccy=\"PLN\">1</Amt><CdtDbtInd>DBIT</CdtDbtInd>\n<BookgDt><Dt>2024-02-30</Dt>"
+                  "</BookgDt>"),
          "Błąd w pliku camt.053, wiersz 8: „2024-02-30” nie jest datą RRRR-MM-DD"},
         {"balance without direction",
-         "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n<Bal><Tp><CdOrPrtry>"
+         "<Document "
+         "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n<Bal><Tp><CdOrPrtry>"
          "<Cd>OPBD</Cd></CdOrPrtry></Tp><Amt>1</Amt></Bal></Stmt></BkToCstmrStmt></Document>",
          "Błąd w pliku camt.053, wiersz 2: saldo OPBD bez znaku CRDT lub DBIT (CdtDbtInd)"},
         {"a DOCTYPE",
@@ -188,7 +190,8 @@ TEST(Camt053Reader, MalformedDocumentsEndWithAMessage) {
     // Cut short anywhere, the document is not well-formed; libxml2 words the reason.
     for (const qsizetype cut : {qsizetype(10), good.size() / 3, good.size() / 2, good.size() - 15}) {
         SCOPED_TRACE(cut);
-        EXPECT_TRUE(errorOf(good.left(cut)).startsWith(text("Plik camt.053 nie jest poprawnym dokumentem XML: wiersz ")));
+        EXPECT_TRUE(
+            errorOf(good.left(cut)).startsWith(text("Plik camt.053 nie jest poprawnym dokumentem XML: wiersz ")));
     }
 }
 

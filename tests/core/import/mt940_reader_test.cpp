@@ -1,10 +1,10 @@
 // MT940 files: the three forms of operation details, encodings, line breaks, envelopes, the mBank
 // samples and malformed files.
+#include "bank_statement_expect.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "import/bank_statement.h"
 #include "import/mt940_reader.h"
-#include "bank_statement_expect.h"
 #include "qt_printers.h"
 
 #include <QStringEncoder>
@@ -127,8 +127,7 @@ const char* const kFreeTextForm[] = {
     "-\x03",
 };
 
-template <size_t N>
-QString joined(const char* const (&lines)[N], const char* lineBreak) {
+template <size_t N> QString joined(const char* const (&lines)[N], const char* lineBreak) {
     QString out;
     for (const char* line : lines)
         out += QString::fromUtf8(line) + QString::fromLatin1(lineBreak);
@@ -176,9 +175,8 @@ TEST(Mt940Reader, ReadsEachFormOfDetails) {
            "EUR",
            -10.0,
            94.75,
-           {{"2024-03-01", "2024-02-29", 110.0, false, "Spółdzielnia Mleczarska Łąka",
-             "PL25105014451000009234567890", "Zapłata za fakturę nr 7/2024", "", "0301A1", "NTRF",
-             "Przelew przychodzący"},
+           {{"2024-03-01", "2024-02-29", 110.0, false, "Spółdzielnia Mleczarska Łąka", "PL25105014451000009234567890",
+             "Zapłata za fakturę nr 7/2024", "", "0301A1", "NTRF", "Przelew przychodzący"},
             {"2024-03-01", "2024-03-01", -5.25, false, "", "", "Prowizja za przelew", "", "", "NCHG", "Opłata"}}},
           {"PL57102024720000640201234567",
            "PL57102024720000640201234567",
@@ -198,8 +196,8 @@ TEST(Mt940Reader, ReadsEachFormOfDetails) {
            500.0,
            380.5,
            {{"2024-01-02", "2023-12-31", -120.0, false, "KRZYSZTOF WIŚNIEWSKI  UL. LEŚNA 5 00-001 WARSZAWA",
-             "91116022020000000123456789", "FV 12/2023; ZALICZKA", "123456789012345.000001", "MB231231000001",
-             "NTRF", "921 PRZELEW ZEWNĘTRZNY WYCHODZĄCY"},
+             "91116022020000000123456789", "FV 12/2023; ZALICZKA", "123456789012345.000001", "MB231231000001", "NTRF",
+             "921 PRZELEW ZEWNĘTRZNY WYCHODZĄCY"},
             {"2024-01-02", "2023-12-31", 0.5, false, "JAN NOWAK  UL. NIJAKA 1 M 2 31-234 KRAKÓW",
              "56114010810000267002001001", "PRZELEW ŚRODKÓW", "179171073864111.010001", "MB231231000002", "NTRF",
              "911 TRANSAKCJA COLLECT"}}},
@@ -274,8 +272,7 @@ TEST(Mt940Reader, DetailsInEachForm) {
         {"020~20Tytuł~27Nazwa z 27~32Nazwa ~33z 32~38PL61109010140000071219812874~3010901014", true, "020",
          "Nazwa z 32", "PL61109010140000071219812874", "Tytuł", ""},
         {"<00Przelew<20Część 1 <21część 2<27Jan<28 Kowalski<3010901014<310000071219812874", false, "Przelew",
-         "Jan Kowalski", "109010140000071219812874",
-         "Część 1 część 2", ""},
+         "Jan Kowalski", "109010140000071219812874", "Część 1 część 2", ""},
         {"~00OPŁATA", false, "OPŁATA", "", "", "OPŁATA", ""},
         // A "<" or "~" further into the text is no subfield mark.
         {"Zapłata <20 sztuk> ~20", true, "", "", "", "Zapłata <20 sztuk> ~20", ""},
@@ -301,7 +298,8 @@ TEST(Mt940Reader, DetailsInEachForm) {
 }
 
 TEST(Mt940Reader, MBankSample) {
-    const QList<BankStatement> read = readMt940(ReadWholeFile(kSamples + "mBank__mt940.sta"), TextEncoding::Windows1250);
+    const QList<BankStatement> read =
+        readMt940(ReadWholeFile(kSamples + "mBank__mt940.sta"), TextEncoding::Windows1250);
     ASSERT_EQ(read.size(), 1);
     const BankStatement& s = read[0];
     EXPECT_EQ(s.account, "PL29114010810000267002001002");
@@ -390,8 +388,9 @@ TEST(Mt940Reader, MalformedFilesEndWithTheirLine) {
          "Błąd w pliku MT940, wiersz 3: w polu :60F: brak kwoty salda lub błędna kwota „”"},
         {"operation before the opening balance", ":20:X\n:25:A\n:61:240105C1,00NTRF\n",
          "Błąd w pliku MT940, wiersz 3: operacja przed saldem początkowym (:60F:)"},
-        {"field before :20:", "\x01\n:25:A\n", "Błąd w pliku MT940, wiersz 2: pole :25: poza wyciągiem (wyciąg "
-                                               "zaczyna się od pola :20:)"},
+        {"field before :20:", "\x01\n:25:A\n",
+         "Błąd w pliku MT940, wiersz 2: pole :25: poza wyciągiem (wyciąg "
+         "zaczyna się od pola :20:)"},
         {"text after a one-line field", ":20:X\n:25:A\n:60F:C240105PLN1,00\nreszta\n",
          "Błąd w pliku MT940, wiersz 4: nieoczekiwany tekst po polu :60F: „reszta”"},
         {"text after the end of a statement", good + "śmieci\n",
