@@ -128,6 +128,32 @@ struct ReadErrors {
     }
 };
 
+void ignoreGenericError(void*, const char*, ...) {}
+
+// For the time of one read, libxml2's errors that come without the reader (the encoding layer's)
+// go to the collector too, and nothing is printed to the standard error.
+class ErrorRouting {
+public:
+    explicit ErrorRouting(ReadErrors& errors)
+        : m_structured(xmlStructuredError), m_structuredContext(xmlStructuredErrorContext), m_generic(xmlGenericError),
+          m_genericContext(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(&errors, &ReadErrors::collect);
+        xmlSetGenericErrorFunc(nullptr, &ignoreGenericError);
+    }
+    ~ErrorRouting() {
+        xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+        xmlSetGenericErrorFunc(m_genericContext, m_generic);
+    }
+    ErrorRouting(const ErrorRouting&) = delete;
+    ErrorRouting& operator=(const ErrorRouting&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_structured;
+    void* m_structuredContext;
+    xmlGenericErrorFunc m_generic;
+    void* m_genericContext;
+};
+
 struct ReaderDeleter {
     void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
 };
@@ -165,10 +191,14 @@ public:
             throw Error(QStringLiteral("Plik camt.053 jest pusty"));
         if (m_bytes.size() > INT_MAX)
             throw Error(QStringLiteral("Plik camt.053 jest zbyt duży (ponad 2 GB)"));
+        // The reader decodes the first bytes as it is created: errors are collected from then on.
+        ErrorRouting routing(m_errors);
         std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForMemory(
             m_bytes.constData(), static_cast<int>(m_bytes.size()), nullptr, nullptr, kReaderOptions));
         if (!reader)
-            throw Error(QStringLiteral("Nie można odczytać pliku camt.053: brak pamięci"));
+            throw Error(m_errors.have
+                            ? QStringLiteral("Plik camt.053 nie jest poprawnym dokumentem XML: %1").arg(m_errors.text)
+                            : QStringLiteral("Nie można odczytać pliku camt.053: brak pamięci"));
         m_reader = reader.get();
         xmlTextReaderSetStructuredErrorHandler(m_reader, &ReadErrors::collect, &m_errors);
         int status = 0;

@@ -187,6 +187,11 @@ TEST(Camt053Reader, MalformedDocumentsEndWithAMessage) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(errorOf(c.bytes), text(c.message));
     }
+    // Bytes that the declared or guessed encoding cannot hold.
+    EXPECT_TRUE(
+        errorOf(QByteArray("<\0\0\0\x9a\0", 6)).startsWith(text("Plik camt.053 nie jest poprawnym dokumentem XML: ")));
+    EXPECT_TRUE(errorOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document \xff\xfe\x00\x00/>")
+                    .startsWith(text("Plik camt.053 nie jest poprawnym dokumentem XML: wiersz 2: ")));
     // Cut short anywhere, the document is not well-formed; libxml2 words the reason.
     for (const qsizetype cut : {qsizetype(10), good.size() / 3, good.size() / 2, good.size() - 15}) {
         SCOPED_TRACE(cut);
