@@ -3,6 +3,7 @@
 #include "import/bank_format.h"
 
 #include "common/error.h"
+#include "common/progress.h"
 #include "import/camt053_reader.h"
 #include "import/mt940_reader.h"
 
@@ -51,12 +52,17 @@ BankFileFormat detectBankFileFormat(const QByteArray& bytes) {
 }
 
 QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding) {
+    NoProgress progress;
+    return readBankFile(bytes, encoding, progress);
+}
+
+QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress) {
     switch (detectBankFileFormat(bytes)) {
     case BankFileFormat::Camt053:
-        return readCamt053(bytes);
+        return readCamt053(bytes, progress);
     case BankFileFormat::Mt940:
     case BankFileFormat::Mt942: // the reader refuses it with the line of the first interim tag
-        return readMt940(bytes, encoding);
+        return readMt940(bytes, encoding, progress);
     case BankFileFormat::Unknown:
         break;
     }

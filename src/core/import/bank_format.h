@@ -8,6 +8,8 @@
 
 namespace jpkwb {
 
+class ProgressSink;
+
 enum class BankFileFormat {
     Unknown,
     Mt940,   // SWIFT MT940 customer statement
@@ -22,6 +24,8 @@ BankFileFormat detectBankFileFormat(const QByteArray& bytes);
 // The statements of a bank file in whichever format it is; MT940 text is decoded by the chosen
 // encoding (camt.053 by its own declaration). Throws jpkwb::Error with a Polish message for an MT942
 // report, an unknown format and whatever the format's reader refuses.
+// The progress is the reader's; a cancel ends the reading with Cancelled.
+QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress);
 QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding);
 
 } // namespace jpkwb

@@ -112,15 +112,46 @@ QString statementLabel(const BankStatement& statement, qsizetype index) {
     return statement.number.isEmpty() ? QString::number(index + 1) : statement.number;
 }
 
-QList<double> runningBalances(const BankStatement& statement) {
+double operationsTotal(const BankStatement& statement) {
+    CompensatedSum sum;
+    for (const BankOperation& operation : statement.operations)
+        sum.add(operation.amount);
+    return sum.value();
+}
+
+std::optional<double> openingBalanceOf(const BankStatement& statement) {
+    if (statement.opening)
+        return statement.opening->amount;
+    if (!statement.closing)
+        return std::nullopt;
+    CompensatedSum opening(statement.closing->amount);
+    opening.add(-operationsTotal(statement));
+    return opening.value();
+}
+
+std::optional<double> closingBalanceOf(const BankStatement& statement) {
+    if (statement.closing)
+        return statement.closing->amount;
+    if (!statement.opening)
+        return std::nullopt;
+    CompensatedSum closing(statement.opening->amount);
+    closing.add(operationsTotal(statement));
+    return closing.value();
+}
+
+QList<double> runningBalances(const BankStatement& statement, double opening) {
     QList<double> balances;
     balances.reserve(statement.operations.size());
-    CompensatedSum sum(statement.opening ? statement.opening->amount : 0.0);
+    CompensatedSum sum(opening);
     for (const BankOperation& operation : statement.operations) {
         sum.add(operation.amount);
         balances.append(sum.value());
     }
     return balances;
+}
+
+QList<double> runningBalances(const BankStatement& statement) {
+    return runningBalances(statement, openingBalanceOf(statement).value_or(0.0));
 }
 
 QStringList reconcileStatements(const QList<BankStatement>& statements) {
@@ -142,16 +173,13 @@ QStringList reconcileStatements(const QList<BankStatement>& statements) {
                                      FormatAmount(s.opening->amount));
             }
         }
-        if (!s.closing)
-            continue;
-        CompensatedSum turnover;
-        for (const BankOperation& operation : s.operations)
-            turnover.add(operation.amount);
-        const double opening = s.opening ? s.opening->amount : 0.0;
+        if (!s.opening || !s.closing)
+            continue; // a balance that is not stated follows from the other one
+        const double opening = s.opening->amount;
         CompensatedSum expected(opening);
-        expected.add(turnover.value());
+        const double sum = operationsTotal(s);
+        expected.add(sum);
         if (std::fabs(expected.value() - s.closing->amount) >= kBalanceTolerance) {
-            const double sum = turnover.value();
             const QString sumText = sum < 0 ? QStringLiteral("%1 - %2").arg(FormatAmount(opening), FormatAmount(-sum))
                                             : QStringLiteral("%1 + %2").arg(FormatAmount(opening), FormatAmount(sum));
             warnings << QStringLiteral("Wyciąg %1: saldo końcowe %2 nie wynika z salda początkowego %3 i sumy operacji "

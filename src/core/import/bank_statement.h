@@ -61,13 +61,26 @@ std::optional<double> readBankAmount(QStringView text);
 // A statement's name in messages: its number when it has one, else its position from 1.
 QString statementLabel(const BankStatement& statement, qsizetype index);
 
-// The balance after each operation, from the opening balance (0 without one), in file order.
+// The sum of the statement's operations (kept exact to the grosz however many there are).
+double operationsTotal(const BankStatement& statement);
+
+// The balance the statement opens with: the stated opening balance, else the stated closing balance
+// less the operations; nothing when the statement states neither.
+std::optional<double> openingBalanceOf(const BankStatement& statement);
+// The balance it closes with: the stated closing balance, else the opening balance plus the
+// operations; nothing when the statement states neither.
+std::optional<double> closingBalanceOf(const BankStatement& statement);
+
+// The balance after each operation, in file order, from `opening`.
+QList<double> runningBalances(const BankStatement& statement, double opening);
+// The same from openingBalanceOf(statement), 0 when it states no balance.
 QList<double> runningBalances(const BankStatement& statement);
 
-// Checks the statements as read: in each, the opening balance and the operations must give the
-// stated closing balance (to within half a grosz); consecutive statements of one account must chain
-// (the closing balance of one is the opening balance of the next); all must be of one account.
-// Returns the Polish warning texts, one per finding, in file order; empty when all is well.
+// Checks the statements as read: in each that states both balances, the opening balance and the
+// operations must give the closing balance (to within half a grosz); consecutive statements of one
+// account must chain (the closing balance of one is the opening balance of the next); all must be
+// of one account. Returns the Polish warning texts, one per finding, in file order; empty when all
+// is well.
 QStringList reconcileStatements(const QList<BankStatement>& statements);
 
 } // namespace jpkwb

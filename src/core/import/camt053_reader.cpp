@@ -5,7 +5,8 @@
 
 #include "common/error.h"
 #include "common/number_text.h"
-#include "jpk/xml_document.h"
+#include "common/progress.h"
+#include "xml/xml_document.h"
 
 #include <QHash>
 
@@ -183,7 +184,7 @@ struct Entry {
 
 class CamtReader {
 public:
-    explicit CamtReader(const QByteArray& bytes) : m_bytes(bytes) {}
+    CamtReader(const QByteArray& bytes, ProgressSink& progress) : m_bytes(bytes), m_progress(progress) {}
 
     QList<BankStatement> read() {
         xml::InstallSafeEntityLoader();
@@ -201,9 +202,15 @@ public:
                             : QStringLiteral("Nie można odczytać pliku camt.053: brak pamięci"));
         m_reader = reader.get();
         xmlTextReaderSetStructuredErrorHandler(m_reader, &ReadErrors::collect, &m_errors);
+        ProgressMeter meter(m_progress, m_bytes.size());
         int status = 0;
-        while ((status = xmlTextReaderRead(m_reader)) == 1)
+        // Where the reader stands is asked only now and then: for a file in another encoding than
+        // UTF-8 the answer costs a conversion.
+        for (qint64 nodes = 1; (status = xmlTextReaderRead(m_reader)) == 1; ++nodes) {
             node();
+            if (nodes % 256 == 0)
+                meter.advance(xmlTextReaderByteConsumed(m_reader));
+        }
         if (status < 0 || m_errors.have)
             throw Error(QStringLiteral("Plik camt.053 nie jest poprawnym dokumentem XML: %1")
                             .arg(m_errors.have ? m_errors.text : QStringLiteral("błąd odczytu")));
@@ -211,6 +218,7 @@ public:
             throw Error(QStringLiteral("Plik camt.053 jest pusty: nie ma w nim elementu Document"));
         if (m_statements.isEmpty())
             throw Error(QStringLiteral("Plik camt.053 nie zawiera żadnego wyciągu (elementu Stmt)"));
+        meter.finish();
         return std::move(m_statements);
     }
 
@@ -549,6 +557,7 @@ private:
     }
 
     const QByteArray& m_bytes;
+    ProgressSink& m_progress;
     xmlTextReaderPtr m_reader = nullptr;
     ReadErrors m_errors;
     QByteArray m_namespace;
@@ -570,8 +579,13 @@ private:
 
 } // namespace
 
+QList<BankStatement> readCamt053(const QByteArray& bytes, ProgressSink& progress) {
+    return CamtReader(bytes, progress).read();
+}
+
 QList<BankStatement> readCamt053(const QByteArray& bytes) {
-    return CamtReader(bytes).read();
+    NoProgress progress;
+    return readCamt053(bytes, progress);
 }
 
 } // namespace jpkwb

@@ -3,6 +3,7 @@
 #include "import/mt940_reader.h"
 
 #include "common/error.h"
+#include "common/progress.h"
 
 #include <array>
 #include <cmath>
@@ -474,11 +475,22 @@ Mt940Details readMt940Details(const QString& text, bool credit) {
     return readFreeText(text, credit);
 }
 
+QList<BankStatement> readMt940(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress) {
+    return readMt940Text(DecodeText(bytes, encoding), progress);
+}
+
 QList<BankStatement> readMt940(const QByteArray& bytes, TextEncoding encoding) {
-    return readMt940Text(DecodeText(bytes, encoding));
+    NoProgress progress;
+    return readMt940(bytes, encoding, progress);
 }
 
 QList<BankStatement> readMt940Text(const QString& text) {
+    NoProgress progress;
+    return readMt940Text(text, progress);
+}
+
+QList<BankStatement> readMt940Text(const QString& text, ProgressSink& progress) {
+    ProgressMeter meter(progress, text.size());
     StatementBuilder builder;
     Field field;
     bool haveField = false;
@@ -492,6 +504,7 @@ QList<BankStatement> readMt940Text(const QString& text) {
     qsizetype pos = 0;
     const qsizetype size = text.size();
     while (pos < size) {
+        meter.advance(pos);
         // The next line, ended by CR LF, a lone CR or a lone LF.
         qsizetype end = pos;
         while (end < size && text[end] != u'\r' && text[end] != u'\n')
@@ -538,7 +551,9 @@ QList<BankStatement> readMt940Text(const QString& text) {
         field.continuation += line;
     }
     flush();
-    return builder.finish(lineNumber);
+    QList<BankStatement> statements = builder.finish(lineNumber);
+    meter.finish();
+    return statements;
 }
 
 } // namespace jpkwb

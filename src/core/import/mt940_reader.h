@@ -11,12 +11,17 @@
 
 namespace jpkwb {
 
+class ProgressSink;
+
 // Reads every statement of an MT940 file, in file order, from bytes in the chosen encoding
 // (Detect: a byte order mark, else Windows-1250). Throws jpkwb::Error with a Polish message that
 // names the line for anything but a complete MT940 file: an MT942 interim report, a malformed field,
 // a statement cut short, text outside the fields, a file without a statement. Nothing is returned then.
+// The progress goes by the characters read; a cancel ends the reading with Cancelled.
+QList<BankStatement> readMt940(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress);
 QList<BankStatement> readMt940(const QByteArray& bytes, TextEncoding encoding);
 // The same for text already decoded.
+QList<BankStatement> readMt940Text(const QString& text, ProgressSink& progress);
 QList<BankStatement> readMt940Text(const QString& text);
 
 // What the details of one operation (:86:, its lines joined) say.
