@@ -118,6 +118,7 @@ QString DisabledReason(const Action& action, const Settings& settings) {
     case Action::RowsFile:
         return whyDisabled(ImportAction::RowsFile, settings);
     case Action::Jpk:
+    case Action::BankFile:
     case Action::Do:
     case Action::Header:
         break;
@@ -193,6 +194,8 @@ private:
             return true;
         case Action::Jpk:
             return loadJpk(m_ws, m_ui, action.file);
+        case Action::BankFile:
+            return importBankFile(m_ws, m_ui, action.file);
         case Action::Do:
             return RunDoAction(m_ws, m_ui, *action.doAction);
         case Action::Header:
@@ -262,6 +265,9 @@ private:
             case Action::Jpk:
                 RequireReadableFile(
                     m_options.command == Command::Load ? QStringLiteral("load") : QStringLiteral("--jpk"), action.file);
+                break;
+            case Action::BankFile:
+                RequireReadableFile(QStringLiteral("--bank-file"), action.file);
                 break;
             case Action::Do:
                 break;

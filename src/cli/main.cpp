@@ -24,6 +24,7 @@ const char kHelp[] =
     "  --header-file F      Importuj Naglowek z osobnego pliku\n"
     "  --rows-file F        Importuj Wyciągi z osobnego pliku\n"
     "  --jpk F              Załaduj dane z pliku JPK_XML\n"
+    "  --bank-file F        Importuj wyciąg bankowy (MT940, camt.053)\n"
     "  --do sumy|ustaw-saldo|saldo-koncowe|suma:KOLUMNA|maxlen\n"
     "  --header NAZWA=WARTOŚĆ\n"
     "\n"
