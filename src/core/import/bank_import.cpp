@@ -80,6 +80,12 @@ std::pair<DateValue, DateValue> coveredDays(const BankStatement& statement) {
     return {from, to};
 }
 
+// A balance to the grosz, as the bank writes it: the sums are exact, but their doubles carry
+// the binary noise of the amounts (0,40 + 0,01 is 0.41000000000000003).
+double toGrosz(double amount) {
+    return std::round(amount * 100.0) / 100.0;
+}
+
 bool differ(double a, double b) {
     return std::fabs(a - b) >= kBalanceTolerance;
 }
@@ -155,11 +161,11 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
             offerColumnText(kDescriptionColumn, description, longestSeen, notes);
             row.setText(kDescriptionColumn, description);
             row.setAmount(kAmountColumn, operation.amount);
-            row.setAmount(kBalanceColumn, balances[k]);
+            row.setAmount(kBalanceColumn, toGrosz(balances[k]));
             rows.append(std::move(row));
         }
-        closingBalance = statement.closing ? statement.closing->amount
-                                           : (balances.isEmpty() ? *opening : balances.last());
+        closingBalance =
+            statement.closing ? statement.closing->amount : (balances.isEmpty() ? *opening : balances.last());
     }
 
     StatementHeader header = state.header;
@@ -177,11 +183,11 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     if (!afterRows) {
         if (from != kNoDate)
             header.setDate(HeaderItem::PeriodFrom, from);
-        header.setAmount(HeaderItem::OpeningBalance, *openingBalance);
+        header.setAmount(HeaderItem::OpeningBalance, toGrosz(*openingBalance));
     }
     if (to != kNoDate)
         header.setDate(HeaderItem::PeriodTo, to);
-    header.setAmount(HeaderItem::ClosingBalance, *closingBalance);
+    header.setAmount(HeaderItem::ClosingBalance, toGrosz(*closingBalance));
     meter.finish();
 
     const int made = static_cast<int>(done);

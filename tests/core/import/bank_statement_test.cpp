@@ -75,10 +75,36 @@ TEST(BankStatement, ReadBankAmount) {
 }
 
 TEST(BankStatement, RunningBalancesFromTheOpeningBalance) {
-    EXPECT_EQ(runningBalances(statement("1", 100.0, std::nullopt, {-30.5, 0.5, 70.0})),
-              (QList<double>{69.5, 70.0, 140.0}));
-    EXPECT_EQ(runningBalances(statement("1", std::nullopt, std::nullopt, {5.0, -7.0})), (QList<double>{5.0, -2.0}));
-    EXPECT_EQ(runningBalances(statement("1", 1.0, 1.0, {})), QList<double>());
+    struct Case {
+        const char* name;
+        BankStatement statement;
+        std::optional<double> opening;
+        std::optional<double> closing;
+        QList<double> running;
+    } cases[] = {
+        {"both stated", statement("1", 100.0, 140.0, {-30.5, 0.5, 70.0}), 100.0, 140.0, {69.5, 70.0, 140.0}},
+        {"both stated, not adding up", statement("1", 100.0, 7.0, {-30.5}), 100.0, 7.0, {69.5}},
+        {"only the opening", statement("1", 100.0, std::nullopt, {-30.5, 0.5}), 100.0, 70.0, {69.5, 70.0}},
+        {"only the closing", statement("1", std::nullopt, 70.0, {-30.5, 0.5}), 100.0, 70.0, {69.5, 70.0}},
+        {"neither: from 0",
+         statement("1", std::nullopt, std::nullopt, {5.0, -7.0}),
+         std::nullopt,
+         std::nullopt,
+         {5.0, -2.0}},
+        {"no operation", statement("1", 1.0, 1.0, {}), 1.0, 1.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openingBalanceOf(c.statement), c.opening);
+        EXPECT_EQ(closingBalanceOf(c.statement), c.closing);
+        EXPECT_EQ(runningBalances(c.statement), c.running);
+    }
+    // A hundred thousand operations of one grosz add up exactly (a plain sum drifts by 1e-9).
+    BankStatement many = statement("1", 0.0, std::nullopt, {});
+    many.operations.resize(100'000);
+    for (BankOperation& op : many.operations)
+        op.amount = 0.01;
+    EXPECT_DOUBLE_EQ(runningBalances(many, 5.0).last(), 1005.0);
 }
 
 TEST(BankStatement, ReconcileStatements) {
@@ -107,6 +133,7 @@ TEST(BankStatement, ReconcileStatements) {
          {statement("1", 0.0, 10.0, {10.0}), statement("2", 5.0, 5.0, {}, "PL61109010140000071219812874")},
          {"Wyciągi 1 i 2 dotyczą różnych rachunków: PL29114010810000267002001002 i PL61109010140000071219812874"}},
         {"no closing balance to check", {statement("1", 0.0, std::nullopt, {10.0})}, {}},
+        {"no opening balance to check", {statement("1", std::nullopt, 3.0, {10.0})}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
