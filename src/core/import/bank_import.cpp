@@ -19,6 +19,9 @@ namespace {
 // Half a grosz: closer than this, two balances are the same.
 constexpr double kBalanceTolerance = 0.005;
 
+// The warnings about balances shown one by one; the rest are counted in one more.
+constexpr qsizetype kMostWarnings = 10;
+
 // One bar for the reading and the rows: the reading, by far the longer part, takes the first
 // kReadShare of it.
 constexpr qint64 kBarLength = 1000;
@@ -109,45 +112,56 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     // those staged already.
     const int tableRowsKept = (appendRows && !state.rows.replace) ? state.rowCountBefore : 0;
     const bool afterRows = appendRows && tableRowsKept + state.rows.rows.size() > 0;
-    for (const QString& warning : reconcileStatements(statements))
-        notes.warning(warning);
     if (statements.isEmpty())
         return 0;
     const BankStatement& first = statements.first();
     const QString account = accountText(first);
-    if (afterRows) {
-        const QString headerAccount = state.header.text(HeaderItem::Account).trimmed();
-        const QString headerIban = ibanFromAccount(headerAccount);
-        if (!headerAccount.isEmpty() && (headerIban.isEmpty() ? headerAccount : headerIban) != account)
-            notes.warning(QStringLiteral("Wyciąg %1 dotyczy rachunku %2, a w nagłówku jest rachunek %3")
-                              .arg(statementLabel(first, 0), account, headerAccount));
-        const std::optional<double> opening = openingBalanceOf(first);
-        if (state.lastBalance && opening && differ(*state.lastBalance, *opening))
-            notes.warning(QStringLiteral("Saldo początkowe %1 wyciągu %2 różni się od salda %3 ostatniej pozycji w "
-                                         "tabeli: dopisane pozycje nie łączą się z poprzednimi")
-                              .arg(FormatAmount(*opening), statementLabel(first, 0), FormatAmount(*state.lastBalance)));
-    }
 
-    // The rows, each statement's balances from its opening balance (from the end of the statement
-    // before it, or 0, when it states none).
-    LongestSeen longestSeen = state.rows.longestSeen;
-    QList<StatementRow> rows = appendRows ? state.rows.rows : QList<StatementRow>();
-    rows.reserve(rows.size() + operationCount);
-    std::optional<double> openingBalance;
+    // Each statement's opening balance: its own, else from the end of the statement before it, or 0.
+    QStringList warnings = reconcileStatements(statements);
+    QList<double> openings;
+    openings.reserve(statements.size());
     std::optional<double> closingBalance;
-    qint64 done = 0;
     for (qsizetype s = 0; s < statements.size(); ++s) {
         const BankStatement& statement = statements[s];
         std::optional<double> opening = openingBalanceOf(statement);
         if (!opening) {
             opening = closingBalance.value_or(0.0);
-            notes.warning(QStringLiteral("Wyciąg %1 nie podaje salda początkowego ani końcowego: salda operacji "
-                                         "liczone od %2")
-                              .arg(statementLabel(statement, s), FormatAmount(*opening)));
+            warnings << QStringLiteral("Wyciąg %1 nie podaje salda początkowego ani końcowego: salda operacji "
+                                       "liczone od %2")
+                            .arg(statementLabel(statement, s), FormatAmount(*opening));
         }
-        if (!openingBalance)
-            openingBalance = opening;
-        const QList<double> balances = runningBalances(statement, *opening);
+        openings.append(*opening);
+        closingBalance = closingBalanceOf(statement);
+        if (!closingBalance)
+            closingBalance = *opening + operationsTotal(statement);
+    }
+    if (afterRows) {
+        const QString headerAccount = state.header.text(HeaderItem::Account).trimmed();
+        const QString headerIban = ibanFromAccount(headerAccount);
+        if (!headerAccount.isEmpty() && (headerIban.isEmpty() ? headerAccount : headerIban) != account)
+            warnings << QStringLiteral("Wyciąg %1 dotyczy rachunku %2, a w nagłówku jest rachunek %3")
+                            .arg(statementLabel(first, 0), account, headerAccount);
+        if (state.lastBalance && differ(*state.lastBalance, openings.first()))
+            warnings << QStringLiteral("Saldo początkowe %1 wyciągu %2 różni się od salda %3 ostatniej pozycji w "
+                                       "tabeli: dopisane pozycje nie łączą się z poprzednimi")
+                            .arg(FormatAmount(openings.first()), statementLabel(first, 0),
+                                 FormatAmount(*state.lastBalance));
+    }
+    // A file of a thousand statements that do not chain should not bring a thousand messages.
+    for (qsizetype w = 0; w < std::min(warnings.size(), kMostWarnings); ++w)
+        notes.warning(warnings[w]);
+    if (warnings.size() > kMostWarnings)
+        notes.warning(QStringLiteral("Pominięto dalsze ostrzeżenia o saldach wyciągów: jeszcze %1")
+                          .arg(warnings.size() - kMostWarnings));
+
+    LongestSeen longestSeen = state.rows.longestSeen;
+    QList<StatementRow> rows = appendRows ? state.rows.rows : QList<StatementRow>();
+    rows.reserve(rows.size() + operationCount);
+    qint64 done = 0;
+    for (qsizetype s = 0; s < statements.size(); ++s) {
+        const BankStatement& statement = statements[s];
+        const QList<double> balances = runningBalances(statement, openings[s]);
         for (qsizetype k = 0; k < statement.operations.size(); ++k) {
             meter.advance(done++);
             const BankOperation& operation = statement.operations[k];
@@ -164,8 +178,6 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
             row.setAmount(kBalanceColumn, toGrosz(balances[k]));
             rows.append(std::move(row));
         }
-        closingBalance =
-            statement.closing ? statement.closing->amount : (balances.isEmpty() ? *opening : balances.last());
     }
 
     StatementHeader header = state.header;
@@ -183,7 +195,7 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     if (!afterRows) {
         if (from != kNoDate)
             header.setDate(HeaderItem::PeriodFrom, from);
-        header.setAmount(HeaderItem::OpeningBalance, toGrosz(*openingBalance));
+        header.setAmount(HeaderItem::OpeningBalance, toGrosz(openings.first()));
     }
     if (to != kNoDate)
         header.setDate(HeaderItem::PeriodTo, to);

@@ -52,7 +52,8 @@ QList<BankStatement> readBankStatementFile(const QString& path, TextEncoding enc
 // Warnings go to the notes first: a statement whose operations do not give its closing balance,
 // statements that do not chain or are of other accounts, appended rows whose opening balance is
 // not the table's last balance, an account other than the header's, a statement without any
-// balance (its balances are counted from 0,00, or from the statement before it).
+// balance (its balances are counted from 0,00, or from the statement before it). Ten of them at
+// most, then one that counts the rest.
 int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRows, BankImportState& state,
                            NoteSink& notes, ProgressSink& progress);
 

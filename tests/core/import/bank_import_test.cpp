@@ -335,6 +335,22 @@ TEST(BankImport, WarningsNameTheFigures) {
     }
 }
 
+TEST(BankImport, ManyWarningsEndInOneThatCountsTheRest) {
+    QList<BankStatement> statements;
+    for (int k = 1; k <= 13; ++k) // each opens with 1,00 more than the one before closed
+        statements << statement(QByteArray::number(k).constData(), "2024-01-01", "2024-01-01", k, k, {});
+    BankImportState state = freshState();
+    NoteList notes;
+    NoProgress progress;
+    fillFromBankStatements(statements, false, state, notes, progress);
+    const QStringList texts = notes.texts();
+    ASSERT_EQ(texts.size(), 11);
+    EXPECT_EQ(texts[9], utf8("Wyciągi 10 i 11 nie łączą się: saldo końcowe 10,00 wyciągu 10 różni się od salda "
+                             "początkowego 11,00 wyciągu 11"));
+    EXPECT_EQ(texts[10], utf8("Pominięto dalsze ostrzeżenia o saldach wyciągów: jeszcze 2"));
+    EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::ClosingBalance), 13.0);
+}
+
 // The unreconciled sample keeps what the file states: the balances of its rows follow from its
 // opening balance, SaldoKoncowe is the closing balance it gives.
 TEST(BankImport, SampleThatDoesNotReconcileKeepsItsStatedClosingBalance) {
