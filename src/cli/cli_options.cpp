@@ -101,6 +101,8 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
                                       : arg == QLatin1String("--jpk")       ? Action::Jpk
                                                                             : Action::BankFile;
             options.actions.append({kind, value, {}, {}, {}});
+        } else if (arg == QLatin1String("--client-app")) {
+            options.actions.append({Action::ClientApp, {}, {}, {}, {}});
         } else if (arg == QLatin1String("--do")) {
             if (!takeValue(value))
                 return QStringLiteral("brak wartości opcji --do");

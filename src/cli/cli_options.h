@@ -30,6 +30,7 @@ struct Action {
         RowsFile,   // --rows-file F
         Jpk,        // --jpk F (and the file of load)
         BankFile,   // --bank-file F
+        ClientApp,  // --client-app: "Importuj z aplikacji"
         Do,         // --do ACTION
         Header,     // --header NAME=VALUE
     };

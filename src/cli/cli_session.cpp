@@ -117,6 +117,8 @@ QString DisabledReason(const Action& action, const Settings& settings) {
         return whyDisabled(ImportAction::HeaderFile, settings);
     case Action::RowsFile:
         return whyDisabled(ImportAction::RowsFile, settings);
+    case Action::ClientApp:
+        return whyDisabled(ImportAction::ThroughApp, settings);
     case Action::Jpk:
     case Action::BankFile:
     case Action::Do:
@@ -196,6 +198,9 @@ private:
             return loadJpk(m_ws, m_ui, action.file);
         case Action::BankFile:
             return importBankFile(m_ws, m_ui, action.file);
+        case Action::ClientApp:
+            // A failed check or start, a declined stale file, a failed import: not done.
+            return importThroughClientApp(m_ws, m_ui).kind == ClientAppOutcome::Kind::Imported;
         case Action::Do:
             return RunDoAction(m_ws, m_ui, *action.doAction);
         case Action::Header:
@@ -269,6 +274,7 @@ private:
             case Action::BankFile:
                 RequireReadableFile(QStringLiteral("--bank-file"), action.file);
                 break;
+            case Action::ClientApp:
             case Action::Do:
                 break;
             case Action::Header:

@@ -1,5 +1,9 @@
 // jpkwb: the window.
+#include "app/workspace.h"
+#include "command_line.h"
+#include "common/file_io.h"
 #include "main_window.h"
+#include "presenter.h"
 
 #include <QApplication>
 
@@ -7,7 +11,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("jpkwb"));
     QApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));
-    jpkwb::gui::MainWindow window;
+    const jpkwb::gui::CommandLine commandLine = jpkwb::gui::parseCommandLine(QApplication::arguments().mid(1));
+    jpkwb::Workspace workspace;
+    jpkwb::gui::DialogPresenter presenter;
+    jpkwb::gui::MainWindow window(workspace, presenter, commandLine, jpkwb::ProgramDir());
     window.show();
     return app.exec();
 }

@@ -1,43 +1,461 @@
 #include "main_window.h"
 
+#include "app/actions.h"
+#include "app/ui_rules.h"
+#include "app/workspace.h"
+#include "common/error.h"
+#include "common/file_io.h"
+#include "navigator.h"
+#include "presenter.h"
+#include "row_dialog.h"
+#include "statement/statement_model.h"
+#include "statement_view.h"
+#include "validation/schema_resolver.h"
+#include "window_ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
-#include <QWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace jpkwb::gui {
 
 namespace {
-struct Page {
-    const char* name;
-    const char* caption;
+
+const char* const kPageCaptions[] = {
+    "Naglowek, Podmiot, Bank", "Wyciagi", "Ustawienia importu nagłówka", "Ustawienia importu Wyciągów",
+    "ts_XML",                  "Ustawienia pliku importu", "Opis pól:",
 };
-// The tab pages in their order, with their captions.
-const Page kPages[] = {
-    {"ts_Naglowek", "Naglowek, Podmiot, Bank"},
-    {"ts_WB", "Wyciagi"},
-    {"ts_Konfigurator", "Ustawienia importu nagłówka"},
-    {"ts_imp_WB", "Ustawienia importu Wyciągów"},
-    {"ts_XML", "ts_XML"},
-    {"ts_Config", "Ustawienia pliku importu"},
-    {"ts_Help", "Opis pól:"},
-};
+// The pages hidden when the configuration tabs are to be covered, and the template page.
+const char* const kConfigPages[] = {"ts_Konfigurator", "ts_imp_WB", "ts_Help", "ts_Config"};
+constexpr int kTemplatePage = 4;
+
+const QString kImportFilter =
+    QStringLiteral("Tekstowe pliki importu [TXT,CSV]|*.TXT;*.CSV|Wszystkie pliki [*.*]|*.*");
+const QString kJpkOpenFilter = QStringLiteral("Pliki JPK*.XML|*JPK*.XML|Pliki XML|*.XML");
+
+const QString kGridLayoutSection = QStringLiteral("Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB");
+
+int PageIndex(const QString& name) {
+    return static_cast<int>(pageNames().indexOf(name));
+}
+
 } // namespace
 
-QString MainWindow::programTitle() { return QStringLiteral("jpkwb"); }
+QString MainWindow::programTitle() {
+    return QStringLiteral("jpkwb");
+}
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const CommandLine& commandLine,
+                       const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), m_ws(workspace), m_presenter(presenter), m_commandLine(commandLine),
+      m_programDir(programDir) {
     setObjectName(QStringLiteral("Form_ImportJPKVAT"));
     setWindowTitle(programTitle());
     setMinimumSize(855, 600);
+    m_ui = std::make_unique<WindowUi>(this, presenter, programTitle());
+
+    createActions();
+    createMenusAndToolBar();
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    for (const Page& p : kPages) {
-        auto* page = new QWidget(m_pages);
-        page->setObjectName(QString::fromLatin1(p.name));
-        m_pages->addTab(page, QString::fromUtf8(p.caption));
+    QWidget* pages[] = {buildHeaderPage(),    buildStatementPage(), buildHeaderImportPage(), buildRowsImportPage(),
+                        buildTemplatePage(), buildImportFilePage(), buildSchemaPage()};
+    for (int i = 0; i < 7; ++i) {
+        pages[i]->setObjectName(pageNames()[i]);
+        m_pages->addTab(pages[i], QString::fromUtf8(kPageCaptions[i]));
     }
-    // The template page's tab is hidden until the "xml" switch asks for it.
-    m_pages->setTabVisible(4, false);
+    // The template page's tab is hidden until the "xml" switch, or covering the configuration
+    // tabs, shows it.
+    m_pages->setTabVisible(kTemplatePage, false);
     setCentralWidget(m_pages);
+
+    m_statusText = new QLabel(this);
+    m_statusText->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(m_statusText, 1);
+
+    // The settings file chosen by the "cnf" switch; its name shows on the configuration tab.
+    if (m_commandLine.cnf)
+        m_cnfLabel->setText(QStringLiteral("wywołano konfigurację -cnf:") + *m_commandLine.cnf);
+    const SettingsLocation location = locateSettingsFile(settingsFileName(m_commandLine.cnf), m_programDir);
+    m_settingsWritePath = location.writePath;
+    try {
+        m_store.load(location.readPath);
+    } catch (const Error& e) {
+        // An unreadable settings file is told; the program starts with its initial values.
+        QTimer::singleShot(0, this, [this, message = e.message()] { m_ui->error(message); });
+    }
+    updateStatusText();
+    prepareWorkspace(m_ws, m_store);
+    restoreWindowSettings();
+    m_hideConfigTabs = m_ws.settings().isChecked(Setting::HideConfigTabs);
+    const int page = PageIndex(m_ws.settings().text(Setting::ActivePage));
+    if (page >= 0)
+        m_pages->setCurrentIndex(page);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < pageNames().size())
+            m_ws.settings().setText(Setting::ActivePage, pageNames()[index]);
+    });
+    m_schemaMemo->setPlainText(QStringLiteral("Wczytaj dane z pliku: %1")
+                                   .arg(QDir(m_programDir).filePath(QString::fromLatin1(kJpkWbSchemaFileName))));
+    applyTabRules();
+    updateImportRules();
+    connect(&m_ws.settings(), &Settings::changed, this, &MainWindow::updateImportRules);
+    connect(&m_ws, &Workspace::busyChanged, this, &MainWindow::setBusy);
+
+    m_rowDialog = new RowDialog(
+        *m_grid, [this](int row) { return askDeleteRow(row); }, [this](const QString& why) { m_ui->error(why); },
+        this);
+}
+
+MainWindow::~MainWindow() = default;
+
+// ---- actions, menus, tool bar ----------------------------------------------------------------------
+
+void MainWindow::createActions() {
+    struct Definition {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        void (MainWindow::*run)();
+    };
+    const Definition definitions[] = {
+        {"act_LoadFromJPK", "Załaduj dane z pliku JPK_XML", QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::loadFromJpk},
+        {"act_Generuj_JPK", "Generuj JPK", QKeySequence(Qt::Key_F7), &MainWindow::generate},
+        {"Act_Koniec", "Zakończ pracę", QKeySequence(Qt::CTRL | Qt::Key_F10), nullptr},
+        {"act_Importuj", "Importuj Dane", QKeySequence(Qt::Key_F5), &MainWindow::importCommonFile},
+        {"Act_ImportNaglowek", "Importuj Naglowek", QKeySequence(), &MainWindow::importHeaderFile},
+        {"Act_ImportujWB", "Importuj Wyciągi", QKeySequence(), &MainWindow::importRowsFile},
+        {"act_About", "o Programie", QKeySequence(), &MainWindow::showAbout},
+        {"act_ImportujZAplikacji", "Importuj z aplikacji", QKeySequence(), nullptr},
+        {"act_Erase_WB", "Usuń wszystkie pozycje wyciągów", QKeySequence(), &MainWindow::eraseRows},
+        {"act_SprawdzPlikJPK", "Weryfikuj gotowy JPK-VAT(2).XML", QKeySequence(), &MainWindow::verifyFile},
+        {"act_SumaWgPola", "Suma wg kolumny.", QKeySequence(), &MainWindow::sumColumn},
+        {"act_EditWB", "Dekret wyciągu", QKeySequence(), nullptr},
+    };
+    for (const Definition& d : definitions) {
+        auto* action = new QAction(QString::fromUtf8(d.caption), this);
+        action->setObjectName(QLatin1String(d.name));
+        action->setShortcut(d.shortcut);
+        if (d.run)
+            connect(action, &QAction::triggered, this, d.run);
+        m_actions.insert(QLatin1String(d.name), action);
+    }
+    connect(action(QStringLiteral("Act_Koniec")), &QAction::triggered, this, &QWidget::close);
+    connect(action(QStringLiteral("act_EditWB")), &QAction::triggered, this,
+            [this] { m_rowDialog->showForCurrentRow(); });
+    action(QStringLiteral("act_ImportujZAplikacji"))->setVisible(false);
+}
+
+void MainWindow::createMenusAndToolBar() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Plik"));
+    file->setObjectName(QStringLiteral("mm_Plik"));
+    for (const char* name : {"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB", "act_LoadFromJPK",
+                             "act_SprawdzPlikJPK"})
+        file->addAction(action(QLatin1String(name)));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("act_Generuj_JPK")));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("Act_Koniec")));
+    QMenu* program = menuBar()->addMenu(QStringLiteral("P&rogram"));
+    program->setObjectName(QStringLiteral("mm_Program"));
+    program->addAction(action(QStringLiteral("act_About")));
+    program->addAction(action(QStringLiteral("Act_Koniec")));
+
+    QToolBar* tools = addToolBar(QStringLiteral("Narzędzia"));
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->setMovable(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->addAction(action(QStringLiteral("act_Importuj")));
+    tools->addSeparator();
+    tools->addAction(action(QStringLiteral("Act_ImportNaglowek")));
+    tools->addAction(action(QStringLiteral("Act_ImportujWB")));
+    tools->addSeparator();
+    tools->addAction(action(QStringLiteral("act_Generuj_JPK")));
+    tools->addSeparator();
+    m_gauge = new QProgressBar(tools);
+    m_gauge->setObjectName(QStringLiteral("Gauge_JPK"));
+    m_gauge->setAccessibleName(QStringLiteral("Postęp"));
+    m_gauge->setMaximumWidth(260);
+    m_gauge->setTextVisible(false);
+    m_gauge->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: lime; }"));
+    m_gauge->setEnabled(false);
+    m_cancel = new QToolButton(tools);
+    m_cancel->setObjectName(QStringLiteral("bt_Przerwij"));
+    m_cancel->setText(QStringLiteral("Przerwij"));
+    m_cancel->setToolTip(QStringLiteral("Przerwij bieżącą operację"));
+    QAction* gaugeShown = tools->addWidget(m_gauge);
+    QAction* cancelShown = tools->addWidget(m_cancel);
+    m_ui->setProgressWidgets(m_gauge, m_cancel, gaugeShown, cancelShown);
+}
+
+QPushButton* MainWindow::actionButton(QAction* action, const char* objectName, QWidget* parent) {
+    auto* button = new QPushButton(action->text(), parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setEnabled(action->isEnabled());
+    button->setVisible(action->isVisible());
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    });
+    return button;
+}
+
+// ---- start and end -------------------------------------------------------------------------------
+
+void MainWindow::updateStatusText() {
+    const bool named = m_commandLine.cnf && !m_commandLine.cnf->isEmpty();
+    m_statusText->setText(named ? QStringLiteral("Zadana konfiguracja [%1] | ").arg(*m_commandLine.cnf) : QString());
+    action(QStringLiteral("act_About"))->setText(QStringLiteral("o Programie"));
+}
+
+void MainWindow::restoreWindowSettings() {
+    const IniFile& ini = m_store.ini();
+    const QString section = settingsSection();
+    const QStringList pos = ini.value(section, QStringLiteral("NormPos")).split(u',');
+    if (pos.size() == 4) {
+        bool ok[4] = {};
+        const int left = pos[0].trimmed().toInt(&ok[0]);
+        const int top = pos[1].trimmed().toInt(&ok[1]);
+        const int right = pos[2].trimmed().toInt(&ok[2]);
+        const int bottom = pos[3].trimmed().toInt(&ok[3]);
+        if (ok[0] && ok[1] && ok[2] && ok[3] && right > left && bottom > top)
+            setGeometry(left, top, qMax(right - left, minimumWidth()), qMax(bottom - top, minimumHeight()));
+    }
+    // The grid's columns: "position,width" under the grid's name and the column's field name.
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int column = 0; column < kStatementColumnCount; ++column) {
+        const QString key = QStringLiteral("grid_WB.") + columnInfo(column).name;
+        const QStringList value = ini.value(kGridLayoutSection, key).split(u',');
+        if (value.size() != 2)
+            continue;
+        bool positionOk = false, widthOk = false;
+        const int position = value[0].trimmed().toInt(&positionOk);
+        const int width = value[1].trimmed().toInt(&widthOk);
+        if (widthOk && width > 0 && width < 10000)
+            m_grid->setColumnWidth(column, width);
+        if (positionOk && position >= 0 && position < kStatementColumnCount)
+            header->moveSection(header->visualIndex(column), position);
+    }
+}
+
+void MainWindow::saveWindowSettings() {
+    IniFile& ini = m_store.ini();
+    const QString section = settingsSection();
+    const QRect normal = normalGeometry();
+    ini.setValue(section, QStringLiteral("Flags"), QStringLiteral("0"));
+    ini.setValue(section, QStringLiteral("PixelsPerInch"), QString::number(logicalDpiY()));
+    ini.setValue(section, QStringLiteral("MinMaxPos"), QStringLiteral("-1,-1,-1,-1"));
+    ini.setValue(section, QStringLiteral("NormPos"), QStringLiteral("%1,%2,%3,%4")
+                                                         .arg(normal.left())
+                                                         .arg(normal.top())
+                                                         .arg(normal.left() + normal.width())
+                                                         .arg(normal.top() + normal.height()));
+    // The grid layout section is emptied before each save.
+    ini.removeSection(kGridLayoutSection);
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int column = 0; column < kStatementColumnCount; ++column)
+        ini.setValue(kGridLayoutSection, QStringLiteral("grid_WB.") + columnInfo(column).name,
+                     QStringLiteral("%1,%2").arg(header->visualIndex(column)).arg(header->sectionSize(column)));
+}
+
+void MainWindow::applyTabRules() {
+    // Covering the configuration tabs takes the state the settings had at start, so that ticking
+    // the box takes effect from the next start; a covered tab is never shown again in this run.
+    if (m_hideConfigTabs && !m_commandLine.keepConfigTabs) {
+        for (const char* name : kConfigPages)
+            m_pages->setTabVisible(PageIndex(QLatin1String(name)), false);
+        m_pages->setTabVisible(kTemplatePage, true);
+    } else if (m_commandLine.showTemplateTab) {
+        m_pages->setTabVisible(kTemplatePage, true);
+    }
+}
+
+bool MainWindow::event(QEvent* event) {
+    // Every time the window becomes active again only the tab rules run; what the user typed stays.
+    if (event->type() == QEvent::WindowActivate)
+        applyTabRules();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_ui->isWorking() || m_ws.isBusy()) {
+        // Running work is stopped first; the window closes when it has ended.
+        m_closeWhenIdle = true;
+        m_ui->requestCancel();
+        event->ignore();
+        return;
+    }
+    // A pending edit in a field goes in before the settings are written.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    m_grid->postEdit();
+    saveWindowSettings();
+    m_store.saveSettings(m_ws);
+    try {
+        m_store.writeFile(m_settingsWritePath);
+    } catch (const Error& e) {
+        m_ui->error(e.message());
+    }
+    m_rowDialog->hide();
+    event->accept();
+}
+
+// ---- following the workspace ---------------------------------------------------------------------
+
+void MainWindow::updateImportRules() {
+    const Settings& settings = m_ws.settings();
+    const ImportUiState state = importUiRules(settings, m_ws.isBusy());
+    action(QStringLiteral("act_Importuj"))->setEnabled(state.importCommonFile);
+    action(QStringLiteral("Act_ImportNaglowek"))->setEnabled(state.importHeaderFile && !m_ws.isBusy());
+    action(QStringLiteral("Act_ImportujWB"))->setEnabled(state.importRowsFile && !m_ws.isBusy());
+    action(QStringLiteral("act_ImportujZAplikacji"))->setVisible(state.importThroughAppVisible);
+    const std::pair<const char*, bool> enabled[] = {
+        {"edx_Nag_Start", state.headerStartMarker},
+        {"edx_Nag_Koniec", state.headerEndMarker},
+        {"chb_nag_OdDrugiegoWiersza", state.headerSkipFirstLine},
+        {"edx_wb_start", state.rowsStartMarker},
+        {"edx_wb_koniec", state.rowsEndMarker},
+        {"edx_Wyroznik", state.discriminator},
+    };
+    for (const auto& [name, on] : enabled)
+        if (QWidget* widget = m_ruleWidgets.value(QLatin1String(name)))
+            widget->setEnabled(on);
+    if (QWidget* group = m_ruleWidgets.value(QStringLiteral("gb_Exe")))
+        group->setVisible(state.clientAppGroupVisible);
+}
+
+void MainWindow::updateRowCount() {
+    m_rowCountLabel->setText(QStringLiteral("Pozycji : %1").arg(m_ws.statementRows().rowCount()));
+}
+
+void MainWindow::setBusy(bool busy) {
+    // While long work runs, nothing that uses the rows, the header or the files can start.
+    for (QAction* a : std::as_const(m_actions))
+        if (a->objectName() != QLatin1String("act_About"))
+            a->setEnabled(!busy);
+    m_pages->setEnabled(!busy);
+    m_rowDialog->setEnabled(!busy);
+    if (!busy) {
+        updateImportRules();
+        if (m_closeWhenIdle)
+            QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+// ---- the actions ---------------------------------------------------------------------------------
+
+void MainWindow::importCommonFile() {
+    const QString file = m_presenter.openFileName(
+        this, {QStringLiteral("Wskaż plik z danymi do importu ..."), kImportFilter, QString(), QString()});
+    if (!file.isEmpty())
+        jpkwb::importCommonFile(m_ws, *m_ui, file);
+}
+
+void MainWindow::importHeaderFile() {
+    const QString file = m_presenter.openFileName(
+        this, {QStringLiteral("Wskaż plik z danymi do importu NAGŁÓWEK"), kImportFilter, QString(), QString()});
+    if (!file.isEmpty())
+        jpkwb::importHeaderFile(m_ws, *m_ui, file);
+}
+
+void MainWindow::importRowsFile() {
+    const QString file = m_presenter.openFileName(
+        this, {QStringLiteral("Wskaż plik z danymi do importu Wyciągi"), kImportFilter, QString(), QString()});
+    if (!file.isEmpty())
+        jpkwb::importRowsFile(m_ws, *m_ui, file);
+}
+
+void MainWindow::generate() {
+    // A name typed and not yet left counts; its rule runs in the action.
+    const GenerateOutcome outcome = generateJpk(m_ws, *m_ui);
+    if (outcome.kind == GenerateOutcome::Kind::NoFileName) {
+        m_pages->setCurrentIndex(PageIndex(QStringLiteral("ts_Naglowek")));
+        m_jpkFileName->setFocus();
+    }
+}
+
+void MainWindow::loadFromJpk() {
+    const QString file =
+        m_presenter.openFileName(this, {QStringLiteral("Wskaż plik JPK_WB"), kJpkOpenFilter, QString(), QString()});
+    if (!file.isEmpty())
+        loadJpk(m_ws, *m_ui, file);
+}
+
+void MainWindow::verifyFile() {
+    const QString file = m_presenter.openFileName(
+        this, {QStringLiteral("Wskaż plik JPK do weryfikacji"), kJpkOpenFilter, QString(), QString()});
+    if (!file.isEmpty())
+        verifyJpkFile(*m_ui, file);
+}
+
+bool MainWindow::askDeleteRow(int row) {
+    const QString description = m_ws.statementRows().row(row).text(kDescriptionColumn);
+    return m_ui->ask(QStringLiteral("Wyciąg: ") + description, QStringLiteral("Usunąć wyciąg ?"));
+}
+
+void MainWindow::eraseRows() {
+    if (m_ui->ask(QStringLiteral("Usunąć wszystkie pozycje Wyciągów ?"), QStringLiteral("Usuwanie")))
+        m_ws.statementRows().clear();
+}
+
+void MainWindow::sumColumn() {
+    // Only from the grid: the column of its current cell.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != m_grid && !m_grid->isAncestorOf(focused)))
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid())
+        showColumnSum(m_ws, *m_ui, current.column());
+}
+
+void MainWindow::showAbout() {
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.setWindowTitle(QStringLiteral("o Programie"));
+    auto* text = new QPlainTextEdit(&box);
+    text->setReadOnly(true);
+    text->setPlainText(QStringLiteral("Program do generowania pliku JPK_WB1.XML\n"
+                                      "do wersji wg schematu: Schemat_JPK_WB(1)_v1-0.xsd\n"
+                                      "z danych tekstowych imortowanych z innych aplikacji\n"
+                                      "według sposobu określonego przez użytkownika.\n"
+                                      "Wersja programu: %1")
+                           .arg(QStringLiteral(JPKWB_VERSION)));
+    text->setAccessibleName(QStringLiteral("O programie"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    box.resize(460, 200);
+    box.exec();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on the creation time fills in the current time.
+    if (watched == m_creationTime && event->type() == QEvent::MouseButtonDblClick) {
+        fillCreationTime(m_ws);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace jpkwb::gui

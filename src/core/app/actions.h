@@ -3,6 +3,8 @@
 // This is the one layer that asks questions and shows messages; the window and the command line
 // call these functions and nothing below them. Long work runs through Ui::runLongWork with its
 // progress and cancel; a cancelled action leaves the data and the files as they were.
+#include "clientapp/client_app_checks.h"
+#include "clientapp/exchange_file.h"
 #include "mapping/connection_table.h"
 #include "validation/schema_descriptions.h"
 #include "validation/schema_resolver.h"
@@ -22,9 +24,17 @@ QString errorText(const std::exception& e);
 
 // ---- imports --------------------------------------------------------------------------------------
 
+// How an import ended.
+enum class ImportEnd {
+    NotRun,    // other long work was running: nothing happened
+    Cancelled, // the user stopped it: nothing changed
+    Failed,    // an error ended it, told behind "Błąd imporu danych:"; what was read before it stays
+    Done,      // the file was read to its end (problems of single lines are told as they came)
+};
+
 // "Importuj Dane": the header and the statement blocks of a common import file. Nothing happens
 // while other long work runs.
-void importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName);
+ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName);
 // "Importuj Naglowek": the header from a file of its own.
 void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName);
 // "Importuj Wyciągi": the statement rows from a file of their own.
@@ -37,6 +47,41 @@ void importRowsFile(Workspace& workspace, Ui& ui, const QString& fileName);
 // malformed is told behind "Błąd importu wyciągu bankowego: " and changes nothing; so does a stop.
 // True when the file was imported; false also when other long work was running (nothing happens).
 bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName);
+
+// ---- import through the client application ----------------------------------------------------
+
+struct ClientAppOutcome {
+    enum class Kind {
+        Off,           // chb_Imp_Application is not ticked: nothing happened
+        Busy,          // other long work runs, or this action runs already: nothing happened
+        CheckFailed,   // a check failed: beeped and told; failedCheck says which
+        CallFailed,    // the parameter template could not be filled: "Błąd wywołania polecenia" told
+        NotStarted,    // the program could not be started: the system's text told, nothing imported
+        Declined,      // the exchange file was not written and its old content was not wanted
+        ImportFailed,  // the import of the exchange file ended with an error (told) or found no file
+        ImportStopped, // the user stopped the import: nothing changed
+        Imported,      // the exchange file was imported
+    };
+    Kind kind = Kind::Off;
+    // CheckFailed: the check with the tab to show (made visible if hidden), the item to focus and
+    // the message that was shown.
+    std::optional<ClientAppCheck> failedCheck;
+    // The program started: whether the wait was stopped (the window closing) while it still ran;
+    // the import followed all the same.
+    bool waitStopped = false;
+    // The program started: what became of the exchange file by the end of the wait.
+    ExchangeFileChange exchangeFile = ExchangeFileChange::Missing;
+};
+
+// "Importuj z aplikacji": the client program run for the period of the header dates with the
+// parameter text of e_Params, then its exchange file imported as "Importuj Dane" imports a file.
+// Nothing happens while chb_Imp_Application is not ticked or other long work runs. The checks come
+// first, in their order; the first that fails beeps and is told. The program is waited for through
+// Ui::waitFor with a ClientRunJob (clientapp/client_run_job.h), so the window stays usable; its
+// cancel() ends the wait and the import follows at once. When the program ended without writing
+// the exchange file, the user is asked whether to import the file's old content; a missing file is
+// imported all the same, so that the import's own message tells it is missing.
+ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui);
 
 // ---- the JPK file ---------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
-// The three import actions: each is one run on copies of the workspace's header, tables and
+// The three import actions (and the import of the client application's exchange file, which is
+// "Importuj Dane" on that file): each is one run on copies of the workspace's header, tables and
 // settings, off the user-interface thread in the window, and its result taken over at its end.
 #include "app/actions.h"
 #include "app/ui_notes.h"
@@ -18,12 +19,11 @@ namespace {
 const QString kImportError = QStringLiteral("Błąd imporu danych:");
 
 // Runs `steps` on an import run over the workspace's data. The run's result is taken over unless
-// the user stopped it; an error that ended it is shown behind "Błąd imporu danych:". False when
-// nothing ran (other long work was running) or the user stopped it.
-bool RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps) {
+// the user stopped it; an error that ended it is shown behind "Błąd imporu danych:".
+ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps) {
     Workspace::BusyScope busy(workspace);
     if (!busy.started())
-        return false; // one import at a time: the running one holds the lines and the rows
+        return ImportEnd::NotRun; // one import at a time: the running one holds the lines and the rows
     const ImportOptions options = importOptionsOf(workspace.settings());
     const ConnectionTables& tables = workspace.tables();
     const ImportTables copies{tables.table(TableKind::Header), tables.table(TableKind::Rows),
@@ -47,12 +47,14 @@ bool RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&
         }
     });
     if (cancelled || !run)
-        return false;
+        return ImportEnd::Cancelled;
     workspace.header().assign(run->header());
     workspace.statementRows().apply(run->rows());
-    if (!failure.isNull())
+    if (!failure.isNull()) {
         ui.error(kImportError + failure);
-    return failure.isNull();
+        return ImportEnd::Failed;
+    }
+    return ImportEnd::Done;
 }
 
 } // namespace
@@ -65,23 +67,23 @@ QString errorText(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-void importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName) {
+ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName) {
     std::optional<int> count;
-    if (!RunImport(workspace, ui, [&](ImportRun& run) {
-            run.loadFile(fileName);
-            count = run.importAll();
-        }))
-        return;
-    if (count)
+    const ImportEnd end = RunImport(workspace, ui, [&](ImportRun& run) {
+        run.loadFile(fileName);
+        count = run.importAll();
+    });
+    if (end == ImportEnd::Done && count)
         ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji Wyciągów"), {QString::number(*count)}));
+    return end;
 }
 
 void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName) {
     bool imported = false;
-    if (!RunImport(workspace, ui, [&](ImportRun& run) {
+    if (RunImport(workspace, ui, [&](ImportRun& run) {
             run.loadFile(fileName);
             imported = run.importHeader(0);
-        }))
+        }) != ImportEnd::Done)
         return;
     if (imported)
         ui.inform(QStringLiteral("Wczytano dane NAGŁÓWKA"));
@@ -91,10 +93,10 @@ void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName) {
 
 void importRowsFile(Workspace& workspace, Ui& ui, const QString& fileName) {
     bool imported = false;
-    if (!RunImport(workspace, ui, [&](ImportRun& run) {
+    if (RunImport(workspace, ui, [&](ImportRun& run) {
             run.loadFile(fileName);
             imported = run.importRows(0);
-        }))
+        }) != ImportEnd::Done)
         return;
     if (imported) {
         ui.bringToFront();

@@ -18,4 +18,19 @@ Workspace::BusyScope::~BusyScope() {
     Q_EMIT m_workspace.busyChanged(false);
 }
 
+Workspace::ClientAppScope::ClientAppScope(Workspace& workspace)
+    : m_workspace(workspace), m_started(!workspace.m_clientAppRunning) {
+    if (!m_started)
+        return;
+    m_workspace.m_clientAppRunning = true;
+    Q_EMIT m_workspace.clientAppRunningChanged(true);
+}
+
+Workspace::ClientAppScope::~ClientAppScope() {
+    if (!m_started)
+        return;
+    m_workspace.m_clientAppRunning = false;
+    Q_EMIT m_workspace.clientAppRunningChanged(false);
+}
+
 } // namespace jpkwb

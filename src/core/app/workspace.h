@@ -48,8 +48,29 @@ public:
         bool m_started;
     };
 
+    // True while "Importuj z aplikacji" runs, from its checks to the end of its import. It does
+    // not start a second time then (the window disables its button); the window and its other
+    // actions stay available while the client program runs, so this is not being busy.
+    bool isClientAppRunning() const { return m_clientAppRunning; }
+
+    // Marks the client application's import running for its lifetime; `started()` is false when
+    // it already was.
+    class ClientAppScope {
+    public:
+        explicit ClientAppScope(Workspace& workspace);
+        ~ClientAppScope();
+        ClientAppScope(const ClientAppScope&) = delete;
+        ClientAppScope& operator=(const ClientAppScope&) = delete;
+        bool started() const { return m_started; }
+
+    private:
+        Workspace& m_workspace;
+        bool m_started;
+    };
+
 Q_SIGNALS:
     void busyChanged(bool busy);
+    void clientAppRunningChanged(bool running);
 
 private:
     HeaderValues m_header;
@@ -57,6 +78,7 @@ private:
     ConnectionTables m_tables;
     StatementTable m_rows;
     bool m_busy = false;
+    bool m_clientAppRunning = false;
 };
 
 } // namespace jpkwb

@@ -2,6 +2,7 @@
 #include "clientapp/client_run.h"
 #include "clientapp/param_text.h"
 
+#include "client_run_printers.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
@@ -23,18 +24,6 @@
 
 using namespace jpkwb;
 using Status = ClientRunResult::Status;
-
-namespace jpkwb {
-// Readable names in the failure messages.
-void PrintTo(ClientRunResult::Status status, std::ostream* os) {
-    *os << (status == Status::NotStarted ? "NotStarted" : status == Status::Ended ? "Ended" : "WaitStopped");
-}
-void PrintTo(ExchangeFileChange change, std::ostream* os) {
-    *os << (change == ExchangeFileChange::Missing     ? "Missing"
-            : change == ExchangeFileChange::Unchanged ? "Unchanged"
-                                                      : "Written");
-}
-} // namespace jpkwb
 
 namespace {
 

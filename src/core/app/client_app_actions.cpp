@@ -1,0 +1,88 @@
+// "Importuj z aplikacji": the user's own program writes the exchange file for the statement
+// period, and the file is imported as an import file.
+#include "app/actions.h"
+#include "app/workspace.h"
+#include "clientapp/client_run_job.h"
+#include "clientapp/param_text.h"
+#include "common/error.h"
+#include "common/number_text.h"
+#include "common/ui.h"
+
+namespace jpkwb {
+
+ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
+    using Kind = ClientAppOutcome::Kind;
+    ClientAppOutcome outcome;
+    const Settings& settings = workspace.settings();
+    if (!settings.isChecked(Setting::ImportThroughApp))
+        return outcome;
+    if (workspace.isBusy()) {
+        outcome.kind = Kind::Busy;
+        return outcome;
+    }
+    Workspace::ClientAppScope running(workspace);
+    if (!running.started()) {
+        outcome.kind = Kind::Busy;
+        return outcome;
+    }
+
+    // The names as the user wrote them: the messages and the parameter text show them so.
+    const QString application = settings.text(Setting::ClientAppPath);
+    const QString exchangeFile = settings.text(Setting::ExchangeFilePath);
+    const DateValue dateFrom = workspace.header().date(HeaderItem::PeriodFrom);
+    const DateValue dateTo = workspace.header().date(HeaderItem::PeriodTo);
+    if (std::optional<ClientAppCheck> failed = firstFailedClientAppCheck(application, exchangeFile, dateFrom, dateTo)) {
+        ui.beep();
+        ui.error(failed->message);
+        outcome.kind = Kind::CheckFailed;
+        outcome.failedCheck = std::move(failed);
+        return outcome;
+    }
+
+    QString paramText;
+    try {
+        paramText = buildParamText(settings.text(Setting::ClientAppParams), dateFrom, dateTo, exchangeFile,
+                                   settings.itemIndex(Setting::DateLayout));
+    } catch (const Error& e) {
+        ui.error(FormatMessage(QString::fromUtf16(kClientCallFailedPattern), {application, e.message()}));
+        outcome.kind = Kind::CallFailed;
+        return outcome;
+    }
+
+    ClientRunJob job(application, paramText, exchangeFile);
+    ui.waitFor(QStringLiteral("Oczekiwanie na zakończenie aplikacji ") + application, job);
+    if (!job.isFinished())
+        job.cancel(); // a wait that returned early has stopped waiting
+    const ClientRunResult& result = job.result();
+    if (!result.started()) {
+        ui.error(result.errorText);
+        outcome.kind = Kind::NotStarted;
+        return outcome;
+    }
+    outcome.waitStopped = result.status == ClientRunResult::Status::WaitStopped;
+    outcome.exchangeFile = result.exchangeFile;
+
+    // The file that was there before the start is last period's, unless the user wants it.
+    if (result.exchangeFile == ExchangeFileChange::Unchanged &&
+        !ui.ask(FormatMessage(QString::fromUtf16(kExchangeFileNotWrittenQuestion), {exchangeFile}))) {
+        outcome.kind = Kind::Declined;
+        return outcome;
+    }
+    switch (importCommonFile(workspace, ui, exchangeFile)) {
+    case ImportEnd::Done:
+        outcome.kind = Kind::Imported;
+        break;
+    case ImportEnd::Cancelled:
+        outcome.kind = Kind::ImportStopped;
+        break;
+    case ImportEnd::NotRun: // other long work took the workspace meanwhile
+        outcome.kind = Kind::Busy;
+        break;
+    case ImportEnd::Failed:
+        outcome.kind = Kind::ImportFailed;
+        break;
+    }
+    return outcome;
+}
+
+} // namespace jpkwb

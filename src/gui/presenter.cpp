@@ -1,0 +1,71 @@
+#include "presenter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace jpkwb::gui {
+
+QString withLineBreaks(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString qtFileFilter(const QString& filter) {
+    // "Opis|*.A;*.B|Opis 2|*.C" -> "Opis (*.A *.B);;Opis 2 (*.C)". A description that already ends
+    // with its patterns in brackets keeps them and gets the real patterns behind, since Qt reads
+    // the last brackets.
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
+    }
+    return out.join(QLatin1String(";;"));
+}
+
+void DialogPresenter::showMessage(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, withLineBreaks(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool DialogPresenter::askYesNo(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, withLineBreaks(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString DialogPresenter::openFileName(QWidget* parent, const FileRequest& request) {
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(qtFileFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.startName.isEmpty())
+        dialog.selectFile(request.startName);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString DialogPresenter::saveFileName(QWidget* parent, const FileRequest& request) {
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(qtFileFilter(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    // The program asks its own question where replacing a file matters.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.startName.isEmpty())
+        dialog.selectFile(request.startName);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+void DialogPresenter::beep() {
+    QApplication::beep();
+}
+
+} // namespace jpkwb::gui

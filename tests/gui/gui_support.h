@@ -1,0 +1,100 @@
+#pragma once
+// Support for the window's tests: a Presenter that records every box and answers questions and
+// file dialogs from queues the test fills, and a window in a folder of its own (where its settings
+// file lies).
+#include "app/workspace.h"
+#include "command_line.h"
+#include "main_window.h"
+#include "presenter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace jpktest {
+
+class RecordingPresenter : public jpkwb::gui::Presenter {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+        bool question = false;
+    };
+
+    void showMessage(QWidget*, const QString& title, const QString& text) override {
+        shown.append({title, text, false});
+    }
+    bool askYesNo(QWidget*, const QString& title, const QString& text) override {
+        shown.append({title, text, true});
+        return answers.isEmpty() ? defaultAnswer : answers.dequeue();
+    }
+    QString openFileName(QWidget*, const jpkwb::gui::FileRequest& request) override {
+        requests.append(request);
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    QString saveFileName(QWidget*, const jpkwb::gui::FileRequest& request) override {
+        requests.append(request);
+        return files.isEmpty() ? QString() : files.dequeue();
+    }
+    void beep() override { ++beeps; }
+
+    QStringList texts() const {
+        QStringList out;
+        for (const Shown& s : shown)
+            out << s.text;
+        return out;
+    }
+
+    QList<Shown> shown;
+    QQueue<bool> answers;
+    bool defaultAnswer = false;
+    QQueue<QString> files;
+    QList<jpkwb::gui::FileRequest> requests;
+    int beeps = 0;
+};
+
+// A window over a workspace of its own, its program folder a temporary one.
+struct TestWindow {
+    explicit TestWindow(const QStringList& arguments = {}, const QString& settingsFile = QString(),
+                        const QString& folder = QString()) {
+        programDir = folder.isEmpty() ? dir.path() : folder;
+        if (!settingsFile.isEmpty()) {
+            const jpkwb::gui::CommandLine line = jpkwb::gui::parseCommandLine(arguments);
+            const QString name = line.cnf ? QStringLiteral("JPK_WB1_Config%1.ini").arg(*line.cnf)
+                                          : QStringLiteral("JPK_WB1_Ustawienia.ini");
+            QFile::remove(QDir(programDir).filePath(name));
+            QFile::copy(settingsFile, QDir(programDir).filePath(name));
+        }
+        window = std::make_unique<jpkwb::gui::MainWindow>(workspace, presenter,
+                                                          jpkwb::gui::parseCommandLine(arguments), programDir);
+    }
+    jpkwb::gui::MainWindow& operator*() { return *window; }
+    jpkwb::gui::MainWindow* operator->() { return window.get(); }
+
+    template <typename T>
+    T* find(const QString& name) {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+        return found;
+    }
+
+    QTemporaryDir dir;
+    QString programDir;
+    jpkwb::Workspace workspace;
+    RecordingPresenter presenter;
+    std::unique_ptr<jpkwb::gui::MainWindow> window;
+};
+
+inline QString SourceFile(const char* relative) {
+    return QStringLiteral(JPKWB_SOURCE_DIR "/") + QLatin1String(relative);
+}
+
+} // namespace jpktest

@@ -1,0 +1,359 @@
+// The window's configuration tabs, connection table grids and file actions: import, generate,
+// load and verify through the window, the schema tab and the download dialog.
+#include "app/actions.h"
+#include "connection_table_view.h"
+#include "gui_support.h"
+#include "local_http_server.h"
+#include "mapping/connection_table_model.h"
+#include "mapping/connection_tables.h"
+#include "statement/statement_row.h"
+#include "window_ui.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace jpkwb;
+using namespace jpkwb::gui;
+using jpktest::SourceFile;
+using jpktest::TestWindow;
+
+namespace {
+
+const QString kExampleIni = SourceFile("examples/ustawienia_przyklad.ini");
+const QString kExampleTxt = SourceFile("examples/wyciag_2024_03.txt");
+const QString kExampleJpk = SourceFile("examples/JPK_WB_2024_03.xml");
+const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/jpk_wb/");
+
+QString LabelOf(QWidget* root, QWidget* input) {
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->buddy() == input)
+            return label->text();
+    return QString();
+}
+
+} // namespace
+
+class TestWindowActions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importTabsShowTheirControlsWithInitialValues() {
+        TestWindow w;
+        struct Edit {
+            const char* name;
+            const char* label;
+            const char* initial;
+        };
+        const Edit edits[] = {
+            {"edx_Wyroznik", "", "*JPK_WB(1)*"},
+            {"edx_Nag_Start", "Identyfikator początku bloku", "[Naglowek_Start]"},
+            {"edx_Nag_Koniec", "Identyfikator końca bloku", "[Naglowek_Koniec]"},
+            {"edx_wb_start", "Identyfikator początku bloku", "[Wyciagi_Start]"},
+            {"edx_wb_koniec", "Identyfikator końca bloku", "[Wyciagi_Koniec]"},
+            {"edx_TRUE", "Prawda:", "TAK;TRUE;true;T;1;"},
+            {"edx_FALSE", "Fałsz:", "NIE;FALSE;false;F;0;"},
+            {"fn_Imp_Aplikacja", "Aplikacja klienta:", ""},
+            {"fn_Imp_PlikWymiany", "Plik wymiany danych:", ""},
+            {"e_Params", "Przekazane parametry:", "-JPK_WB -od:%0:s -do:%1:s -plik:%2:s"},
+        };
+        for (const Edit& e : edits) {
+            auto* edit = w.find<QLineEdit>(QLatin1String(e.name));
+            QVERIFY2(edit, e.name);
+            QCOMPARE(edit->text(), QString::fromUtf8(e.initial));
+            if (*e.label)
+                QCOMPARE(LabelOf(w.window.get(), edit), QString::fromUtf8(e.label));
+        }
+        struct Combo {
+            const char* name;
+            const char* label;
+            QStringList items;
+        };
+        const Combo combos[] = {
+            {"cb_PL", "Standard zanków :", {"Windows 1250", "UFT-8", "DOS-CP852"}},
+            {"cb_separator", "Separator pola :", {"#9 - tabulator", "| - pionowa linia", "; - semicolon", ", - koma"}},
+            {"cb_koma", "Sepatator dziesiętny:", {", - (przecinek)", ". - (kropka)"}},
+            {"cb_data", "Format daty :", {"DD-MM-RRRR", "RRRR-MM-DD", "DDMMRRRR", "RRRRMMDD"}},
+        };
+        for (const Combo& c : combos) {
+            auto* combo = w.find<QComboBox>(QLatin1String(c.name));
+            QVERIFY2(combo, c.name);
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            QCOMPARE(items, c.items);
+            QCOMPARE(combo->currentIndex(), 0);
+            QCOMPARE(LabelOf(w.window.get(), combo), QString::fromUtf8(c.label));
+        }
+        struct Check {
+            const char* name;
+            const char* caption;
+            bool checked;
+            bool enabled;
+        };
+        const Check checks[] = {
+            {"chb_wyroznik", "Pierwsza linia wspólnego w pliku zawiera:", false, true},
+            {"rb_nag_WspolnyPlik", "Wspólny plik ze sprzedażą i zakupami", true, true},
+            {"rb_nag_OsobnyPlik", "Import z osobnego pliku", false, true},
+            {"rb_sp_BrakPliku", "Brak danych do importu", false, true},
+            {"rb_nag_wiersz", "układ wiersza (pola oddzielone separatorem)", false, true},
+            {"rb_nag_kolumny", "układ kolumn (pola w kolejnych wierszach)", true, true},
+            {"chb_nag_OdDrugiegoWiersza", "zignoruj pierwszy wiersz (opisowy)", false, false},
+            {"rb_wb_WspolnyPlik", "Wspólny plik z nagłówkiem i zakupami", true, true},
+            {"rb_wb_OsobnyPlik", "Import z osobnego pliku", false, true},
+            {"chb_wb_append", "dołącz importowane dokumenty do listy", false, true},
+            {"rb_wb_wiersze", "układ wiersza (pola oddzielone separatorem)", true, true},
+            {"rb_wb_kolumny", "układ kolumn (pola w kolejnych wierszach)", false, false},
+            {"chb_wb_OdDrugiegoWiersza", "zignoruj pierwszy wiersz (opisowy)", false, true},
+            {"chb_zaslon", "zasłoń zakładki konfiguracji", false, true},
+            {"chb_Imp_Application", "Importuj poprzez wywołanie aplikacji", false, true},
+        };
+        for (const Check& c : checks) {
+            auto* button = w.find<QAbstractButton>(QLatin1String(c.name));
+            QVERIFY2(button, c.name);
+            QCOMPARE(button->text(), QString::fromUtf8(c.caption));
+            QCOMPARE(button->isChecked(), c.checked);
+            QCOMPARE(button->isEnabled(), c.enabled);
+        }
+        QVERIFY(!w.find<QLineEdit>("edx_Wyroznik")->isEnabled());
+        QCOMPARE(w.find<QGroupBox>("gb_Exe")->title(), QStringLiteral(" Wywołanie 'aplikacji' "));
+        const QStringList buttons = {"b_New_NAG", "b_Save_NAG", "b_Load_NAG", "b_New_WB", "b_save_WB", "b_Load_WB",
+                                     "b_New_DEF", "b_LoadXSD", "bt_MaxLen"};
+        const QStringList captions = {"Domyślne", "Zachowaj", "Wczytaj", "Nowy wzorzec", "Zachowaj", "Wczytaj",
+                                      "Wyczyść", "Wczytaj ...", "MaxLen"};
+        for (qsizetype i = 0; i < buttons.size(); ++i)
+            QCOMPARE(w.find<QPushButton>(buttons[i])->text(), captions[i]);
+        auto* help = w.find<QPlainTextEdit>("MemoInfo");
+        QVERIFY(help->isReadOnly());
+        const QStringList lines = help->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 50);
+        QCOMPARE(lines.first(), QStringLiteral("Objaśnienie do Tabel Połączeń:"));
+        QCOMPARE(lines.last(), QStringLiteral("Uwaga - wielkość liter ma znaczenie."));
+        QVERIFY(QFontInfo(help->font()).fixedPitch());
+        QVERIFY(w.find<QPlainTextEdit>("MemoXSD")->toPlainText().startsWith(QStringLiteral("Wczytaj dane z pliku: ")));
+        QVERIFY(w.find<QPlainTextEdit>("Memo_JPK")->toPlainText().contains(QStringLiteral("<WyciagCtrl>")));
+    }
+
+    void enablingRulesFollowTheClicks() {
+        TestWindow w;
+        w->show();
+        auto* own = w.find<QRadioButton>("rb_nag_OsobnyPlik");
+        own->click();
+        QVERIFY(w->action("Act_ImportNaglowek")->isEnabled());
+        QVERIFY(!w.find<QLineEdit>("edx_Nag_Start")->isEnabled());
+        QVERIFY(!w.find<QGroupBox>("gb_Exe")->isVisible());
+        QVERIFY(!w.find<QRadioButton>("rb_nag_WspolnyPlik")->isChecked());
+        own->click(); // a click on the selected one leaves it selected
+        QVERIFY(own->isChecked());
+        w.find<QRadioButton>("rb_nag_WspolnyPlik")->click();
+        QVERIFY(w.find<QLineEdit>("edx_Nag_Start")->isEnabled());
+        QVERIFY(w.find<QLineEdit>("edx_Nag_Koniec")->isEnabled());
+        w.find<QRadioButton>("rb_nag_wiersz")->click();
+        QVERIFY(!w.find<QLineEdit>("edx_Nag_Koniec")->isEnabled());
+        QVERIFY(w.find<QCheckBox>("chb_nag_OdDrugiegoWiersza")->isEnabled());
+        w.find<QCheckBox>("chb_wyroznik")->click();
+        QVERIFY(w.find<QLineEdit>("edx_Wyroznik")->isEnabled());
+        w.find<QRadioButton>("rb_wb_OsobnyPlik")->click();
+        QVERIFY(w->action("Act_ImportujWB")->isEnabled());
+        QVERIFY(!w.find<QLineEdit>("edx_wb_start")->isEnabled());
+        // The client application: its action shows and "Importuj Dane" goes off while it is ticked;
+        // hiding its group unticks it.
+        w.find<QCheckBox>("chb_Imp_Application")->click();
+        QVERIFY(w->action("act_ImportujZAplikacji")->isVisible());
+        QVERIFY(!w->action("act_Importuj")->isEnabled());
+        w.find<QRadioButton>("rb_sp_BrakPliku")->click();
+        QVERIFY(!w.find<QCheckBox>("chb_Imp_Application")->isChecked());
+        QVERIFY(!w->action("act_ImportujZAplikacji")->isVisible());
+        QVERIFY(!w->action("act_Importuj")->isEnabled()); // neither common file is chosen now
+    }
+
+    void connectionTableGrids() {
+        TestWindow w;
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        w->pageControl()->setCurrentIndex(2);
+        auto* view = w.find<ConnectionTableView>("SG_NAG");
+        ConnectionTableModel& model = view->tableModel();
+        // A fixed cell cannot be edited.
+        QVERIFY(!(model.flags(model.index(1, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY(model.flags(model.index(1, 2)) & Qt::ItemIsEditable);
+        QCOMPARE(view->columnWidth(0), 180);
+        QCOMPARE(view->rowHeight(1), 20);
+        view->setFocus();
+        // Typing a space sets no flag; typing a letter does, and the cell takes the text.
+        view->setCurrentIndex(model.index(1, 2));
+        QTest::keyClick(view, Qt::Key_Space);
+        if (auto* opened = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            QTest::keyClick(opened, Qt::Key_Escape);
+        QVERIFY(!w.workspace.tables().isChanged(TableKind::Header));
+        view->setCurrentIndex(model.index(1, 2));
+        QTest::keyClick(view, Qt::Key_A, Qt::NoModifier); // the first character opens the cell's editor
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "bc");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(w.workspace.tables().isChanged(TableKind::Header));
+        QTRY_COMPARE(w.workspace.tables().table(TableKind::Header).cell(2, 1), QStringLiteral("abc"));
+        // The substitution table lets Tab leave it.
+        QVERIFY(!w.find<ConnectionTableView>("SG_DEFAULT")->tabKeyNavigation());
+        QVERIFY(w.find<ConnectionTableView>("tab_WB")->tabKeyNavigation());
+        // "Domyślne" asks, and its reset sets no flag.
+        w.workspace.tables().setChanged(TableKind::Header, false);
+        w.presenter.answers.enqueue(true);
+        w.find<QPushButton>("b_New_NAG")->click();
+        QCOMPARE(w.presenter.shown.last().text,
+                 QString::fromUtf8("Wymazać bieżący i utworzyć nowy wzorzec Tabeli połączeń Nagłówka ?"));
+        QCOMPARE(w.presenter.shown.last().title, QStringLiteral("Nowy wzorzec"));
+        QCOMPARE(w.workspace.tables().table(TableKind::Header).cell(2, 1), QString());
+        QVERIFY(!w.workspace.tables().isChanged(TableKind::Header));
+    }
+
+    void savingAndLoadingATableGoThroughTheirDialogs() {
+        TestWindow w;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wyciagi.ccv"));
+        w.workspace.tables().setCell(TableKind::Rows, 3, 1, QStringLiteral("7"));
+        w.presenter.files.enqueue(file);
+        w.find<QPushButton>("b_save_WB")->click();
+        QCOMPARE(w.presenter.requests.last().title, QStringLiteral("Wybierz plik połączenia"));
+        QCOMPARE(w.presenter.requests.last().filter, QString::fromUtf8("Pliki TabeliPołaczenia (*.ccv)|*.ccv"));
+        QCOMPARE(w.presenter.requests.last().defaultSuffix, QStringLiteral("ccv"));
+        QVERIFY(QFileInfo::exists(file));
+        w.workspace.tables().resetToDefault(TableKind::Rows);
+        QVERIFY(!w.workspace.tables().isChanged(TableKind::Rows));
+        w.presenter.files.enqueue(file);
+        w.find<QPushButton>("b_Load_WB")->click();
+        QCOMPARE(w.presenter.requests.last().title, QStringLiteral("Wskarz plik połączenia"));
+        QCOMPARE(w.workspace.tables().table(TableKind::Rows).cell(3, 1), QStringLiteral("7"));
+        QVERIFY(w.workspace.tables().isChanged(TableKind::Rows));
+        // A cancelled dialog changes nothing.
+        w.find<QPushButton>("b_Load_WB")->click();
+        QVERIFY(w.presenter.shown.isEmpty());
+    }
+
+    void importGenerateLoadAndVerifyFromTheWindow() {
+        TestWindow w({}, kExampleIni);
+        w->show();
+        QTemporaryDir dir;
+        w.presenter.files.enqueue(kExampleTxt);
+        w->action("act_Importuj")->trigger();
+        QCOMPARE(w.presenter.requests.last().title, QStringLiteral("Wskaż plik z danymi do importu ..."));
+        QCOMPARE(w.presenter.texts(), QStringList{QString::fromUtf8("Wczytano 38 pozycji Wyciągów")});
+        QCOMPARE(w.workspace.statementRows().rowCount(), 38);
+        QCOMPARE(w.find<QLineEdit>("ed_NIP")->text(), QStringLiteral("9542751368"));
+        QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("Pozycji : 38"));
+        QVERIFY(!w.workspace.isBusy());
+        QVERIFY(w->action("act_Generuj_JPK")->isEnabled());
+
+        // Generating over an existing file asks; No keeps the old file.
+        const QString target = dir.filePath(QStringLiteral("JPK_WB_2024_03.xml"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("stary plik");
+        old.close();
+        w.workspace.settings().setText(Setting::JpkFileName, target);
+        w.presenter.answers.enqueue(false);
+        w->action("act_Generuj_JPK")->trigger();
+        QCOMPARE(w.presenter.shown.last().text,
+                 QString::fromUtf8("Plik o podanej nazwie %1 istnieje, wymienić go na nowy (nadpisać) ?").arg(target));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("stary plik"));
+        kept.close();
+        // Yes writes it, and with the box ticked the file is verified.
+        w.find<QCheckBox>("chb_Weryfikuj")->click();
+        w.presenter.answers.enqueue(true);
+        w->action("act_Generuj_JPK")->trigger();
+        QCOMPARE(w.presenter.texts().last(), QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(target));
+        // An empty file name shows the header tab with the name focused.
+        w.workspace.settings().setText(Setting::JpkFileName, QString());
+        w->pageControl()->setCurrentIndex(1);
+        w->action("act_Generuj_JPK")->trigger();
+        QCOMPARE(w->pageControl()->currentIndex(), 0);
+
+        // Loading the file back.
+        w.workspace.statementRows().clear();
+        w.presenter.files.enqueue(target);
+        w->action("act_LoadFromJPK")->trigger();
+        QCOMPARE(w.presenter.requests.last().filter, QStringLiteral("Pliki JPK*.XML|*JPK*.XML|Pliki XML|*.XML"));
+        QCOMPARE(w.presenter.texts().last(), QStringLiteral("Wczytano pozycji Wyciągów:38"));
+        QCOMPARE(w.workspace.statementRows().rowCount(), 38);
+    }
+
+    void verifyingAValidAndAnInvalidSample() {
+        TestWindow w;
+        const QString valid = kSamples + QStringLiteral("JpkEdytor__jpk_wb1_valid.xml");
+        w.presenter.files.enqueue(valid);
+        w->action("act_SprawdzPlikJPK")->trigger();
+        QCOMPARE(w.presenter.texts(), QStringList{QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(valid)});
+        w.presenter.files.enqueue(kSamples + QStringLiteral("fsosn__JPK_WB_1234567890_202404190048.xml"));
+        w->action("act_SprawdzPlikJPK")->trigger();
+        QCOMPARE(w.presenter.shown.size(), 2);
+        QVERIFY(w.presenter.texts().last().contains(QStringLiteral("ErrorCode: ")));
+    }
+
+    void theSchemaTabShowsTheBundledSchemaAndTheLengths() {
+        TestWindow w;
+        w.workspace.statementRows().raiseLongestSeen(kDescriptionColumn, 140);
+        w.find<QPushButton>("b_LoadXSD")->click();
+        auto* memo = w.find<QPlainTextEdit>("MemoXSD");
+        QVERIFY(memo->toPlainText().startsWith(QStringLiteral("<?xml")));
+        QVERIFY(memo->toPlainText().contains(QStringLiteral("\n  <xsd:")));
+        QVERIFY(w.find<QPushButton>("b_LoadXSD")->isHidden());
+        w.find<QPushButton>("bt_MaxLen")->click();
+        QCOMPARE(w.presenter.texts().last(),
+                 QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[128](0)\r\nOpisOperacji:[128](140)\r\n.koniec"));
+    }
+
+    void aDownloadShowsItsProgressAndStopsAtTheStopButton() {
+        LocalHttpServer server;
+        QVERIFY(server.listening());
+        server.answer("/Schemat_JPK_WB(1)_v1-0.xsd",
+                      {"200 OK", {}, QByteArray(200000, 'x'), 64000}); // sends part of it, then waits
+        TestWindow w;
+        QTemporaryDir folder;
+        bool stopped = false;
+        QString shownProgress;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() != QLatin1String("TForm_GetFileFromHttp") || !top->isVisible())
+                    continue;
+                auto* progress = top->findChild<QLabel*>("Label_Progress");
+                if (!stopped && progress->text().startsWith(QStringLiteral("Pobieranie="))) {
+                    shownProgress = progress->text();
+                    QCOMPARE(top->windowTitle(), QStringLiteral("Pobieranie pliku Pobieranie:Schemat_JPK_WB(1)_v1-0.xsd"));
+                    QCOMPARE(top->findChild<QLabel*>("Label_From")->text(),
+                             server.url(QStringLiteral("/Schemat_JPK_WB(1)_v1-0.xsd")));
+                    top->findChild<QPushButton*>("bb_Cancel")->click();
+                    stopped = true;
+                }
+            }
+        });
+        poll.start();
+        QString memo;
+        const bool loaded = loadSchemaDescriptions(w->windowUi(), memo,
+                                                   server.url(QStringLiteral("/Schemat_JPK_WB(1)_v1-0.xsd")),
+                                                   {folder.path(), QString()});
+        poll.stop();
+        QVERIFY(stopped);
+        QCOMPARE(shownProgress, QStringLiteral("Pobieranie=64000/200000"));
+        QVERIFY(!loaded);
+        QVERIFY(w.presenter.texts().first().startsWith(QStringLiteral("Błąd pobierania z ")));
+        QVERIFY(w.presenter.texts().last().startsWith(QStringLiteral("Brak pliku : ")));
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWindowActions)
+#include "tst_window_actions.moc"
