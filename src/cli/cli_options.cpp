@@ -124,6 +124,8 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
             options.json = true;
         } else if (arg == QLatin1String("--progress") || arg == QLatin1String("--no-progress")) {
             options.progress = arg == QLatin1String("--progress");
+        } else if (arg == QLatin1String("--check")) {
+            options.check = true;
         } else if (arg == QLatin1String("-o") || arg == QLatin1String("--validate")) {
             if (command != Command::Convert)
                 return QStringLiteral("opcja %1 należy do polecenia convert").arg(arg);

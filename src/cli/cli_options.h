@@ -63,6 +63,7 @@ struct Options {
     bool yes = false;
     bool json = false;
     std::optional<bool> progress; // --progress / --no-progress; by default when standard error is a terminal
+    bool check = false;           // --check: the content checks after the actions (convert: of the file written)
 
     // convert only
     std::optional<QString> output; // -o OUT

@@ -6,6 +6,7 @@
 #include "cli_ui.h"
 #include "common/number_text.h"
 #include "json_writer.h"
+#include "validation/content_checks.h"
 
 #include <QList>
 #include <algorithm>
@@ -164,6 +165,49 @@ void WriteMessages(JsonWriter& out, const CliUi& ui) {
     out.raw("  ]");
 }
 
+void PrintFindings(const std::vector<Finding>& findings) {
+    QString text;
+    for (const Finding& finding : findings) {
+        text += finding.severity == Finding::Error ? QLatin1String("ERROR") : QLatin1String("WARNING");
+        if (finding.row)
+            text += QStringLiteral(" row %1").arg(*finding.row);
+        else if (!finding.item.isEmpty())
+            text += u' ' + finding.item;
+        text += QLatin1String(": ") + finding.text + u'\n';
+        if (text.size() > (1 << 16)) {
+            PrintError(text);
+            text.clear();
+        }
+    }
+    if (!text.isEmpty())
+        PrintError(text);
+}
+
+void WriteFindings(JsonWriter& out, const std::vector<Finding>& findings) {
+    out.key("findings");
+    if (findings.empty()) {
+        out.raw("[]");
+        return;
+    }
+    out.raw("[\n");
+    for (size_t f = 0; f < findings.size(); ++f) {
+        const Finding& finding = findings[f];
+        const QString severity =
+            finding.severity == Finding::Error ? QStringLiteral("error") : QStringLiteral("warning");
+        out.raw("    {").key("rule").string(finding.rule);
+        out.raw(", ").key("severity").string(severity);
+        out.raw(", ").key("row");
+        if (finding.row)
+            out.integer(*finding.row);
+        else
+            out.null();
+        out.raw(", ").key("item").string(finding.item);
+        out.raw(", ").key("text").string(finding.text);
+        out.raw(f + 1 < findings.size() ? "},\n" : "}\n");
+    }
+    out.raw("  ]");
+}
+
 void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& result) {
     JsonWriter out(stdout);
     out.raw("{\n  ").key("header").raw("{");
@@ -235,6 +279,10 @@ void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& res
             out.boolean(*result.valid);
         else
             out.null();
+    }
+    if (result.hasFindings) {
+        out.raw(",\n  ");
+        WriteFindings(out, result.findings);
     }
     out.raw("\n}\n");
 }

@@ -3,9 +3,11 @@
 // text, or the whole result as one JSON document.
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace jpkwb {
 class Workspace;
+struct Finding;
 } // namespace jpkwb
 
 namespace jpkwb::cli {
@@ -18,17 +20,25 @@ struct RunResult {
     std::optional<QString> output; // the written file, nothing when none was written
     bool hasValid = false;         // convert --validate: "valid" belongs to the document
     std::optional<bool> valid;     // the verdict, nothing when no file was validated
+    bool hasFindings = false;      // --check: "findings" belongs to the document
+    std::vector<Finding> findings; // in file order; none when the checks did not run
 };
 
 // "Name: value" lines of the header, a blank line, then the rows as a table.
 void PrintPreviewText(const Workspace& workspace);
 
 // The JSON document: header, rows, longestSeen, tables, flags, ui, messages, and "output" /
-// "valid" where the command has them.
+// "valid" / "findings" where the command has them.
 void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& result);
 
 // The "messages" array: every message in the order shown, its kind, its text and, for a question,
 // its answer.
 void WriteMessages(JsonWriter& out, const CliUi& ui);
+
+// The findings of the content checks on standard error, one a line: "ERROR row 17: text",
+// "WARNING DataWytworzeniaJPK: text" ("ERROR: text" for a finding that names no element).
+void PrintFindings(const std::vector<Finding>& findings);
+// The "findings" array: rule, severity ("error" or "warning"), row (from 1, or null), item, text.
+void WriteFindings(JsonWriter& out, const std::vector<Finding>& findings);
 
 } // namespace jpkwb::cli

@@ -157,8 +157,19 @@ public:
         }
 
         RunResult result;
+        std::optional<ContentCheckOutcome> checks;
         if (m_options.command == Command::Convert)
-            jobDone = generate(result) && jobDone;
+            jobDone = generate(result, checks) && jobDone;
+        else if (m_options.check)
+            checks = checkStatementContent(m_ws, m_ui);
+        if (m_options.check) {
+            result.hasFindings = true;
+            if (checks) {
+                result.findings = checks->result.findings;
+                PrintFindings(result.findings);
+                jobDone = jobDone && checks->kind == ContentCheckOutcome::Kind::Checked && !checks->hasErrors();
+            }
+        }
 
         for (const TableFile& save : m_options.saveTables)
             saveTableFile(m_ws, m_ui, save.table, save.file);
@@ -285,8 +296,9 @@ private:
         return headerValues;
     }
 
-    // "Generuj JPK" with -o as the text of fn_JPK and --validate ticking chb_Weryfikuj.
-    bool generate(RunResult& result) {
+    // "Generuj JPK" with -o as the text of fn_JPK and --validate ticking chb_Weryfikuj; with --check,
+    // the content checks of the file written (those that the verification ran, or their own).
+    bool generate(RunResult& result, std::optional<ContentCheckOutcome>& checks) {
         result.hasOutput = true;
         result.hasValid = m_options.validate;
         Settings& settings = m_ws.settings();
@@ -299,6 +311,14 @@ private:
             return false;
         result.output = outcome.fileName;
         result.valid = outcome.valid;
+        if (m_options.check) {
+            if (outcome.checks) {
+                checks = outcome.checks;
+                tellContentCheckSummary(m_ui, *checks);
+            } else {
+                checks = checkJpkFileContent(m_ui, outcome.fileName);
+            }
+        }
         return !m_options.validate || outcome.valid.value_or(false);
     }
 

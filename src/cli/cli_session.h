@@ -13,4 +13,8 @@ int RunCommand(Command command, const QStringList& args);
 // validate FILE.xml: "Weryfikuj gotowy JPK-VAT(2).XML" on the file.
 int RunValidate(const QStringList& args);
 
+// check FILE.xml: "Kontrola zgodności" on the file; exit status 1 also for a finding of severity
+// error.
+int RunCheck(const QStringList& args);
+
 } // namespace jpkwb::cli

@@ -17,6 +17,7 @@ const char kHelp[] =
     "  jpkwb-cli convert [AKCJE] [-o PLIK] [--validate]  wykonuje akcje i zapisuje plik JPK_WB\n"
     "  jpkwb-cli load PLIK.xml [AKCJE] [OPCJE]           wczytuje plik JPK_WB (preview --jpk PLIK.xml)\n"
     "  jpkwb-cli validate PLIK.xml                        sprawdza plik ze schemą XSD\n"
+    "  jpkwb-cli check PLIK.xml                           kontrola zgodności pliku JPK_WB\n"
     "  jpkwb-cli --help | --version\n"
     "\n"
     "Akcje (w kolejności podanej):\n"
@@ -41,8 +42,11 @@ const char kHelp[] =
     "  --json               wynik jako dokument JSON\n"
     "  --progress, --no-progress\n"
     "                       postęp długiej pracy na standardowym wyjściu błędów\n"
+    "  --check              kontrola zgodności po akcjach (convert: zapisanego pliku);\n"
+    "                       ustalenia na standardowym wyjściu błędów, po jednym w wierszu\n"
     "\n"
-    "Kod wyjścia: 0 wykonano bez błędów, 1 wystąpił błąd, 2 błędne wywołanie.\n";
+    "Kod wyjścia: 0 wykonano bez błędów, 1 wystąpił błąd (także błąd kontroli zgodności),\n"
+    "2 błędne wywołanie.\n";
 
 } // namespace
 
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
         return RunCommand(Command::Load, args);
     if (command == QLatin1String("validate"))
         return RunValidate(args);
+    if (command == QLatin1String("check"))
+        return RunCheck(args);
     PrintError(QStringLiteral("jpkwb-cli: nieznane polecenie \"%1\"; zobacz jpkwb-cli --help\n").arg(command));
     return kExitUsage;
 }

@@ -118,6 +118,12 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
     updateImportRules();
     connect(&m_ws.settings(), &Settings::changed, this, &MainWindow::updateImportRules);
     connect(&m_ws, &Workspace::busyChanged, this, &MainWindow::setBusy);
+    // While the client program runs the window stays usable; only its own action waits.
+    connect(&m_ws, &Workspace::clientAppRunningChanged, this, [this] { updateImportRules(); });
+    connect(m_ui.get(), &WindowUi::workFinished, this, [this] {
+        if (m_closeWhenIdle && !m_ws.isBusy() && !m_ws.isClientAppRunning())
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
 
     m_rowDialog = new RowDialog(
         *m_grid, [this](int row) { return askDeleteRow(row); }, [this](const QString& why) { m_ui->error(why); },
@@ -143,7 +149,7 @@ void MainWindow::createActions() {
         {"Act_ImportNaglowek", "Importuj Naglowek", QKeySequence(), &MainWindow::importHeaderFile},
         {"Act_ImportujWB", "Importuj Wyciągi", QKeySequence(), &MainWindow::importRowsFile},
         {"act_About", "o Programie", QKeySequence(), &MainWindow::showAbout},
-        {"act_ImportujZAplikacji", "Importuj z aplikacji", QKeySequence(), nullptr},
+        {"act_ImportujZAplikacji", "Importuj z aplikacji", QKeySequence(), &MainWindow::importThroughApplication},
         {"act_Erase_WB", "Usuń wszystkie pozycje wyciągów", QKeySequence(), &MainWindow::eraseRows},
         {"act_SprawdzPlikJPK", "Weryfikuj gotowy JPK-VAT(2).XML", QKeySequence(), &MainWindow::verifyFile},
         {"act_SumaWgPola", "Suma wg kolumny.", QKeySequence(), &MainWindow::sumColumn},
@@ -297,8 +303,9 @@ bool MainWindow::event(QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (m_ui->isWorking() || m_ws.isBusy()) {
-        // Running work is stopped first; the window closes when it has ended.
+    if (m_ui->isWorking() || m_ws.isBusy() || m_ws.isClientAppRunning()) {
+        // Running work is stopped first (a wait for the client program ends, and its exchange
+        // file is still imported); the window closes when it has ended.
         m_closeWhenIdle = true;
         m_ui->requestCancel();
         event->ignore();
@@ -327,7 +334,9 @@ void MainWindow::updateImportRules() {
     action(QStringLiteral("act_Importuj"))->setEnabled(state.importCommonFile);
     action(QStringLiteral("Act_ImportNaglowek"))->setEnabled(state.importHeaderFile && !m_ws.isBusy());
     action(QStringLiteral("Act_ImportujWB"))->setEnabled(state.importRowsFile && !m_ws.isBusy());
-    action(QStringLiteral("act_ImportujZAplikacji"))->setVisible(state.importThroughAppVisible);
+    QAction* throughApp = action(QStringLiteral("act_ImportujZAplikacji"));
+    throughApp->setVisible(state.importThroughAppVisible);
+    throughApp->setEnabled(!m_ws.isBusy() && !m_ws.isClientAppRunning());
     const std::pair<const char*, bool> enabled[] = {
         {"edx_Nag_Start", state.headerStartMarker},
         {"edx_Nag_Koniec", state.headerEndMarker},
@@ -382,6 +391,20 @@ void MainWindow::importRowsFile() {
         this, {QStringLiteral("Wskaż plik z danymi do importu Wyciągi"), kImportFilter, QString(), QString()});
     if (!file.isEmpty())
         jpkwb::importRowsFile(m_ws, *m_ui, file);
+}
+
+void MainWindow::importThroughApplication() {
+    const ClientAppOutcome outcome = importThroughClientApp(m_ws, *m_ui);
+    if (outcome.kind != ClientAppOutcome::Kind::CheckFailed || !outcome.failedCheck)
+        return;
+    // A check that failed shows its tab, even when it is covered, and the item to fill in.
+    const int page = PageIndex(outcome.failedCheck->tab);
+    if (page >= 0) {
+        m_pages->setTabVisible(page, true);
+        m_pages->setCurrentIndex(page);
+    }
+    if (QWidget* item = findChild<QWidget*>(outcome.failedCheck->focus))
+        item->setFocus();
 }
 
 void MainWindow::generate() {

@@ -95,6 +95,7 @@ private:
     void importCommonFile();
     void importHeaderFile();
     void importRowsFile();
+    void importThroughApplication();
     void generate();
     void loadFromJpk();
     void verifyFile();

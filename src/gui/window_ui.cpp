@@ -191,19 +191,7 @@ void WindowUi::waitFor(const QString& heading, AsyncJob& job) {
     // Any other job (the client program) runs with the gauge moving; the cancel button stops the
     // wait.
     startGauge(heading, false);
-    QEventLoop loop;
-    connect(&job, &AsyncJob::finished, &loop, &QEventLoop::quit);
-    QTimer cancelCheck;
-    cancelCheck.setInterval(ProgressMeter::kInterval);
-    connect(&cancelCheck, &QTimer::timeout, &loop, [&] {
-        if (m_cancel.load())
-            job.cancel();
-    });
-    cancelCheck.start();
-    if (!job.isFinished())
-        job.start();
-    if (!job.isFinished())
-        loop.exec();
+    Ui::waitFor(heading, job);
     stopGauge();
 }
 

@@ -296,3 +296,51 @@ TEST(CliBankFile, ConvertedSamplesPassTheSchema) {
         EXPECT_EQ(validate.exitCode, 0) << validate.err.toStdString();
     }
 }
+
+// The content checks of each converted sample find no balance fault but the one the file has: the
+// closing balance that the unreconciled statement states.
+TEST(CliBankFile, ContentChecksOfTheConvertedSamplesFindOnlyTheBalanceTheFileHas) {
+    QTemporaryDir dir;
+    const QStringList balanceRules{"saldo-koncowe", "saldo-ciaglosc", "suma-obciazen", "suma-uznan", "liczba-wierszy"};
+    struct Finding {
+        const char* rule;
+        const char* severity;
+        const char* text;
+    };
+    struct Case {
+        const char* sample;
+        int exitCode;
+        std::vector<Finding> balanceFindings;
+    } cases[] = {
+        {"mBank__mt940.sta", 0, {}},
+        {"mBank__with_newline_in_tnr.sta",
+         1,
+         {{"saldo-koncowe", "error",
+           "SaldoKoncowe 860,17 nie wynika z salda początkowego 0,46 i kwot operacji (razem 89,00); powinno być "
+           "89,46"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const QString out = dir.filePath(QString::fromLatin1(c.sample).replace(".sta", ".xml"));
+        const CliRun convert =
+            RunCli({"convert", "-c", kExampleSettings, "--bank-file", kSamples + c.sample, "-o", out});
+        ASSERT_EQ(convert.exitCode, 0) << convert.err.toStdString();
+        const CliRun check = RunCli({"check", "--json", out});
+        EXPECT_EQ(check.exitCode, c.exitCode) << check.err.toStdString();
+        std::vector<QJsonObject> found;
+        for (const QJsonValue& f : check.json().value(QStringLiteral("findings")).toArray()) {
+            const QJsonObject finding = f.toObject();
+            if (balanceRules.contains(finding.value(QStringLiteral("rule")).toString()))
+                found.push_back(finding);
+            else // other findings are only warnings (the three operations of one grosz look alike)
+                EXPECT_EQ(finding.value(QStringLiteral("severity")).toString(), QStringLiteral("warning"));
+        }
+        ASSERT_EQ(found.size(), c.balanceFindings.size());
+        for (size_t k = 0; k < found.size(); ++k) {
+            EXPECT_EQ(found[k].value(QStringLiteral("rule")).toString(), QLatin1String(c.balanceFindings[k].rule));
+            EXPECT_EQ(found[k].value(QStringLiteral("severity")).toString(),
+                      QLatin1String(c.balanceFindings[k].severity));
+            EXPECT_EQ(found[k].value(QStringLiteral("text")).toString(), utf8(c.balanceFindings[k].text));
+        }
+    }
+}

@@ -97,4 +97,12 @@ inline QString SourceFile(const char* relative) {
     return QStringLiteral(JPKWB_SOURCE_DIR "/") + QLatin1String(relative);
 }
 
+// The bundled example: its settings file and its import file.
+inline QString ExampleSettings() {
+    return SourceFile("examples/ustawienia_przyklad.ini");
+}
+inline QString ExampleImport() {
+    return SourceFile("examples/wyciag_2024_03.txt");
+}
+
 } // namespace jpktest

@@ -30,8 +30,6 @@ using jpktest::TestWindow;
 
 namespace {
 
-const QString kExampleIni = SourceFile("examples/ustawienia_przyklad.ini");
-const QString kExampleTxt = SourceFile("examples/wyciag_2024_03.txt");
 
 StatementRow Row(int number, double amount, const QString& description) {
     StatementRow row;

@@ -28,8 +28,8 @@ using jpktest::TestWindow;
 
 namespace {
 
-const QString kExampleIni = SourceFile("examples/ustawienia_przyklad.ini");
-const QString kExampleTxt = SourceFile("examples/wyciag_2024_03.txt");
+const QString kExampleIni = jpktest::ExampleSettings();
+const QString kExampleTxt = jpktest::ExampleImport();
 const QString kExampleJpk = SourceFile("examples/JPK_WB_2024_03.xml");
 const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/jpk_wb/");
 
@@ -312,6 +312,72 @@ private Q_SLOTS:
         w.find<QPushButton>("bt_MaxLen")->click();
         QCOMPARE(w.presenter.texts().last(),
                  QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[128](0)\r\nOpisOperacji:[128](140)\r\n.koniec"));
+    }
+
+    void theClientApplicationsChecksShowTheirTabAndItem() {
+        QTemporaryDir dir;
+        QFile settings(dir.filePath(QStringLiteral("ustawienia.ini")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Form_ImportJPKVAT]\r\nchb_zaslon_Checked=TRUE\r\nchb_Imp_Application_Checked=TRUE\r\n");
+        settings.close();
+        TestWindow w({}, settings.fileName());
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QVERIFY(!w->pageControl()->isTabVisible(5)); // ts_Config is covered
+        QVERIFY(w->action("act_ImportujZAplikacji")->isVisible());
+        w->action("act_ImportujZAplikacji")->trigger();
+        QCOMPARE(w.presenter.beeps, 1);
+        QCOMPARE(w.presenter.texts(), QStringList{QString::fromUtf8("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")});
+        QVERIFY(w->pageControl()->isTabVisible(5));
+        QCOMPARE(w->pageControl()->currentWidget()->objectName(), QStringLiteral("ts_Config"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fn_Imp_Aplikacja"));
+        // With the program and the file named, the missing period is next.
+        w.workspace.settings().setText(Setting::ClientAppPath, QStringLiteral("/bin/true"));
+        w.workspace.settings().setText(Setting::ExchangeFilePath, dir.filePath(QStringLiteral("wb.txt")));
+        w->action("act_ImportujZAplikacji")->trigger();
+        QCOMPARE(w.presenter.beeps, 2);
+        QCOMPARE(w.presenter.texts().last(), QString::fromUtf8("Uzupełnij \"Datę od\""));
+        QCOMPARE(w->pageControl()->currentWidget()->objectName(), QStringLiteral("ts_Naglowek"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ed_DataOd"));
+    }
+
+    void closingDuringTheClientProgramStillImportsItsFile() {
+        QTemporaryDir dir;
+        const QString exchange = dir.filePath(QStringLiteral("wymiana.txt"));
+        const QString script = dir.filePath(QStringLiteral("klient.sh"));
+        QFile program(script);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        // Writes the exchange file at once, then keeps running for a while and notes its end.
+        const QString ended = dir.filePath(QStringLiteral("koniec"));
+        program.write("#!/bin/sh\nprintf '[Wyciagi_Start]\\r\\n1;2024-03-05;Firma;Opis;12,50;100,00\\r\\n' > \"" +
+                      exchange.toUtf8() + "\"\nsleep 5\ntouch \"" + ended.toUtf8() + "\"\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TestWindow w;
+        w->show();
+        Settings& s = w.workspace.settings();
+        s.setChecked(Setting::ImportThroughApp, true);
+        s.setText(Setting::ClientAppPath, script);
+        s.setText(Setting::ExchangeFilePath, exchange);
+        s.setItemIndex(Setting::FieldSeparator, 2);
+        s.setItemIndex(Setting::DateLayout, 1);
+        for (int row = 1; row <= 6; ++row)
+            w.workspace.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
+        w.workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 3, 1));
+        w.workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 3, 31));
+        bool usableMeanwhile = false;
+        QTimer::singleShot(500, [&] {
+            // The window stays usable while the program runs; closing it ends the wait.
+            usableMeanwhile = !w.workspace.isBusy() && w->action("act_Generuj_JPK")->isEnabled();
+            w->close();
+        });
+        w->action("act_ImportujZAplikacji")->trigger();
+        QVERIFY(usableMeanwhile);
+        QVERIFY(!QFileInfo::exists(ended)); // the wait ended before the program did
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(w.workspace.statementRows().rowCount(), 1);
+        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), 12.5);
     }
 
     void aDownloadShowsItsProgressAndStopsAtTheStopButton() {

@@ -6,6 +6,7 @@
 #include "clientapp/client_app_checks.h"
 #include "clientapp/exchange_file.h"
 #include "mapping/connection_table.h"
+#include "validation/content_checks.h"
 #include "validation/schema_descriptions.h"
 #include "validation/schema_resolver.h"
 
@@ -85,6 +86,24 @@ ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui);
 
 // ---- the JPK file ---------------------------------------------------------------------------------
 
+// What "Kontrola zgodności" gave: the findings as data, for the window's list of findings.
+struct ContentCheckOutcome {
+    enum class Kind {
+        Checked,   // the checks ran to their end: `result` holds the findings
+        Busy,      // other long work was running: nothing happened
+        Cancelled, // the user stopped the checks: no findings
+        Failed,    // the file could not be read or the schema set is missing (told)
+    };
+    Kind kind = Kind::Failed;
+    // The findings in file order: `row` is the row's position from 1 (the row of the statement
+    // table, which the writer writes in table order), `item` an element name (for a header finding
+    // a header item's element, see headerItemByElement, or one of the control sums LiczbaWierszy,
+    // SumaObciazen, SumaUznan).
+    ContentCheckResult result;
+
+    bool hasErrors() const { return kind == Kind::Checked && result.hasErrors(); }
+};
+
 struct GenerateOutcome {
     enum class Kind {
         NoFileName, // fn_JPK was empty: the window shows the header tab and focuses fn_JPK
@@ -97,10 +116,14 @@ struct GenerateOutcome {
     Kind kind = Kind::NoFileName;
     QString fileName;          // the name the file was (or was to be) written under
     std::optional<bool> valid; // the verification's verdict, when it ran
+    // The content checks of the written file, which run after the verification; their summary is
+    // not told (the window lists the findings; tellContentCheckSummary tells it).
+    std::optional<ContentCheckOutcome> checks;
 };
 
 // "Generuj JPK": the file named by fn_JPK written from the header values and the statement rows,
-// then verified when chb_Weryfikuj is ticked, otherwise its writing reported. The file name rule is
+// then verified and checked for content when chb_Weryfikuj is ticked, otherwise its writing
+// reported. The file name rule is
 // applied before the overwrite question, so that the question names the file that would really be
 // replaced.
 GenerateOutcome generateJpk(Workspace& workspace, Ui& ui);
@@ -123,6 +146,22 @@ bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName);
 // against its schema, the local schema beside the program preset; the outcome is told. True when
 // the file conforms.
 bool verifyJpkFile(Ui& ui, const QString& fileName);
+
+// "Kontrola zgodności" on the data in the window: the content checks of the header values and the
+// statement rows as "Generuj JPK" would write them now (rows numbered 1, 2, 3, amounts with two
+// decimals, the control sums from the rows, today as the creation date); the summary is told.
+// Nothing happens while other long work runs.
+ContentCheckOutcome checkStatementContent(Workspace& workspace, Ui& ui);
+// "Kontrola zgodności" on a JPK_WB file: every schema error and the content checks, in one pass
+// over the file; the summary is told.
+ContentCheckOutcome checkJpkFileContent(Ui& ui, const QString& fileName);
+
+// The summary of checks that ran to their end: "Kontrola zgodności: brak uwag",
+// "Kontrola zgodności: 2 błędy, 1 ostrzeżenie".
+QString contentCheckSummary(const ContentCheckResult& result);
+// Tells the summary of checks that ran to their end: an information without findings, a warning
+// with them. Nothing for checks that did not run to their end.
+void tellContentCheckSummary(Ui& ui, const ContentCheckOutcome& outcome);
 
 // ---- sums and balances ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The actions of the JPK file: generate, load and verify, and the small rules of the inputs that
 // belong to writing.
 #include "app/actions.h"
+#include "app/check_run.h"
 #include "app/ui_notes.h"
 #include "app/workspace.h"
 #include "common/error.h"
@@ -80,9 +81,10 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui) {
     if (!written)
         return outcome;
     outcome.kind = GenerateOutcome::Kind::Written;
-    if (workspace.settings().isChecked(Setting::VerifyAfterGenerate))
+    if (workspace.settings().isChecked(Setting::VerifyAfterGenerate)) {
         outcome.valid = verifyJpkFile(ui, outcome.fileName);
-    else
+        outcome.checks = runJpkFileChecks(ui, outcome.fileName);
+    } else
         ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + outcome.fileName);
     return outcome;
 }

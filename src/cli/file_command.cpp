@@ -1,0 +1,47 @@
+#include "file_command.h"
+
+#include "cli_ui.h"
+
+#include <QFileInfo>
+
+namespace jpkwb::cli {
+
+std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QStringList& args) {
+    const auto usage = [command](const QString& text) -> std::optional<FileCommandOptions> {
+        PrintError(QStringLiteral("jpkwb-cli %1: %2\n").arg(QLatin1String(command), text));
+        return std::nullopt;
+    };
+    FileCommandOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--json")) {
+            options.json = true;
+        } else if (arg == QLatin1String("--yes")) {
+            options.yes = true;
+        } else if (arg == QLatin1String("--progress") || arg == QLatin1String("--no-progress")) {
+            options.progress = arg == QLatin1String("--progress");
+        } else if (arg == QLatin1String("--no-config")) {
+            // No settings are read; accepted so that scripts can pass their usual options.
+        } else if (arg == QLatin1String("-c") || arg == QLatin1String("--config") || arg == QLatin1String("--cnf")) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("brak wartości opcji %1").arg(arg));
+            const QString value = args[++i];
+            if (arg != QLatin1String("--cnf") && !QFileInfo(value).isFile())
+                return usage(QStringLiteral("brak pliku ustawień \"%1\"").arg(value));
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            return usage(QStringLiteral("nieznana opcja \"%1\"").arg(arg));
+        } else if (options.fileName.isEmpty()) {
+            options.fileName = arg;
+        } else {
+            return usage(QStringLiteral("podaj jeden plik XML (nadmiarowy argument \"%1\")").arg(arg));
+        }
+    }
+    if (options.fileName.isEmpty())
+        return usage(QStringLiteral("podaj plik XML do sprawdzenia"));
+    // The window's file dialog accepts only a file that exists.
+    if (!QFileInfo(options.fileName).isFile())
+        return usage(QStringLiteral("brak pliku \"%1\"").arg(options.fileName));
+    return options;
+}
+
+} // namespace jpkwb::cli

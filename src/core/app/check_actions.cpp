@@ -1,0 +1,109 @@
+// "Kontrola zgodności": the content checks on the data in the window or on a JPK file, run as long
+// work, with the findings handed back as data and a short summary told.
+#include "app/actions.h"
+#include "app/check_run.h"
+#include "app/workspace.h"
+#include "common/error.h"
+#include "common/progress.h"
+#include "common/ui.h"
+#include "statement/statement_row.h"
+
+#include <QDate>
+#include <QList>
+
+namespace jpkwb {
+
+namespace {
+
+const QString kLongWork = QStringLiteral("Kontrola zgodności");
+
+// "1 błąd", "2 błędy", "5 błędów", "22 błędy", "112 błędów".
+QString Counted(qint64 n, const char* one, const char* few, const char* many) {
+    const qint64 tens = n % 100;
+    const qint64 units = n % 10;
+    const char* word = n == 1 ? one : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? few : many;
+    return QString::number(n) + u' ' + QString::fromUtf8(word);
+}
+
+void TellFailure(Ui& ui, const std::exception& e) {
+    ui.error(QStringLiteral("Błąd kontroli zgodności\r") + errorText(e));
+}
+
+} // namespace
+
+QString contentCheckSummary(const ContentCheckResult& result) {
+    QStringList parts;
+    if (result.errorCount > 0)
+        parts << Counted(result.errorCount, "błąd", "błędy", "błędów");
+    if (result.warningCount > 0)
+        parts << Counted(result.warningCount, "ostrzeżenie", "ostrzeżenia", "ostrzeżeń");
+    if (parts.isEmpty())
+        parts << QStringLiteral("brak uwag");
+    return QStringLiteral("Kontrola zgodności: ") + parts.join(QStringLiteral(", "));
+}
+
+void tellContentCheckSummary(Ui& ui, const ContentCheckOutcome& outcome) {
+    if (outcome.kind != ContentCheckOutcome::Kind::Checked)
+        return;
+    const QString summary = contentCheckSummary(outcome.result);
+    if (outcome.result.findings.empty())
+        ui.inform(summary);
+    else
+        ui.warn(summary);
+}
+
+ContentCheckOutcome runJpkFileChecks(Ui& ui, const QString& fileName) {
+    ContentCheckOutcome outcome;
+    std::optional<Error> failure;
+    bool cancelled = false;
+    ui.runLongWork(kLongWork, [&](ProgressSink& progress) {
+        try {
+            outcome.result = checkJpkFile(fileName, progress);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        } catch (const Error& e) {
+            failure = e;
+        }
+    });
+    if (cancelled) {
+        outcome.kind = ContentCheckOutcome::Kind::Cancelled;
+    } else if (failure) {
+        outcome.kind = ContentCheckOutcome::Kind::Failed;
+        TellFailure(ui, *failure);
+    } else {
+        outcome.kind = ContentCheckOutcome::Kind::Checked;
+    }
+    return outcome;
+}
+
+ContentCheckOutcome checkJpkFileContent(Ui& ui, const QString& fileName) {
+    const ContentCheckOutcome outcome = runJpkFileChecks(ui, fileName);
+    tellContentCheckSummary(ui, outcome);
+    return outcome;
+}
+
+ContentCheckOutcome checkStatementContent(Workspace& workspace, Ui& ui) {
+    ContentCheckOutcome outcome;
+    Workspace::BusyScope busy(workspace);
+    if (!busy.started()) {
+        outcome.kind = ContentCheckOutcome::Kind::Busy;
+        return outcome;
+    }
+    // A snapshot of the values: the work may run off the window's thread.
+    const ContentHeader header = contentHeaderOf(workspace.header().values(), QDate::currentDate());
+    const QList<StatementRow> rows = workspace.statementRows().rows();
+    bool cancelled = false;
+    ui.runLongWork(kLongWork, [&](ProgressSink& progress) {
+        try {
+            outcome.result = checkStatementData(
+                header, rows.size(), [&rows](qint64 index) { return contentRowOf(rows[index]); }, progress);
+        } catch (const Cancelled&) {
+            cancelled = true;
+        }
+    });
+    outcome.kind = cancelled ? ContentCheckOutcome::Kind::Cancelled : ContentCheckOutcome::Kind::Checked;
+    tellContentCheckSummary(ui, outcome);
+    return outcome;
+}
+
+} // namespace jpkwb

@@ -1,0 +1,656 @@
+// checkJpkFile: one streaming pass over a JPK_WB file. libxml2's SAX parser feeds both the schema
+// validation (plugged in front of our handlers) and the content rules; no tree is built. Our
+// handlers run before the validation's for the same event, so an error that the validation raises
+// belongs to the element our handlers have just seen: errors inside a row are held until the row
+// ends and then named by its NumerWiersza.
+#include "validation/content_checks.h"
+
+#include "common/error.h"
+#include "common/progress.h"
+#include "validation/content_rules.h"
+#include "validation/schema_resolver.h"
+#include "xml/libxml_support.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace jpkwb {
+
+using detail::CheckedControls;
+using detail::CheckedHeader;
+using detail::CheckedRow;
+using detail::ContentRules;
+using detail::Located;
+
+namespace {
+
+constexpr char kJpkNamespace[] = "http://jpk.mf.gov.pl/wzor/2016/03/09/03092/";
+
+// The files of the schema set: the main schema and what it imports.
+constexpr const char* kSchemaSetFiles[] = {
+    kJpkWbSchemaFileName,
+    "StrukturyDanych_v4-0E.xsd",
+    "ElementarneTypyDanych_v4-0E.xsd",
+    "KodyUrzedowSkarbowych_v4-0E.xsd",
+    "KodyKrajow_v4-1E.xsd",
+    "KodyCechKrajow_v3-0E.xsd",
+};
+
+// Longer texts are cut: no value that the rules read is that long in a file that conforms.
+constexpr size_t kMaxText = 4096;
+// Schema errors kept for one row until it ends.
+constexpr size_t kMaxRowErrors = 32;
+
+struct SchemaDeleter {
+    void operator()(xmlSchemaPtr schema) const { xmlSchemaFree(schema); }
+};
+struct ValidDeleter {
+    void operator()(xmlSchemaValidCtxtPtr context) const { xmlSchemaFreeValidCtxt(context); }
+};
+
+std::unique_ptr<xmlSchema, SchemaDeleter> CompileBundledSchema(SchemaLoadScope& scope) {
+    for (const char* name : kSchemaSetFiles)
+        if (findSchemaFile(QString::fromLatin1(name)).isEmpty())
+            throw Error(QStringLiteral("Brak pliku schemy %1 obok programu; kontrola zgodności nie może sprawdzić "
+                                       "budowy pliku")
+                            .arg(QLatin1String(name)));
+    const QString main = findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
+    detail::LibraryErrorCapture errors;
+    xmlSchemaParserCtxtPtr parserContext = xmlSchemaNewParserCtxt(QFile::encodeName(main).constData());
+    if (!parserContext)
+        throw Error(QStringLiteral("Brak pamięci na kontekst schemy"));
+    std::unique_ptr<xmlSchema, SchemaDeleter> schema(xmlSchemaParse(parserContext));
+    xmlSchemaFreeParserCtxt(parserContext);
+    if (schema && scope.failures().isEmpty())
+        return schema;
+    QStringList reasons = scope.failures();
+    reasons << errors.describe(6);
+    if (reasons.isEmpty())
+        reasons << QStringLiteral("Nie można wczytać schemy %1").arg(main);
+    throw Error(reasons.join(u'\r'));
+}
+
+int LineOfParser(void* parser, const char** file, unsigned long* line) {
+    auto* context = static_cast<xmlParserCtxtPtr>(parser);
+    if (file)
+        *file = nullptr;
+    if (line)
+        *line = context && context->input ? static_cast<unsigned long>(context->input->line) : 0;
+    return 0;
+}
+
+// ---- libxml2's messages in the user's words ---------------------------------------------------------
+
+struct Translation {
+    QRegularExpression pattern;
+    QString text; // \1, \2 ... take the groups
+};
+
+const std::vector<Translation>& Translations() {
+    static const std::vector<Translation> translations = [] {
+        const auto rx = [](const char* pattern) {
+            return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::DotMatchesEverythingOption);
+        };
+        return std::vector<Translation>{
+            {rx("^Element '([^']*)': This element is not expected\\. Expected is (?:one of )?\\( ?(.*?) ?\\)\\.?$"),
+             QStringLiteral("element \\1 nie jest tu oczekiwany; oczekiwano: \\2")},
+            {rx("^Element '([^']*)': This element is not expected\\.?$"),
+             QStringLiteral("element \\1 nie jest tu oczekiwany")},
+            {rx("^Element '([^']*)': Missing child element\\(s\\)\\. Expected is (?:one of )?\\( ?(.*?) ?\\)\\.?$"),
+             QStringLiteral("w elemencie \\1 brak elementu; oczekiwano: \\2")},
+            {rx("^Element '([^']*)': \\[facet 'enumeration'\\] The value '(.*)' is not an element of the set .*$"),
+             QStringLiteral("wartość '\\2' elementu \\1 nie należy do dozwolonych wartości")},
+            {rx("^Element '([^']*)': \\[facet 'pattern'\\] The value '(.*)' is not accepted by the pattern "
+                "'(.*)'\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 nie pasuje do wzorca \\3")},
+            {rx("^Element '([^']*)': \\[facet 'maxLength'\\] The value has a length of '(\\d+)'; this exceeds the "
+                "allowed maximum length of '(\\d+)'\\.?$"),
+             QStringLiteral("wartość elementu \\1 ma \\2 znaków, dozwolone najwyżej \\3")},
+            {rx("^Element '([^']*)': \\[facet 'minLength'\\] The value has a length of '(\\d+)'; this underruns the "
+                "allowed minimum length of '(\\d+)'\\.?$"),
+             QStringLiteral("wartość elementu \\1 ma \\2 znaków, wymagane najmniej \\3")},
+            {rx("^Element '([^']*)': \\[facet 'fractionDigits'\\] The value '(.*)' has more fractional digits than "
+                "are allowed \\('(\\d+)'\\)\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 ma więcej miejsc po przecinku niż \\3")},
+            {rx("^Element '([^']*)': \\[facet 'totalDigits'\\] The value '(.*)' has more digits than are allowed "
+                "\\('(\\d+)'\\)\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 ma więcej cyfr niż \\3")},
+            {rx("^Element '([^']*)': '(.*)' is not a valid value of the (?:local )?atomic type(?: '(.*)')?\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 nie jest poprawną wartością typu \\3")},
+            {rx("^Element '([^']*)': \\[facet 'minExclusive'\\] The value '(.*)' must be greater than '(.*)'\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 musi być większa niż \\3")},
+            {rx("^Element '([^']*)': \\[facet 'minInclusive'\\] The value '(.*)' is less than the minimum value "
+                "allowed \\('(.*)'\\)\\.?$"),
+             QStringLiteral("wartość '\\2' elementu \\1 jest mniejsza niż dozwolone \\3")},
+            {rx("^Element '([^']*)', attribute '([^']*)': The value '(.*)' does not match the fixed value "
+                "constraint '(.*)'\\.?$"),
+             QStringLiteral("atrybut \\2 elementu \\1 ma wartość '\\3' zamiast '\\4'")},
+            {rx("^Element '([^']*)': The attribute '([^']*)' is required but missing\\.?$"),
+             QStringLiteral("w elemencie \\1 brak wymaganego atrybutu \\2")},
+            {rx("^Element '([^']*)': Element content is not allowed, because the type definition is simple\\.?$"),
+             QStringLiteral("element \\1 może zawierać tylko tekst, nie elementy")},
+            {rx("^Element '([^']*)': Character content is not allowed, because the content type is "
+                "element-only\\.?$"),
+             QStringLiteral("element \\1 może zawierać tylko elementy, nie tekst")},
+        };
+    }();
+    return translations;
+}
+
+// The element that a message of the schema validation names ("Element '{ns}KwotaOperacji': ..."),
+// without its namespace; empty when it names none.
+QString ElementOfMessage(const char* message) {
+    static constexpr char kLead[] = "Element '";
+    if (std::strncmp(message, kLead, sizeof kLead - 1) != 0)
+        return {};
+    const char* name = message + sizeof kLead - 1;
+    const char* end = std::strchr(name, '\'');
+    if (!end)
+        return {};
+    if (*name == '{')
+        if (const char* close = static_cast<const char*>(std::memchr(name, '}', static_cast<size_t>(end - name))))
+            name = close + 1;
+    return QString::fromUtf8(name, static_cast<qsizetype>(end - name));
+}
+
+// The message without namespace names ("{http://...}KwotaOperacji" becomes "KwotaOperacji"), in
+// Polish where the form is known.
+QString DescribeSchemaError(QString message) {
+    static const QRegularExpression namespaceName(QStringLiteral("\\{[^{}'\\s]*\\}(?=[A-Za-z_])"));
+    message.remove(namespaceName);
+    for (const Translation& translation : Translations()) {
+        const QRegularExpressionMatch match = translation.pattern.match(message);
+        if (!match.hasMatch())
+            continue;
+        QString text = translation.text;
+        for (int group = match.lastCapturedIndex(); group >= 1; --group)
+            text.replace(QStringLiteral("\\%1").arg(group), match.captured(group));
+        return text.trimmed();
+    }
+    return message;
+}
+
+enum class Field {
+    None,
+    DataWytworzeniaJPK,
+    DataOd,
+    DataDo,
+    Nip,
+    Regon,
+    NumerRachunku,
+    SaldoPoczatkowe,
+    SaldoKoncowe,
+    NumerWiersza,
+    DataOperacji,
+    NazwaPodmiotu,
+    OpisOperacji,
+    KwotaOperacji,
+    SaldoOperacji,
+    LiczbaWierszy,
+    SumaObciazen,
+    SumaUznan,
+};
+
+// Element names as the parser's dictionary holds them: a name is recognised by its address.
+struct Names {
+    const xmlChar *jpk, *naglowek, *dataWytworzeniaJPK, *dataOd, *dataDo, *podmiot1, *identyfikatorPodmiotu, *nip,
+        *regon, *numerRachunku, *salda, *saldoPoczatkowe, *saldoKoncowe, *wyciagWiersz, *numerWiersza, *dataOperacji,
+        *nazwaPodmiotu, *opisOperacji, *kwotaOperacji, *saldoOperacji, *wyciagCtrl, *liczbaWierszy, *sumaObciazen,
+        *sumaUznan;
+
+    explicit Names(xmlDictPtr dict) {
+        const auto in = [dict](const char* name) { return xmlDictLookup(dict, BAD_CAST name, -1); };
+        jpk = in("JPK");
+        naglowek = in("Naglowek");
+        dataWytworzeniaJPK = in("DataWytworzeniaJPK");
+        dataOd = in("DataOd");
+        dataDo = in("DataDo");
+        podmiot1 = in("Podmiot1");
+        identyfikatorPodmiotu = in("IdentyfikatorPodmiotu");
+        nip = in("NIP");
+        regon = in("REGON");
+        numerRachunku = in("NumerRachunku");
+        salda = in("Salda");
+        saldoPoczatkowe = in("SaldoPoczatkowe");
+        saldoKoncowe = in("SaldoKoncowe");
+        wyciagWiersz = in("WyciagWiersz");
+        numerWiersza = in("NumerWiersza");
+        dataOperacji = in("DataOperacji");
+        nazwaPodmiotu = in("NazwaPodmiotu");
+        opisOperacji = in("OpisOperacji");
+        kwotaOperacji = in("KwotaOperacji");
+        saldoOperacji = in("SaldoOperacji");
+        wyciagCtrl = in("WyciagCtrl");
+        liczbaWierszy = in("LiczbaWierszy");
+        sumaObciazen = in("SumaObciazen");
+        sumaUznan = in("SumaUznan");
+    }
+};
+
+std::optional<qint64> ReadWholeNumber(const std::string& text) {
+    const std::optional<qint64> cents = detail::readCents(text.data(), static_cast<qsizetype>(text.size()));
+    if (!cents || *cents % 100 != 0 || text.find('.') != std::string::npos)
+        return std::nullopt;
+    return *cents / 100;
+}
+
+class FileScan {
+public:
+    FileScan(QFile& file, ProgressMeter& meter, const ContentCheckOptions& options)
+        : m_file(file), m_meter(meter), m_rules(ContentRules::Source::File, true, options.maxFindingsPerRule) {}
+
+    ContentCheckResult run(xmlSchemaPtr schema, SchemaLoadScope& scope);
+
+private:
+    static FileScan& Of(void* parser) {
+        return *static_cast<FileScan*>(static_cast<xmlParserCtxtPtr>(parser)->_private);
+    }
+    static void OnStart(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int,
+                        const xmlChar**, int, int, const xmlChar**) {
+        Of(parser).startElement(localName, uri);
+    }
+    static void OnEnd(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar*) {
+        Of(parser).endElement(localName);
+    }
+    static void OnText(void* parser, const xmlChar* text, int length) {
+        FileScan& scan = Of(parser);
+        if (scan.m_field != Field::None && scan.m_stack.size() == scan.m_fieldDepth + 1 &&
+            scan.m_text.size() < kMaxText)
+            scan.m_text.append(reinterpret_cast<const char*>(text),
+                               std::min(static_cast<size_t>(length), kMaxText - scan.m_text.size()));
+    }
+    static void OnError(void* self, xmlErrorPtr error) { static_cast<FileScan*>(self)->libraryError(error); }
+
+    int line() const { return m_parser && m_parser->input ? m_parser->input->line : 0; }
+    void startElement(const xmlChar* localName, const xmlChar* uri);
+    void endElement(const xmlChar* localName);
+    void startField(Field field);
+    void endField();
+    void libraryError(xmlErrorPtr error);
+    void openRow();
+    void finishPendingRow();
+    void checkHeaderOnce();
+    void reportProgress();
+
+    QFile& m_file;
+    ProgressMeter& m_meter;
+    ContentRules m_rules;
+    xmlParserCtxtPtr m_parser = nullptr;
+    std::unique_ptr<Names> m_names;
+
+    std::vector<const xmlChar*> m_stack; // the open elements, the root first
+    Field m_field = Field::None;         // the leaf being read
+    size_t m_fieldDepth = 0;
+    bool m_fieldHasChildren = false;
+    int m_fieldLine = 0;
+    std::string m_text;
+
+    CheckedHeader m_header;
+    bool m_headerChecked = false;
+    CheckedControls m_controls;
+    CheckedRow m_row;
+    bool m_inRow = false;
+    bool m_rowPending = false; // the row has ended; errors of its end tag may still come
+    std::vector<std::pair<Finding, int>> m_rowErrors;
+    qint64 m_rows = 0;
+
+    bool m_foreignRoot = false;
+    bool m_rootEnded = false;
+    bool m_fatal = false;
+    bool m_cancelled = false;
+    int m_lastFacetLine = -1;
+    QString m_lastFacetItem;
+};
+
+void FileScan::startElement(const xmlChar* localName, const xmlChar* uri) {
+    finishPendingRow();
+    const size_t depth = m_stack.size();
+    const xmlChar* parent = depth ? m_stack.back() : nullptr;
+    m_stack.push_back(localName);
+    if (m_field != Field::None) {
+        m_fieldHasChildren = true; // a leaf that holds elements has no value to read
+        return;
+    }
+    const Names& n = *m_names;
+    if (depth == 0) {
+        const QLatin1String expected(kJpkNamespace);
+        const QString ns = QString::fromUtf8(reinterpret_cast<const char*>(uri ? uri : BAD_CAST ""));
+        if (localName != n.jpk || ns != expected) {
+            m_foreignRoot = true;
+            Finding finding;
+            finding.rule = QString::fromLatin1(rule::kSchema);
+            finding.item = QString::fromUtf8(reinterpret_cast<const char*>(localName));
+            finding.line = line();
+            finding.text = QStringLiteral("Linia %1: element główny %2 w przestrzeni nazw \"%3\" nie jest elementem "
+                                          "JPK pliku JPK_WB(1) (przestrzeń nazw \"%4\")")
+                               .arg(finding.line)
+                               .arg(finding.item, ns, expected);
+            m_rules.add(finding, finding.line);
+        }
+        return;
+    }
+    if (depth == 1) {
+        if (localName == n.wyciagWiersz) {
+            checkHeaderOnce();
+            openRow();
+        } else if (localName == n.wyciagCtrl) {
+            checkHeaderOnce();
+        } else if (localName == n.numerRachunku) {
+            startField(Field::NumerRachunku);
+        }
+        return;
+    }
+    if (depth == 2) {
+        if (parent == n.naglowek) {
+            if (localName == n.dataWytworzeniaJPK)
+                startField(Field::DataWytworzeniaJPK);
+            else if (localName == n.dataOd)
+                startField(Field::DataOd);
+            else if (localName == n.dataDo)
+                startField(Field::DataDo);
+        } else if (parent == n.salda) {
+            if (localName == n.saldoPoczatkowe)
+                startField(Field::SaldoPoczatkowe);
+            else if (localName == n.saldoKoncowe)
+                startField(Field::SaldoKoncowe);
+        } else if (parent == n.wyciagWiersz && m_inRow) {
+            if (localName == n.numerWiersza)
+                startField(Field::NumerWiersza);
+            else if (localName == n.dataOperacji)
+                startField(Field::DataOperacji);
+            else if (localName == n.nazwaPodmiotu)
+                startField(Field::NazwaPodmiotu);
+            else if (localName == n.opisOperacji)
+                startField(Field::OpisOperacji);
+            else if (localName == n.kwotaOperacji)
+                startField(Field::KwotaOperacji);
+            else if (localName == n.saldoOperacji)
+                startField(Field::SaldoOperacji);
+        } else if (parent == n.wyciagCtrl) {
+            if (localName == n.liczbaWierszy)
+                startField(Field::LiczbaWierszy);
+            else if (localName == n.sumaObciazen)
+                startField(Field::SumaObciazen);
+            else if (localName == n.sumaUznan)
+                startField(Field::SumaUznan);
+        }
+        return;
+    }
+    if (depth == 3 && parent == n.identyfikatorPodmiotu && m_stack[1] == n.podmiot1) {
+        if (localName == n.nip)
+            startField(Field::Nip);
+        else if (localName == n.regon)
+            startField(Field::Regon);
+    }
+}
+
+void FileScan::endElement(const xmlChar* localName) {
+    finishPendingRow();
+    if (m_stack.empty())
+        return;
+    const size_t depth = m_stack.size() - 1;
+    if (m_field != Field::None && depth == m_fieldDepth)
+        endField();
+    if (depth == 1 && localName == m_names->wyciagWiersz && m_inRow) {
+        m_inRow = false;
+        m_rowPending = true;
+    }
+    if (depth == 0) {
+        checkHeaderOnce();
+        m_rootEnded = true;
+    }
+    m_stack.pop_back();
+}
+
+void FileScan::startField(Field field) {
+    m_field = field;
+    m_fieldDepth = m_stack.size() - 1;
+    m_fieldHasChildren = false;
+    m_fieldLine = line();
+    m_text.clear();
+}
+
+void FileScan::endField() {
+    const Field field = m_field;
+    m_field = Field::None;
+    const char* text = m_text.data();
+    const auto length = static_cast<qsizetype>(m_text.size());
+    const bool readable = !m_fieldHasChildren;
+    const auto day = [&](Located<qint64>& item) {
+        item = {readable ? detail::readDay(text, length) : std::nullopt, true, m_fieldLine};
+    };
+    const auto cents = [&](Located<qint64>& item) {
+        item = {readable ? detail::readCents(text, length) : std::nullopt, true, m_fieldLine};
+    };
+    const auto whole = [&](Located<qint64>& item) {
+        item = {readable ? ReadWholeNumber(m_text) : std::nullopt, true, m_fieldLine};
+    };
+    const auto trimmed = [&](Located<QString>& item) {
+        item = {readable ? std::optional<QString>(QString::fromUtf8(text, length).trimmed()) : std::nullopt, true,
+                m_fieldLine};
+    };
+    const auto raw = [&](Located<std::string>& item) {
+        item = {readable ? std::optional<std::string>(m_text) : std::nullopt, true, m_fieldLine};
+    };
+    switch (field) {
+    case Field::None:
+        break;
+    case Field::DataWytworzeniaJPK:
+        day(m_header.dataWytworzeniaJPK);
+        break;
+    case Field::DataOd:
+        day(m_header.dataOd);
+        break;
+    case Field::DataDo:
+        day(m_header.dataDo);
+        break;
+    case Field::Nip:
+        trimmed(m_header.nip);
+        break;
+    case Field::Regon:
+        trimmed(m_header.regon);
+        break;
+    case Field::NumerRachunku:
+        trimmed(m_header.numerRachunku);
+        break;
+    case Field::SaldoPoczatkowe:
+        cents(m_header.saldoPoczatkowe);
+        break;
+    case Field::SaldoKoncowe:
+        cents(m_header.saldoKoncowe);
+        break;
+    case Field::NumerWiersza:
+        whole(m_row.numerWiersza);
+        break;
+    case Field::DataOperacji:
+        day(m_row.dataOperacji);
+        break;
+    case Field::NazwaPodmiotu:
+        raw(m_row.nazwaPodmiotu);
+        break;
+    case Field::OpisOperacji:
+        raw(m_row.opisOperacji);
+        break;
+    case Field::KwotaOperacji:
+        cents(m_row.kwotaOperacji);
+        break;
+    case Field::SaldoOperacji:
+        cents(m_row.saldoOperacji);
+        break;
+    case Field::LiczbaWierszy:
+        whole(m_controls.liczbaWierszy);
+        break;
+    case Field::SumaObciazen:
+        cents(m_controls.sumaObciazen);
+        break;
+    case Field::SumaUznan:
+        cents(m_controls.sumaUznan);
+        break;
+    }
+}
+
+void FileScan::openRow() {
+    m_row = CheckedRow();
+    m_row.position = ++m_rows;
+    m_row.order = line();
+    m_inRow = true;
+    m_rowErrors.clear();
+}
+
+void FileScan::finishPendingRow() {
+    if (!m_rowPending)
+        return;
+    m_rowPending = false;
+    // The row's schema errors, named by the row now that its number is known; on one line they go
+    // before the row's own findings.
+    const QString label = m_rules.rowLabel(m_row);
+    for (auto& [finding, errorLine] : m_rowErrors) {
+        finding.text = QStringLiteral("%1, linia %2: %3").arg(label).arg(errorLine).arg(finding.text);
+        m_rules.add(std::move(finding), errorLine);
+    }
+    m_rowErrors.clear();
+    m_rules.checkRow(m_row);
+    reportProgress();
+}
+
+// No exception may pass through libxml2: a cancel stops the parser, and is thrown once it is out.
+void FileScan::reportProgress() {
+    if (m_cancelled)
+        return;
+    try {
+        m_meter.advance(m_file.pos());
+    } catch (const Cancelled&) {
+        m_cancelled = true;
+        xmlStopParser(m_parser);
+    }
+}
+
+void FileScan::checkHeaderOnce() {
+    if (m_headerChecked)
+        return;
+    m_headerChecked = true;
+    m_rules.checkHeader(m_header);
+}
+
+void FileScan::libraryError(xmlErrorPtr error) {
+    if (!error || error->level < XML_ERR_ERROR || m_cancelled)
+        return;
+    if (error->level == XML_ERR_FATAL)
+        m_fatal = true;
+    const bool schema = error->domain == XML_FROM_SCHEMASV;
+    // The root that is not JPK_WB's has its own finding already.
+    if (schema && m_foreignRoot && error->code == XML_SCHEMAV_CVC_ELT_1)
+        return;
+    const char* raw = error->message ? error->message : "";
+    Finding finding;
+    finding.rule = QString::fromLatin1(schema ? rule::kSchema : rule::kXmlSyntax);
+    finding.line = error->line;
+    if (schema) {
+        const bool facet = std::strstr(raw, "[facet '") != nullptr;
+        finding.item = ElementOfMessage(raw);
+        // A value outside a facet is told twice (the facet, then the type); once is enough.
+        if (!facet && finding.line == m_lastFacetLine && finding.item == m_lastFacetItem &&
+            error->code == XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1)
+            return;
+        m_lastFacetLine = facet ? finding.line : -1;
+        m_lastFacetItem = facet ? finding.item : QString();
+    }
+    // Past the limit of listed findings an error is only counted: a file wrong in every one of a
+    // million rows is not described a million times.
+    if (m_rules.countIfFull(finding.rule))
+        return;
+    const QString message = QString::fromUtf8(raw).trimmed();
+    finding.text = schema ? QStringLiteral("niezgodność ze schemą: ") + DescribeSchemaError(message)
+                          : QStringLiteral("błąd składni XML: ") + message;
+    if (finding.item.isEmpty() && !m_stack.empty())
+        finding.item = QString::fromUtf8(reinterpret_cast<const char*>(m_stack.back()));
+    if (m_inRow || m_rowPending) {
+        finding.row = static_cast<int>(m_row.position);
+        if (m_rowErrors.size() < kMaxRowErrors)
+            m_rowErrors.emplace_back(std::move(finding), error->line);
+        return;
+    }
+    finding.text = QStringLiteral("Linia %1: %2").arg(error->line).arg(finding.text);
+    m_rules.add(std::move(finding), error->line);
+}
+
+ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
+    xmlSAXHandler sax;
+    detail::InitDeclarationHandlers(sax);
+    sax.startElementNs = &FileScan::OnStart;
+    sax.endElementNs = &FileScan::OnEnd;
+    sax.characters = &FileScan::OnText;
+    sax.cdataBlock = &FileScan::OnText;
+    detail::ParserPtr parser = detail::OpenFileParser(m_file, &sax);
+    m_parser = parser.get();
+    m_parser->_private = this;
+    m_names = std::make_unique<Names>(m_parser->dict);
+    m_stack.reserve(64);
+
+    std::unique_ptr<xmlSchemaValidCtxt, ValidDeleter> validation(xmlSchemaNewValidCtxt(schema));
+    if (!validation)
+        throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
+    xmlSchemaValidateSetLocator(validation.get(), &LineOfParser, m_parser);
+    xmlSchemaSetValidStructuredErrors(validation.get(), &FileScan::OnError, this);
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &m_parser->sax, &m_parser->userData);
+    if (!plug)
+        throw Error(QStringLiteral("Nie można włączyć weryfikacji schemą"));
+
+    const xmlStructuredErrorFunc oldHandler = xmlStructuredError;
+    void* const oldContext = xmlStructuredErrorContext;
+    xmlSetStructuredErrorFunc(this, &FileScan::OnError);
+    scope.setDocumentPhase(true);
+    xmlParseDocument(m_parser);
+    scope.setDocumentPhase(false);
+    xmlSetStructuredErrorFunc(oldContext, oldHandler);
+    xmlSchemaSAXUnplug(plug);
+    if (m_cancelled)
+        throw Cancelled();
+
+    finishPendingRow();
+    if (m_inRow) {
+        // A row that the end of the file broke off: its values are not all there, so only its
+        // errors are reported.
+        const QString label = m_rules.rowLabel(m_row);
+        for (auto& [finding, errorLine] : m_rowErrors) {
+            finding.text = QStringLiteral("%1, linia %2: %3").arg(label).arg(errorLine).arg(finding.text);
+            m_rules.add(std::move(finding), errorLine);
+        }
+        m_rowErrors.clear();
+    }
+    checkHeaderOnce();
+    const bool complete = !m_fatal && m_rootEnded && m_parser->wellFormed;
+    m_rules.finish(m_controls, complete);
+
+    ContentCheckResult result;
+    result.rows = m_rows;
+    result.errorCount = m_rules.count(Finding::Error);
+    result.warningCount = m_rules.count(Finding::Warning);
+    result.findings = m_rules.takeFindings();
+    m_meter.finish();
+    return result;
+}
+
+} // namespace
+
+ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, const ContentCheckOptions& options) {
+    QFile file(path);
+    detail::OpenForReading(file);
+    ProgressMeter meter(progress, file.size());
+    installSchemaEntityLoader();
+    SchemaLoadScope scope;
+    const auto schema = CompileBundledSchema(scope);
+    FileScan scan(file, meter, options);
+    return scan.run(schema.get(), scope);
+}
+
+} // namespace jpkwb
