@@ -306,7 +306,8 @@ private:
             settings.setText(Setting::JpkFileName, *m_options.output);
         if (m_options.validate)
             settings.setChecked(Setting::VerifyAfterGenerate, true);
-        const GenerateOutcome outcome = generateJpk(m_ws, m_ui);
+        // The content checks run only when asked for here: their findings belong to --check.
+        const GenerateOutcome outcome = generateJpk(m_ws, m_ui, m_options.check);
         if (outcome.kind != GenerateOutcome::Kind::Written)
             return false;
         result.output = outcome.fileName;

@@ -122,11 +122,10 @@ struct GenerateOutcome {
 };
 
 // "Generuj JPK": the file named by fn_JPK written from the header values and the statement rows,
-// then verified and checked for content when chb_Weryfikuj is ticked, otherwise its writing
-// reported. The file name rule is
-// applied before the overwrite question, so that the question names the file that would really be
-// replaced.
-GenerateOutcome generateJpk(Workspace& workspace, Ui& ui);
+// then verified (and, with `checkContent`, checked for content) when chb_Weryfikuj is ticked,
+// otherwise its writing reported. The file name rule is applied before the overwrite question, so
+// that the question names the file that would really be replaced.
+GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent = true);
 
 // Leaving fn_JPK: the file name rule applied to it; a correction is told.
 void correctJpkFileNameSetting(Workspace& workspace, Ui& ui);

@@ -17,7 +17,7 @@
 
 namespace jpkwb {
 
-GenerateOutcome generateJpk(Workspace& workspace, Ui& ui) {
+GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     GenerateOutcome outcome;
     if (workspace.settings().text(Setting::JpkFileName).isEmpty())
         return outcome;
@@ -83,7 +83,8 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui) {
     outcome.kind = GenerateOutcome::Kind::Written;
     if (workspace.settings().isChecked(Setting::VerifyAfterGenerate)) {
         outcome.valid = verifyJpkFile(ui, outcome.fileName);
-        outcome.checks = runJpkFileChecks(ui, outcome.fileName);
+        if (checkContent)
+            outcome.checks = runJpkFileChecks(ui, outcome.fileName);
     } else
         ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + outcome.fileName);
     return outcome;
