@@ -93,12 +93,13 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
                 return QStringLiteral("brak wartości opcji --save-config");
             options.saveConfig = value;
         } else if (arg == QLatin1String("--header-file") || arg == QLatin1String("--rows-file") ||
-                   arg == QLatin1String("--jpk")) {
+                   arg == QLatin1String("--jpk") || arg == QLatin1String("--bank-file")) {
             if (!takeValue(value))
                 return QStringLiteral("brak wartości opcji %1").arg(arg);
             const Action::Kind kind = arg == QLatin1String("--header-file") ? Action::HeaderFile
                                       : arg == QLatin1String("--rows-file") ? Action::RowsFile
-                                                                            : Action::Jpk;
+                                      : arg == QLatin1String("--jpk")       ? Action::Jpk
+                                                                            : Action::BankFile;
             options.actions.append({kind, value, {}, {}, {}});
         } else if (arg == QLatin1String("--client-app")) {
             options.actions.append({Action::ClientApp, {}, {}, {}, {}});

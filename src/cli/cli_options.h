@@ -29,12 +29,13 @@ struct Action {
         HeaderFile, // --header-file F
         RowsFile,   // --rows-file F
         Jpk,        // --jpk F (and the file of load)
+        BankFile,   // --bank-file F
         ClientApp,  // --client-app: "Importuj z aplikacji"
         Do,         // --do ACTION
         Header,     // --header NAME=VALUE
     };
     Kind kind;
-    QString file;  // Input, HeaderFile, RowsFile, Jpk
+    QString file;  // Input, HeaderFile, RowsFile, Jpk, BankFile
     QString name;  // Header: NAME as given
     QString value; // Header: VALUE
     std::optional<DoAction> doAction;

@@ -120,6 +120,7 @@ QString DisabledReason(const Action& action, const Settings& settings) {
     case Action::ClientApp:
         return whyDisabled(ImportAction::ThroughApp, settings);
     case Action::Jpk:
+    case Action::BankFile:
     case Action::Do:
     case Action::Header:
         break;
@@ -206,6 +207,8 @@ private:
             return true;
         case Action::Jpk:
             return loadJpk(m_ws, m_ui, action.file);
+        case Action::BankFile:
+            return importBankFile(m_ws, m_ui, action.file);
         case Action::ClientApp:
             // A failed check or start, a declined stale file, a failed import: not done.
             return importThroughClientApp(m_ws, m_ui).kind == ClientAppOutcome::Kind::Imported;
@@ -278,6 +281,9 @@ private:
             case Action::Jpk:
                 RequireReadableFile(
                     m_options.command == Command::Load ? QStringLiteral("load") : QStringLiteral("--jpk"), action.file);
+                break;
+            case Action::BankFile:
+                RequireReadableFile(QStringLiteral("--bank-file"), action.file);
                 break;
             case Action::ClientApp:
             case Action::Do:

@@ -25,6 +25,7 @@ const char kHelp[] =
     "  --header-file F      Importuj Naglowek z osobnego pliku\n"
     "  --rows-file F        Importuj Wyciągi z osobnego pliku\n"
     "  --jpk F              Załaduj dane z pliku JPK_XML\n"
+    "  --bank-file F        Importuj wyciąg bankowy (MT940, camt.053)\n"
     "  --client-app         Importuj z aplikacji: uruchamia aplikację klienta dla okresu DataOd-DataDo\n"
     "                       i importuje jej plik wymiany (wymaga chb_Imp_Application_Checked=TRUE)\n"
     "  --do sumy|ustaw-saldo|saldo-koncowe|suma:KOLUMNA|maxlen\n"

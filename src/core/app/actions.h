@@ -40,6 +40,14 @@ ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName
 void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName);
 // "Importuj Wyciągi": the statement rows from a file of their own.
 void importRowsFile(Workspace& workspace, Ui& ui, const QString& fileName);
+// "Importuj wyciąg bankowy (MT940, camt.053)": the statements of a bank file, its format recognised
+// from the content (MT940 text in the cb_PL encoding), as statement rows that replace the table's
+// or are appended to them (chb_wb_append), with the header items the file knows. Warnings (balances
+// that do not add up or chain) are shown as they arise; at the end "Wczytano %d pozycji z wyciągu
+// bankowego". A file that cannot be read, is no bank statement, is an MT942 interim report or is
+// malformed is told behind "Błąd importu wyciągu bankowego: " and changes nothing; so does a stop.
+// True when the file was imported; false also when other long work was running (nothing happens).
+bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName);
 
 // ---- import through the client application ----------------------------------------------------
 

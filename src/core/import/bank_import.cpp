@@ -1,0 +1,222 @@
+// Bank statements into statement rows and header items. Everything is built aside and moved into
+// the state at the end, so that a cancel anywhere leaves the state as it was.
+#include "import/bank_import.h"
+
+#include "common/error.h"
+#include "common/file_io.h"
+#include "common/notes.h"
+#include "common/number_text.h"
+#include "common/progress.h"
+#include "import/bank_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace jpkwb {
+
+namespace {
+
+// Half a grosz: closer than this, two balances are the same.
+constexpr double kBalanceTolerance = 0.005;
+
+// The warnings about balances shown one by one; the rest are counted in one more.
+constexpr qsizetype kMostWarnings = 10;
+
+// One bar for the reading and the rows: the reading, by far the longer part, takes the first
+// kReadShare of it.
+constexpr qint64 kBarLength = 1000;
+constexpr qint64 kReadShare = 900;
+
+// Passes progress on as a stretch [from, from + length) of a bar of kBarLength.
+class ProgressStretch : public ProgressSink {
+public:
+    ProgressStretch(ProgressSink& sink, qint64 from, qint64 length) : m_sink(sink), m_from(from), m_length(length) {}
+    void progress(qint64 done, qint64 total) override {
+        const qint64 within = total > 0 ? static_cast<qint64>(static_cast<double>(done) / total * m_length) : 0;
+        m_sink.progress(m_from + std::clamp<qint64>(within, 0, m_length), kBarLength);
+    }
+    bool cancelRequested() const override { return m_sink.cancelRequested(); }
+
+private:
+    ProgressSink& m_sink;
+    qint64 m_from;
+    qint64 m_length;
+};
+
+bool hasLetter(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// The text a column gets: the file's own, else the operation's code when it says something in
+// words ("OPŁATA", "911 TRANSAKCJA COLLECT"), else "-".
+QString textOrStandIn(const QString& text, const BankOperation& operation) {
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty())
+        return trimmed;
+    const QString code = operation.operationCode.trimmed();
+    return hasLetter(code) ? code : QStringLiteral("-");
+}
+
+// The account for NumerRachunku: the IBAN, else the account as written less blanks and a leading "/".
+QString accountText(const BankStatement& statement) {
+    if (!statement.iban.isEmpty())
+        return statement.iban;
+    QString compact;
+    for (const QChar c : statement.account)
+        if (!c.isSpace())
+            compact.append(c);
+    while (compact.startsWith(u'/'))
+        compact.remove(0, 1);
+    return compact;
+}
+
+// The first and the last day a statement covers: its own dates, else those of its operations.
+std::pair<DateValue, DateValue> coveredDays(const BankStatement& statement) {
+    DateValue from = statement.fromDate;
+    DateValue to = statement.toDate;
+    for (const BankOperation& operation : statement.operations) {
+        if (statement.fromDate == kNoDate && (from == kNoDate || operation.bookingDate < from))
+            from = operation.bookingDate;
+        if (statement.toDate == kNoDate && operation.bookingDate > to)
+            to = operation.bookingDate;
+    }
+    return {from, to};
+}
+
+// A balance to the grosz, as the bank writes it: the sums are exact, but their doubles carry
+// the binary noise of the amounts (0,40 + 0,01 is 0.41000000000000003).
+double toGrosz(double amount) {
+    return std::round(amount * 100.0) / 100.0;
+}
+
+bool differ(double a, double b) {
+    return std::fabs(a - b) >= kBalanceTolerance;
+}
+
+} // namespace
+
+QList<BankStatement> readBankStatementFile(const QString& path, TextEncoding encoding, ProgressSink& progress) {
+    ProgressMeter(progress, 0).checkCancel();
+    const QByteArray bytes = ReadWholeFile(path);
+    return readBankFile(bytes, encoding, progress);
+}
+
+int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRows, BankImportState& state,
+                           NoteSink& notes, ProgressSink& progress) {
+    qint64 operationCount = 0;
+    for (const BankStatement& statement : statements)
+        operationCount += statement.operations.size();
+    ProgressMeter meter(progress, operationCount);
+
+    // The rows that stay before the new ones: the table's, unless a replacement is staged, and
+    // those staged already.
+    const int tableRowsKept = (appendRows && !state.rows.replace) ? state.rowCountBefore : 0;
+    const bool afterRows = appendRows && tableRowsKept + state.rows.rows.size() > 0;
+    if (statements.isEmpty())
+        return 0;
+    const BankStatement& first = statements.first();
+    const QString account = accountText(first);
+
+    // Each statement's opening balance: its own, else from the end of the statement before it, or 0.
+    QStringList warnings = reconcileStatements(statements);
+    QList<double> openings;
+    openings.reserve(statements.size());
+    std::optional<double> closingBalance;
+    for (qsizetype s = 0; s < statements.size(); ++s) {
+        const BankStatement& statement = statements[s];
+        std::optional<double> opening = openingBalanceOf(statement);
+        if (!opening) {
+            opening = closingBalance.value_or(0.0);
+            warnings << QStringLiteral("Wyciąg %1 nie podaje salda początkowego ani końcowego: salda operacji "
+                                       "liczone od %2")
+                            .arg(statementLabel(statement, s), FormatAmount(*opening));
+        }
+        openings.append(*opening);
+        closingBalance = closingBalanceOf(statement);
+        if (!closingBalance)
+            closingBalance = *opening + operationsTotal(statement);
+    }
+    if (afterRows) {
+        const QString headerAccount = state.header.text(HeaderItem::Account).trimmed();
+        const QString headerIban = ibanFromAccount(headerAccount);
+        if (!headerAccount.isEmpty() && (headerIban.isEmpty() ? headerAccount : headerIban) != account)
+            warnings << QStringLiteral("Wyciąg %1 dotyczy rachunku %2, a w nagłówku jest rachunek %3")
+                            .arg(statementLabel(first, 0), account, headerAccount);
+        if (state.lastBalance && differ(*state.lastBalance, openings.first()))
+            warnings << QStringLiteral("Saldo początkowe %1 wyciągu %2 różni się od salda %3 ostatniej pozycji w "
+                                       "tabeli: dopisane pozycje nie łączą się z poprzednimi")
+                            .arg(FormatAmount(openings.first()), statementLabel(first, 0),
+                                 FormatAmount(*state.lastBalance));
+    }
+    // A file of a thousand statements that do not chain should not bring a thousand messages.
+    for (qsizetype w = 0; w < std::min(warnings.size(), kMostWarnings); ++w)
+        notes.warning(warnings[w]);
+    if (warnings.size() > kMostWarnings)
+        notes.warning(QStringLiteral("Pominięto dalsze ostrzeżenia o saldach wyciągów: jeszcze %1")
+                          .arg(warnings.size() - kMostWarnings));
+
+    LongestSeen longestSeen = state.rows.longestSeen;
+    QList<StatementRow> rows = appendRows ? state.rows.rows : QList<StatementRow>();
+    rows.reserve(rows.size() + operationCount);
+    qint64 done = 0;
+    for (qsizetype s = 0; s < statements.size(); ++s) {
+        const BankStatement& statement = statements[s];
+        const QList<double> balances = runningBalances(statement, openings[s]);
+        for (qsizetype k = 0; k < statement.operations.size(); ++k) {
+            meter.advance(done++);
+            const BankOperation& operation = statement.operations[k];
+            StatementRow row;
+            row.setInteger(kRowNumberColumn, tableRowsKept + static_cast<int>(rows.size()) + 1);
+            row.setDate(kOperationDateColumn, operation.bookingDate);
+            const QString name = textOrStandIn(operation.counterpartyName, operation);
+            offerColumnText(kCounterpartyColumn, name, longestSeen, notes);
+            row.setText(kCounterpartyColumn, name);
+            const QString description = textOrStandIn(operation.description, operation);
+            offerColumnText(kDescriptionColumn, description, longestSeen, notes);
+            row.setText(kDescriptionColumn, description);
+            row.setAmount(kAmountColumn, operation.amount);
+            row.setAmount(kBalanceColumn, toGrosz(balances[k]));
+            rows.append(std::move(row));
+        }
+    }
+
+    StatementHeader header = state.header;
+    header.setText(HeaderItem::Account, account);
+    if (!first.currency.isEmpty())
+        header.setText(HeaderItem::Currency, first.currency);
+    DateValue from = kNoDate;
+    DateValue to = kNoDate;
+    for (const BankStatement& statement : statements) {
+        const auto [firstDay, lastDay] = coveredDays(statement);
+        if (firstDay != kNoDate && (from == kNoDate || firstDay < from))
+            from = firstDay;
+        to = std::max(to, lastDay);
+    }
+    if (!afterRows) {
+        if (from != kNoDate)
+            header.setDate(HeaderItem::PeriodFrom, from);
+        header.setAmount(HeaderItem::OpeningBalance, toGrosz(openings.first()));
+    }
+    if (to != kNoDate)
+        header.setDate(HeaderItem::PeriodTo, to);
+    header.setAmount(HeaderItem::ClosingBalance, toGrosz(*closingBalance));
+    meter.finish();
+
+    const int made = static_cast<int>(done);
+    state.header = std::move(header);
+    state.rows.touched = true;
+    state.rows.replace = state.rows.replace || !appendRows;
+    state.rows.rows = std::move(rows);
+    state.rows.longestSeen = longestSeen;
+    return made;
+}
+
+int importBankStatementFile(const QString& path, TextEncoding encoding, bool appendRows, BankImportState& state,
+                            NoteSink& notes, ProgressSink& progress) {
+    ProgressStretch reading(progress, 0, kReadShare);
+    const QList<BankStatement> statements = readBankStatementFile(path, encoding, reading);
+    ProgressStretch filling(progress, kReadShare, kBarLength - kReadShare);
+    return fillFromBankStatements(statements, appendRows, state, notes, filling);
+}
+
+} // namespace jpkwb

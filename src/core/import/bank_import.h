@@ -1,0 +1,65 @@
+#pragma once
+// What a bank file fills: the statements read from an MT940 or camt.053 file turned into statement
+// rows and the header items the file knows. Like the import run, it works on copies — the header
+// it was given and the rows it stages — so that it may run on any thread and a cancelled or failed
+// import changes nothing; whoever started it takes the result over at its end.
+#include "common/encoding.h"
+#include "import/bank_statement.h"
+#include "statement/statement_header.h"
+#include "statement/statement_table.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace jpkwb {
+
+class NoteSink;
+class ProgressSink;
+
+// Where a bank file import starts from, and what it has made once it has ended.
+struct BankImportState {
+    StatementHeader header; // the program's header values
+    StagedRows rows;        // StatementTable::stage() of the program's rows
+    int rowCountBefore = 0; // the rows already in the table
+    // The SaldoOperacji of the table's last row, when it has one: appended rows should go on from it.
+    std::optional<double> lastBalance;
+};
+
+// The statements of a bank file, its format recognised from the content and MT940 text decoded by
+// `encoding`. Throws jpkwb::Error with the Polish reason for a file that cannot be read, is no bank
+// statement, is an MT942 interim report or is malformed; Cancelled when the progress sink asks to
+// stop. The progress goes by the part of the file read.
+QList<BankStatement> readBankStatementFile(const QString& path, TextEncoding encoding, ProgressSink& progress);
+
+// Turns the statements into rows and header items, in `state` only when it has gone through (a
+// cancel, thrown as Cancelled, leaves `state` as it was). Returns the number of rows made.
+//
+// Each operation becomes a row: NumerWiersza its place in the table (counting the rows before it
+// when appending), DataOperacji the booking date, NazwaPodmiotu the counterparty, OpisOperacji the
+// title, each offered to its column as an import offers it (LongestSeen raised by the whole text,
+// a note when it is cut), KwotaOperacji signed and SaldoOperacji running from the statement's
+// opening balance. A name or title that the file leaves empty becomes the operation's code, or
+// "-" without one: the JPK file needs a text in both.
+//
+// The header gets NumerRachunku (the IBAN with its country code, else the account as written),
+// DomyslnyKodWaluty, DataOd and DataDo (the earliest and the latest day the statements cover),
+// SaldoPoczatkowe of the first statement and SaldoKoncowe of the last. When the rows are appended
+// to rows already in the table, DataOd and SaldoPoczatkowe stay: they open the period that those
+// rows began.
+//
+// Warnings go to the notes first: a statement whose operations do not give its closing balance,
+// statements that do not chain or are of other accounts, appended rows whose opening balance is
+// not the table's last balance, an account other than the header's, a statement without any
+// balance (its balances are counted from 0,00, or from the statement before it). Ten of them at
+// most, then one that counts the rest.
+int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRows, BankImportState& state,
+                           NoteSink& notes, ProgressSink& progress);
+
+// Both in one: the file read, then its statements turned into rows, with one progress from the
+// first byte to the last row. Throws as the two do; `state` changes only when it has gone through.
+int importBankStatementFile(const QString& path, TextEncoding encoding, bool appendRows, BankImportState& state,
+                            NoteSink& notes, ProgressSink& progress);
+
+} // namespace jpkwb

@@ -1,0 +1,86 @@
+#pragma once
+// Bank statements as the bank files give them (MT940, camt.053), before they become statement rows:
+// one neutral model for every format, with the texts kept whole and the amounts signed.
+#include "common/date_value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <optional>
+
+namespace jpkwb {
+
+// A balance of a statement: the day it stands on and the amount (a debit balance is negative).
+struct BankBalance {
+    DateValue date = kNoDate;
+    double amount = 0.0;
+};
+
+// One operation of a statement.
+struct BankOperation {
+    DateValue bookingDate = kNoDate; // the entry (booking) date; the value date when the file has none
+    DateValue valueDate = kNoDate;
+    // Credit positive, debit negative. A reversal (RC/RD, RvslInd) has its sign turned already:
+    // a reversed debit is a positive amount.
+    double amount = 0.0;
+    bool reversal = false;
+    QString counterpartyName;
+    QString counterpartyAccount; // as the bank wrote it (an IBAN, a domestic number, masked digits)
+    QString description;         // the title of the operation, whole
+    QString reference;           // the customer's or end-to-end reference ("NONREF" dropped)
+    QString bankReference;       // the bank's own reference of the entry
+    QString typeCode;            // the bank's transaction type ("NTRF", "S034", "PMNT/RCDT/ESCT")
+    QString operationCode;       // the bank's operation code of the details ("020", ~00 text), if any
+    QString supplementary;       // the supplementary details of MT940 (the second line of :61:)
+};
+
+// One statement of an account.
+struct BankStatement {
+    QString account;   // the account as the file names it
+    QString iban;      // the account as an IBAN with its country code, when it can be derived; else empty
+    QString currency;  // ISO 4217 code
+    QString number;    // the statement number (:28C:, ElctrncSeqNb/LglSeqNb)
+    QString reference; // the statement's reference (:20:, Stmt/Id)
+    // The period covered: the camt.053 FrToDt, else the dates of the opening and closing balances.
+    DateValue fromDate = kNoDate;
+    DateValue toDate = kNoDate;
+    std::optional<BankBalance> opening;
+    std::optional<BankBalance> closing;
+    QList<BankOperation> operations;
+};
+
+// The account as an IBAN: spaces and a leading "/" dropped; a 26-digit Polish number (NRB) gets
+// "PL" in front. Empty when the text is not an IBAN whose check digits hold.
+QString ibanFromAccount(const QString& account);
+
+// The amount with its decimal comma (MT940 form: "1234,56", "0,", also "1234.56"); nothing when
+// the text is not such an amount.
+std::optional<double> readBankAmount(QStringView text);
+
+// A statement's name in messages: its number when it has one, else its position from 1.
+QString statementLabel(const BankStatement& statement, qsizetype index);
+
+// The sum of the statement's operations (kept exact to the grosz however many there are).
+double operationsTotal(const BankStatement& statement);
+
+// The balance the statement opens with: the stated opening balance, else the stated closing balance
+// less the operations; nothing when the statement states neither.
+std::optional<double> openingBalanceOf(const BankStatement& statement);
+// The balance it closes with: the stated closing balance, else the opening balance plus the
+// operations; nothing when the statement states neither.
+std::optional<double> closingBalanceOf(const BankStatement& statement);
+
+// The balance after each operation, in file order, from `opening`.
+QList<double> runningBalances(const BankStatement& statement, double opening);
+// The same from openingBalanceOf(statement), 0 when it states no balance.
+QList<double> runningBalances(const BankStatement& statement);
+
+// Checks the statements as read: in each that states both balances, the opening balance and the
+// operations must give the closing balance (to within half a grosz); consecutive statements of one
+// account must chain (the closing balance of one is the opening balance of the next); all must be
+// of one account. Returns the Polish warning texts, one per finding, in file order; empty when all
+// is well.
+QStringList reconcileStatements(const QList<BankStatement>& statements);
+
+} // namespace jpkwb

@@ -1,0 +1,268 @@
+// "Importuj wyciąg bankowy (MT940, camt.053)" on a workspace: the samples, malformed files that change
+// nothing, the encoding and append settings, and a stop.
+#include "app/actions.h"
+#include "app/workspace.h"
+#include "common/progress.h"
+#include "common/recording_ui.h"
+
+#include "qt_printers.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace jpkwb;
+
+namespace {
+
+const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/bank_exports/");
+const QString kData = QStringLiteral(JPKWB_TEST_DATA "/import/");
+const QString kPrefix = QString::fromUtf8("Błąd importu wyciągu bankowego: ");
+
+QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QString imported(int count) {
+    return utf8("Wczytano %1 pozycji z wyciągu bankowego").arg(count);
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+class BankImportAction : public ::testing::Test {
+protected:
+    // The program holds data before each import: a header and two rows.
+    BankImportAction() {
+        ws.header().setText(HeaderItem::Nip, QStringLiteral("9542751368"));
+        ws.header().setText(HeaderItem::Account, QStringLiteral("PL61109010140000071219812874"));
+        ws.header().setAmount(HeaderItem::ClosingBalance, 12.5);
+        for (int i = 1; i <= 2; ++i) {
+            StatementRow row;
+            row.setInteger(kRowNumberColumn, i);
+            row.setText(kCounterpartyColumn, QStringLiteral("Przed importem"));
+            row.setAmount(kBalanceColumn, 12.5);
+            ws.statementRows().appendRow(row);
+        }
+    }
+
+    QString write(const QByteArray& bytes, const char* name) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QList<double> balances() const {
+        QList<double> out;
+        for (const StatementRow& row : ws.statementRows().rows())
+            out << row.number(kBalanceColumn);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    Workspace ws;
+    RecordingUi ui;
+};
+
+} // namespace
+
+TEST_F(BankImportAction, SamplesImportAsTheyAre) {
+    struct Case {
+        const char* name;
+        QString file;
+        QStringList messages;
+        QList<double> balances;
+        double opening;
+        double closing;
+        const char* account;
+    } cases[] = {
+        {"mBank MT940",
+         kSamples + "mBank__mt940.sta",
+         {imported(3)},
+         {0.41, 0.42, 0.43},
+         0.40,
+         0.43,
+         "PL29114010810000267002001002"},
+        {"mBank MT940 that does not reconcile",
+         kSamples + "mBank__with_newline_in_tnr.sta",
+         {utf8("Wyciąg 3/1: saldo końcowe 860,17 nie wynika z salda początkowego 0,46 i sumy operacji 89,00 (0,46 + "
+               "89,00 = 89,46)"),
+          imported(2)},
+         {45.46, 89.46},
+         0.46,
+         860.17,
+         "PL29114010810000267002001002"},
+        {"camt.053.001.02, two statements and a reversal",
+         kData + "camt053_v02.xml",
+         {imported(3)},
+         {3000.0, 2849.5, 3000.0},
+         1000.0,
+         3000.0,
+         "PL61109010140000071219812874"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi caseUi;
+        EXPECT_TRUE(importBankFile(ws, caseUi, c.file));
+        EXPECT_EQ(caseUi.texts(), c.messages);
+        EXPECT_FALSE(caseUi.hasError());
+        EXPECT_EQ(caseUi.messages.last().kind, UiMessage::Info);
+        EXPECT_EQ(balances(), c.balances); // the rows before were replaced
+        EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::OpeningBalance), c.opening);
+        EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), c.closing);
+        EXPECT_EQ(ws.header().text(HeaderItem::Account), QString::fromLatin1(c.account));
+        EXPECT_EQ(ws.header().text(HeaderItem::Nip), "9542751368");
+        EXPECT_EQ(caseUi.progressEnds, 1);
+        EXPECT_FALSE(ws.isBusy());
+    }
+}
+
+// Whatever ends the reading is told behind the prefix, and the header and the rows stay as they were.
+TEST_F(BankImportAction, FilesThatEndWithAnErrorChangeNothing) {
+    const QByteArray mt940 = readBytes(kSamples + "mBank__mt940.sta");
+    QByteArray random(4096, Qt::Uninitialized);
+    QRandomGenerator generator(15);
+    for (char& b : random)
+        b = static_cast<char>(generator.bounded(256));
+    const QString missing = dir.filePath(QStringLiteral("brak.sta"));
+    struct Case {
+        const char* name;
+        QString file;
+        QString message; // behind the prefix; a start of it for the messages of other parts
+        bool whole;
+    } cases[] = {
+        {"MT942 interim report", kSamples + "mBank__mt942.sta",
+         utf8(
+             "Plik jest raportem śródokresowym MT942 (pole :34F: w wierszu 5), a nie wyciągiem MT940: raport nie ma "
+             "salda początkowego ani końcowego, więc nie może być wczytany jako wyciąg. Pobierz z banku wyciąg MT940."),
+         true},
+        {":61: without an amount",
+         write(QByteArray(mt940).replace(":61:1701190119CN0,01NTRF", ":61:1701190119CNTRF"), "bez_kwoty.sta"),
+         utf8("Błąd w pliku MT940, wiersz 6: w polu :61: brak kwoty operacji"), true},
+        {"cut short", write(mt940.left(mt940.indexOf(":62F:")), "urwany.sta"),
+         utf8("Błąd w pliku MT940, wiersz 23: wyciąg rozpoczęty w wierszu 2 urywa się przed saldem końcowym (:62F:); "
+              "plik jest niepełny lub uszkodzony"),
+         true},
+        {"random bytes", write(random, "losowe.sta"),
+         utf8("Nie rozpoznano formatu wyciągu bankowego: plik nie jest wyciągiem MT940 (pola :20:, :25:, :60F:, :61:, "
+              ":62F:) ani wyciągiem XML camt.053"),
+         true},
+        {"camt.053 cut short", write(readBytes(kData + "camt053_v02.xml").left(1500), "urwany.xml"),
+         utf8("Plik camt.053 nie jest poprawnym dokumentem XML: wiersz "), false},
+        {"no such file", missing, missing, false},
+    };
+    const StatementHeader headerBefore = ws.header().values();
+    const QList<StatementRow> rowsBefore = ws.statementRows().rows();
+    const LongestSeen longestBefore = ws.statementRows().longestSeen();
+    QSignalSpy headerChanged(&ws.header(), &HeaderValues::changed);
+    QSignalSpy reset(&ws.statementRows(), &StatementTable::aboutToBeReset);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingUi caseUi;
+        EXPECT_FALSE(importBankFile(ws, caseUi, c.file));
+        ASSERT_EQ(caseUi.messages.size(), 1) << caseUi.texts().join(u'|').toStdString();
+        EXPECT_EQ(caseUi.messages[0].kind, UiMessage::Error);
+        const QString& text = caseUi.messages[0].text;
+        if (c.whole)
+            EXPECT_EQ(text, kPrefix + c.message);
+        else
+            EXPECT_TRUE(text.startsWith(kPrefix) && text.contains(c.message)) << text.toStdString();
+        EXPECT_EQ(ws.header().values(), headerBefore);
+        EXPECT_EQ(ws.statementRows().rows(), rowsBefore);
+        EXPECT_EQ(ws.statementRows().longestSeen(), longestBefore);
+    }
+    EXPECT_TRUE(headerChanged.isEmpty());
+    EXPECT_TRUE(reset.isEmpty());
+}
+
+// MT940 text is decoded by cb_PL; camt.053 by its own declaration.
+TEST_F(BankImportAction, EncodingOfTheSettings) {
+    const QString text = utf8(":20:X\r\n:25:PL57102024720000640201234567\r\n:28C:5\r\n:60F:C240228PLN10,00\r\n"
+                              ":61:2402290301C110,00NTRFNONREF\r\n:86:150<00Przelew<20Zapłata za fakturę<27Spółdz"
+                              "ielnia Mleczarska Łąka\r\n:62F:C240301PLN120,00\r\n-\r\n");
+    QStringEncoder cp852("IBM852");
+    ASSERT_TRUE(cp852.isValid());
+    const QString path = write(cp852.encode(text), "cp852.sta");
+    struct Case {
+        int encoding; // cb_PL
+        bool right;
+    } cases[] = {{2, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        ws.settings().setItemIndex(Setting::Encoding, c.encoding);
+        EXPECT_TRUE(importBankFile(ws, ui, path));
+        ASSERT_EQ(ws.statementRows().rowCount(), 1);
+        EXPECT_EQ(ws.statementRows().row(0).text(kCounterpartyColumn) == utf8("Spółdzielnia Mleczarska Łąka"), c.right);
+        EXPECT_EQ(ws.statementRows().row(0).text(kDescriptionColumn) == utf8("Zapłata za fakturę"), c.right);
+    }
+}
+
+// chb_wb_append: the rows go after those in the table, numbered on, and the balances are compared.
+TEST_F(BankImportAction, AppendedAfterTheRowsInTheTable) {
+    ws.settings().setChecked(Setting::AppendRows, true);
+    ws.header().setText(HeaderItem::Account, QString());
+    EXPECT_TRUE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
+    EXPECT_TRUE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
+    EXPECT_EQ(ui.texts(), (QStringList{utf8("Saldo początkowe 0,40 wyciągu 1/1 różni się od salda 12,50 ostatniej "
+                                            "pozycji w tabeli: dopisane pozycje nie łączą się z poprzednimi"),
+                                       imported(3),
+                                       utf8("Saldo początkowe 0,40 wyciągu 1/1 różni się od salda 0,43 ostatniej "
+                                            "pozycji w tabeli: dopisane pozycje nie łączą się z poprzednimi"),
+                                       imported(3)}));
+    QList<int> numbers;
+    for (const StatementRow& row : ws.statementRows().rows())
+        numbers << row.integer(kRowNumberColumn);
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(balances(), (QList<double>{12.5, 12.5, 0.41, 0.42, 0.43, 0.41, 0.42, 0.43}));
+    // The period and the opening balance belong to the rows that were there first.
+    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::OpeningBalance), 0.0);
+    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), 0.43);
+    EXPECT_EQ(DateToText(ws.header().date(HeaderItem::PeriodTo)), "2017-01-19");
+    EXPECT_EQ(ws.header().date(HeaderItem::PeriodFrom), kNoDate);
+}
+
+TEST_F(BankImportAction, AStopHalfwayChangesNothing) {
+    // 20,000 operations in one statement.
+    const int count = 20'000;
+    QByteArray file = ":20:DUZY\r\n:25:PL29114010810000267002001002\r\n:28C:1/1\r\n:60F:C240105PLN0,00\r\n";
+    for (int i = 0; i < count; ++i)
+        file += ":61:2401050105CN1,00NTRFNONREF//MB" + QByteArray::number(i) +
+                "\r\n:86:911 PRZELEW; OD: KONTRAHENT; TYT.: FAKTURA " + QByteArray::number(i) + "\r\n";
+    file += ":62F:C240105PLN" + QByteArray::number(count) + ",00\r\n-\r\n";
+    const QString path = write(file, "duzy.sta");
+    const StatementHeader headerBefore = ws.header().values();
+    const QList<StatementRow> rowsBefore = ws.statementRows().rows();
+
+    ProgressMeter::setIntervalForTesting(std::chrono::milliseconds(0));
+    ui.cancelWhen = [](qint64 done, qint64 total) { return total > 0 && done * 2 >= total; };
+    EXPECT_FALSE(importBankFile(ws, ui, path));
+    ProgressMeter::setIntervalForTesting(ProgressMeter::kInterval);
+    EXPECT_TRUE(ui.cancelled);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(ui.progressEnds, 1);
+    EXPECT_EQ(ws.header().values(), headerBefore);
+    EXPECT_EQ(ws.statementRows().rows(), rowsBefore);
+    EXPECT_FALSE(ws.isBusy());
+
+    RecordingUi patient;
+    EXPECT_TRUE(importBankFile(ws, patient, path));
+    EXPECT_EQ(patient.texts(), QStringList{imported(count)});
+    EXPECT_EQ(ws.statementRows().rowCount(), count);
+    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), count);
+}
+
+TEST_F(BankImportAction, NothingWhileOtherWorkRuns) {
+    const QList<StatementRow> rowsBefore = ws.statementRows().rows();
+    Workspace::BusyScope other(ws);
+    EXPECT_FALSE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(ws.statementRows().rows(), rowsBefore);
+}

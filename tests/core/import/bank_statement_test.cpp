@@ -1,0 +1,192 @@
+// The bank statement model's helpers: IBANs, amounts, running balances, balance checks, and the
+// recognition of a bank file's format.
+#include "common/error.h"
+#include "common/file_io.h"
+#include "import/bank_format.h"
+#include "import/bank_statement.h"
+
+#include "bank_statement_expect.h"
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace jpkwb;
+using namespace jpktest;
+
+namespace {
+
+const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/bank_exports/");
+const QString kData = QStringLiteral(JPKWB_TEST_DATA "/import/");
+
+BankStatement statement(const char* number, std::optional<double> opening, std::optional<double> closing,
+                        std::initializer_list<double> amounts, const char* account = "PL29114010810000267002001002") {
+    BankStatement s;
+    s.number = number;
+    s.account = account;
+    s.iban = ibanFromAccount(s.account);
+    if (opening)
+        s.opening = BankBalance{EncodeDate(2024, 1, 1), *opening};
+    if (closing)
+        s.closing = BankBalance{EncodeDate(2024, 1, 31), *closing};
+    for (double amount : amounts) {
+        BankOperation op;
+        op.amount = amount;
+        s.operations.append(op);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(BankStatement, IbanFromAccount) {
+    struct Case {
+        const char* account;
+        const char* iban;
+    } cases[] = {
+        {"PL29114010810000267002001002", "PL29114010810000267002001002"},
+        {"29114010810000267002001002", "PL29114010810000267002001002"}, // a Polish number (NRB)
+        {"/PL29 1140 1081 0000 2670 0200 1002", "PL29114010810000267002001002"},
+        {"pl29114010810000267002001002", "PL29114010810000267002001002"},
+        {"DE89370400440532013000", "DE89370400440532013000"},
+        {"PL29114010810000267002001003", ""}, // check digits do not hold
+        {"00000000000000000000000000", ""},   // masked
+        {"PL29-1140-1081", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(ibanFromAccount(c.account), c.iban);
+    }
+}
+
+TEST(BankStatement, ReadBankAmount) {
+    struct Case {
+        const char* text;
+        std::optional<double> amount;
+    } cases[] = {
+        {"0,01", 0.01},          {"1234,56", 1234.56},       {"100,", 100.0},         {"7", 7.0},
+        {"12.50", 12.5},         {",5", std::nullopt},       {"1,2,3", std::nullopt}, {"", std::nullopt},
+        {"-1,00", std::nullopt}, {"1 000,00", std::nullopt}, {"1e3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(readBankAmount(QString::fromLatin1(c.text)), c.amount);
+    }
+}
+
+TEST(BankStatement, RunningBalancesFromTheOpeningBalance) {
+    struct Case {
+        const char* name;
+        BankStatement statement;
+        std::optional<double> opening;
+        std::optional<double> closing;
+        QList<double> running;
+    } cases[] = {
+        {"both stated", statement("1", 100.0, 140.0, {-30.5, 0.5, 70.0}), 100.0, 140.0, {69.5, 70.0, 140.0}},
+        {"both stated, not adding up", statement("1", 100.0, 7.0, {-30.5}), 100.0, 7.0, {69.5}},
+        {"only the opening", statement("1", 100.0, std::nullopt, {-30.5, 0.5}), 100.0, 70.0, {69.5, 70.0}},
+        {"only the closing", statement("1", std::nullopt, 70.0, {-30.5, 0.5}), 100.0, 70.0, {69.5, 70.0}},
+        {"neither: from 0",
+         statement("1", std::nullopt, std::nullopt, {5.0, -7.0}),
+         std::nullopt,
+         std::nullopt,
+         {5.0, -2.0}},
+        {"no operation", statement("1", 1.0, 1.0, {}), 1.0, 1.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openingBalanceOf(c.statement), c.opening);
+        EXPECT_EQ(closingBalanceOf(c.statement), c.closing);
+        EXPECT_EQ(runningBalances(c.statement), c.running);
+    }
+    // A hundred thousand operations of one grosz add up exactly (a plain sum drifts by 1e-9).
+    BankStatement many = statement("1", 0.0, std::nullopt, {});
+    many.operations.resize(100'000);
+    for (BankOperation& op : many.operations)
+        op.amount = 0.01;
+    EXPECT_DOUBLE_EQ(runningBalances(many, 5.0).last(), 1005.0);
+}
+
+TEST(BankStatement, ReconcileStatements) {
+    struct Case {
+        const char* name;
+        QList<BankStatement> statements;
+        QStringList warnings;
+    } cases[] = {
+        {"adds up and chains",
+         {statement("1/1", 0.40, 0.43, {0.01, 0.01, 0.01}), statement("2/1", 0.43, 0.0, {-0.43})},
+         {}},
+        {"within half a grosz", {statement("1", 10.0, 10.004, {})}, {}},
+        {"closing does not follow",
+         {statement("3/1", 0.46, 860.17, {45.0, 44.0})},
+         {"Wyciąg 3/1: saldo końcowe 860,17 nie wynika z salda początkowego 0,46 i sumy operacji 89,00 (0,46 + 89,00 "
+          "= 89,46)"}},
+        {"debits",
+         {statement("", 1000.0, 0.0, {-1500.0})},
+         {"Wyciąg 1: saldo końcowe 0,00 nie wynika z salda początkowego 1 000,00 i sumy operacji -1 500,00 (1 000,00 - "
+          "1 500,00 = -500,00)"}},
+        {"does not chain",
+         {statement("1", 0.0, 10.0, {10.0}), statement("2", 12.0, 12.0, {})},
+         {"Wyciągi 1 i 2 nie łączą się: saldo końcowe 10,00 wyciągu 1 różni się od salda początkowego 12,00 wyciągu "
+          "2"}},
+        {"other account",
+         {statement("1", 0.0, 10.0, {10.0}), statement("2", 5.0, 5.0, {}, "PL61109010140000071219812874")},
+         {"Wyciągi 1 i 2 dotyczą różnych rachunków: PL29114010810000267002001002 i PL61109010140000071219812874"}},
+        {"no closing balance to check", {statement("1", 0.0, std::nullopt, {10.0})}, {}},
+        {"no opening balance to check", {statement("1", std::nullopt, 3.0, {10.0})}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList expected;
+        for (const QString& w : c.warnings)
+            expected << w;
+        EXPECT_EQ(reconcileStatements(c.statements), expected);
+    }
+}
+
+TEST(BankFormat, RecognisedFromTheContent) {
+    const QString root = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.04\">";
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(root.utf16()), root.size() * 2);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        BankFileFormat format;
+    } cases[] = {
+        {"mBank MT940", ReadWholeFile(kSamples + "mBank__mt940.sta"), BankFileFormat::Mt940},
+        {"mBank MT942", ReadWholeFile(kSamples + "mBank__mt942.sta"), BankFileFormat::Mt942},
+        {"camt.053.001.02", ReadWholeFile(kData + "camt053_v02.xml"), BankFileFormat::Camt053},
+        {"camt.053.001.08", ReadWholeFile(kData + "camt053_v08.xml"), BankFileFormat::Camt053},
+        {"byte order mark, blank lines", "\xEF\xBB\xBF\r\n\r\n:20:X\r\n", BankFileFormat::Mt940},
+        {"SWIFT header", "{1:F01BREXPLPWAXXX0000000000}{2:O9401200}{4:\r\n:20:X", BankFileFormat::Mt940},
+        {"SWIFT header of MT942", "{1:F01BREXPLPWAXXX0000000000}{2:O9421200}{4:\r\n:20:X", BankFileFormat::Mt942},
+        {"UTF-16 camt", utf16, BankFileFormat::Camt053},
+        {"camt.052", "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.02\"/>",
+         BankFileFormat::Unknown},
+        {"a JPK file", ReadWholeFile(JPKWB_TEST_DATA "/validation/jpk_wb_written.xml"), BankFileFormat::Unknown},
+        {"CSV", "#Data operacji;#Opis operacji;\n", BankFileFormat::Unknown},
+        {"empty", "", BankFileFormat::Unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detectBankFileFormat(c.bytes), c.format);
+    }
+}
+
+TEST(BankFormat, ReadBankFileByItsFormat) {
+    EXPECT_EQ(readBankFile(ReadWholeFile(kSamples + "mBank__mt940.sta"), TextEncoding::Windows1250).size(), 1);
+    EXPECT_EQ(readBankFile(ReadWholeFile(kData + "camt053_v06.xml"), TextEncoding::Windows1250).size(), 2);
+    try {
+        readBankFile("#Data operacji;#Opis operacji;\n", TextEncoding::Utf8);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), text("Nie rozpoznano formatu wyciągu bankowego: plik nie jest wyciągiem MT940 (pola "
+                                    ":20:, :25:, :60F:, :61:, :62F:) ani wyciągiem XML camt.053"));
+    }
+    try {
+        readBankFile(ReadWholeFile(kSamples + "mBank__mt942.sta"), TextEncoding::Windows1250);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(text("Plik jest raportem śródokresowym MT942"))) << e.what();
+    }
+}
