@@ -49,6 +49,8 @@ constexpr int kTemplatePage = 4;
 const QString kImportFilter =
     QStringLiteral("Tekstowe pliki importu [TXT,CSV]|*.TXT;*.CSV|Wszystkie pliki [*.*]|*.*");
 const QString kJpkOpenFilter = QStringLiteral("Pliki JPK*.XML|*JPK*.XML|Pliki XML|*.XML");
+const QString kBankFileFilter = QStringLiteral(
+    "Wyciągi bankowe [MT940, camt.053]|*.sta;*.mt940;*.txt;*.xml|Wszystkie pliki [*.*]|*.*");
 
 const QString kGridLayoutSection = QStringLiteral("Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB");
 
@@ -155,6 +157,8 @@ void MainWindow::createActions() {
         {"act_SumaWgPola", "Suma wg kolumny.", QKeySequence(), &MainWindow::sumColumn},
         {"act_EditWB", "Dekret wyciągu", QKeySequence(), nullptr},
         {"act_KontrolaZgodnosci", "Kontrola zgodności", QKeySequence(Qt::Key_F8), &MainWindow::checkContent},
+        {"act_ImportujWyciagBankowy", "Importuj wyciąg bankowy (MT940, camt.053)", QKeySequence(),
+         &MainWindow::importBankStatement},
     };
     for (const Definition& d : definitions) {
         auto* action = new QAction(QString::fromUtf8(d.caption), this);
@@ -173,8 +177,8 @@ void MainWindow::createActions() {
 void MainWindow::createMenusAndToolBar() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Plik"));
     file->setObjectName(QStringLiteral("mm_Plik"));
-    for (const char* name : {"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB", "act_LoadFromJPK",
-                             "act_SprawdzPlikJPK"})
+    for (const char* name : {"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB", "act_ImportujWyciagBankowy",
+                             "act_LoadFromJPK", "act_SprawdzPlikJPK"})
         file->addAction(action(QLatin1String(name)));
     file->addSeparator();
     file->addAction(action(QStringLiteral("act_Generuj_JPK")));
@@ -194,6 +198,7 @@ void MainWindow::createMenusAndToolBar() {
     tools->addSeparator();
     tools->addAction(action(QStringLiteral("Act_ImportNaglowek")));
     tools->addAction(action(QStringLiteral("Act_ImportujWB")));
+    tools->addAction(action(QStringLiteral("act_ImportujWyciagBankowy")));
     tools->addSeparator();
     tools->addAction(action(QStringLiteral("act_Generuj_JPK")));
     tools->addAction(action(QStringLiteral("act_KontrolaZgodnosci")));
@@ -394,6 +399,14 @@ void MainWindow::importRowsFile() {
         this, {QStringLiteral("Wskaż plik z danymi do importu Wyciągi"), kImportFilter, QString(), QString()});
     if (!file.isEmpty())
         jpkwb::importRowsFile(m_ws, *m_ui, file);
+}
+
+void MainWindow::importBankStatement() {
+    // The format is recognised from the content; replace or append follows chb_wb_append.
+    const QString file = m_presenter.openFileName(
+        this, {QStringLiteral("Wskaż plik wyciągu bankowego"), kBankFileFilter, QString(), QString()});
+    if (!file.isEmpty())
+        importBankFile(m_ws, *m_ui, file);
 }
 
 void MainWindow::importThroughApplication() {

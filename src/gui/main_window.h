@@ -100,6 +100,7 @@ private:
     void importCommonFile();
     void importHeaderFile();
     void importRowsFile();
+    void importBankStatement();
     void importThroughApplication();
     void checkContent();
     // Shows the findings of a content check below the statement grid.

@@ -133,6 +133,7 @@ private Q_SLOTS:
             {"act_SumaWgPola", "Suma wg kolumny.", QKeySequence()},
             {"act_EditWB", "Dekret wyciągu", QKeySequence()},
             {"act_KontrolaZgodnosci", "Kontrola zgodności", QKeySequence("F8")},
+            {"act_ImportujWyciagBankowy", "Importuj wyciąg bankowy (MT940, camt.053)", QKeySequence()},
         };
         for (const ActionRow& a : actions) {
             QAction* action = w->action(QLatin1String(a.name));
@@ -153,7 +154,8 @@ private Q_SLOTS:
         QStringList file;
         for (QAction* a : menus[0]->menu()->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB", "act_LoadFromJPK",
+        QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB",
+                                    "act_ImportujWyciagBankowy", "act_LoadFromJPK",
                                     "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-",
                                     "Act_Koniec"}));
         QStringList program;
@@ -167,8 +169,9 @@ private Q_SLOTS:
                 tool << QStringLiteral("-");
             else if (!a->objectName().isEmpty())
                 tool << a->objectName();
-        QCOMPARE(tool.mid(0, 8), (QStringList{"act_Importuj", "-", "Act_ImportNaglowek", "Act_ImportujWB", "-",
-                                              "act_Generuj_JPK", "act_KontrolaZgodnosci", "-"}));
+        QCOMPARE(tool.mid(0, 9), (QStringList{"act_Importuj", "-", "Act_ImportNaglowek", "Act_ImportujWB",
+                                              "act_ImportujWyciagBankowy", "-", "act_Generuj_JPK",
+                                              "act_KontrolaZgodnosci", "-"}));
         QVERIFY(w.find<QWidget>("Gauge_JPK"));
         QVERIFY(!w.find<QWidget>("Gauge_JPK")->isVisible());
         QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("(*)"));

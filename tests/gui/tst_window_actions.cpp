@@ -289,6 +289,34 @@ private Q_SLOTS:
         QCOMPARE(w.workspace.statementRows().rowCount(), 38);
     }
 
+    void aBankStatementFileImportsFromTheWindow() {
+        TestWindow w;
+        w->show();
+        const QString banks = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/bank_exports/");
+        w.presenter.files.enqueue(banks + QStringLiteral("mBank__mt940.sta"));
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QCOMPARE(w.presenter.requests.last().filter,
+                 QString::fromUtf8("Wyciągi bankowe [MT940, camt.053]|*.sta;*.mt940;*.txt;*.xml|"
+                                   "Wszystkie pliki [*.*]|*.*"));
+        QCOMPARE(w.presenter.texts(), QStringList{QString::fromUtf8("Wczytano 3 pozycji z wyciągu bankowego")});
+        QCOMPARE(w.workspace.statementRows().rowCount(), 3);
+        QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL29114010810000267002001002"));
+        QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("Pozycji : 3"));
+
+        // With chb_wb_append ticked a second file adds its rows.
+        w.find<QCheckBox>("chb_wb_append")->click();
+        w.presenter.files.enqueue(banks + QStringLiteral("mBank__mt940.sta"));
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QCOMPARE(w.workspace.statementRows().rowCount(), 6);
+
+        // An interim report is refused and the rows stay.
+        w.presenter.files.enqueue(banks + QStringLiteral("mBank__mt942.sta"));
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QVERIFY(w.presenter.texts().last().startsWith(QString::fromUtf8("Błąd importu wyciągu bankowego: ")));
+        QCOMPARE(w.workspace.statementRows().rowCount(), 6);
+        QVERIFY(w->action("act_ImportujWyciagBankowy")->isEnabled());
+    }
+
     void verifyingAValidAndAnInvalidSample() {
         TestWindow w;
         const QString valid = kSamples + QStringLiteral("JpkEdytor__jpk_wb1_valid.xml");
