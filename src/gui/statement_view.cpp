@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace jpkwb::gui {
 
@@ -116,8 +119,12 @@ StatementView::StatementView(StatementModel& model, QWidget* parent) : QTableVie
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
-    for (int column = 0; column < kStatementColumnCount; ++column)
-        setColumnWidth(column, kColumnWidths[column]);
+    // The form's widths, widened where this font would cut the caption.
+    const QFontMetrics captionFont(horizontalHeader()->font());
+    for (int column = 0; column < kStatementColumnCount; ++column) {
+        const QString caption = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        setColumnWidth(column, std::max(kColumnWidths[column], captionFont.horizontalAdvance(caption) + 16));
+    }
     setColumnHidden(kRowNumberColumn, true);
 
     // The top-left corner opens the column chooser instead of selecting everything.
