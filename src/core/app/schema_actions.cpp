@@ -3,10 +3,10 @@
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/error.h"
+#include "common/file_io.h"
 #include "common/ui.h"
 #include "validation/http_download.h"
 
-#include <QSaveFile>
 
 namespace jpkwb {
 
@@ -17,9 +17,10 @@ bool loadSchemaDescriptions(Ui& ui, QString& memoText, const QString& address, c
         path = schemaDownloadTarget(fileName, folders);
         bool downloaded = false;
         if (!address.isEmpty()) {
-            QSaveFile file(path);
+            // Written aside and renamed into place, under the same rules as every file written.
+            AtomicFileWriter file(path);
             if (!file.open(QIODevice::WriteOnly)) {
-                ui.error(QStringLiteral("Nie można utworzyć pliku \"%1\": %2").arg(path, file.errorString()));
+                ui.error(file.errorString());
                 return false;
             }
             HttpDownload download(address, file);
@@ -27,13 +28,15 @@ bool loadSchemaDescriptions(Ui& ui, QString& memoText, const QString& address, c
             downloaded = download.succeeded();
             if (!downloaded)
                 ui.inform(downloadFailedMessage(download));
-            if (downloaded && !file.commit()) {
-                ui.error(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(path, file.errorString()));
-                downloaded = false;
+            if (downloaded) {
+                try {
+                    file.commit();
+                } catch (const Error& e) {
+                    ui.error(e.message());
+                    downloaded = false;
+                }
             }
-            if (!downloaded)
-                file.cancelWriting(); // nothing is left at the path
-
+            // Without a commit the writer leaves nothing at the path.
         }
         if (!downloaded) {
             ui.inform(QStringLiteral("Brak pliku : ") + path);

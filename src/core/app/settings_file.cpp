@@ -132,7 +132,7 @@ void SettingsStore::load(const QString& path) {
         m_ini = IniFile();
         return;
     }
-    m_ini = IniFile::fromBytes(ReadWholeFile(path));
+    m_ini = IniFile::readFile(path);
 }
 
 void SettingsStore::restoreProperties(Workspace& workspace) const {

@@ -259,8 +259,8 @@ TEST_F(LoadSchemaDescriptionsTest, TargetThatCannotBeCreatedFetchesNothing) {
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
     const QString target = QDir(folders.configDir).filePath(kMainSchemaName);
-    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Nie można utworzyć pliku \"") + target + u'"'))
-        << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[0].text,
+              QStringLiteral("Nie można zapisać pliku \"%1\": część ścieżki nie jest folderem.").arg(target));
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(memo, QStringLiteral("Wczytaj dane z pliku: ..."));
 }
