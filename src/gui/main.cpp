@@ -4,6 +4,7 @@
 #include "common/file_io.h"
 #include "main_window.h"
 #include "presenter.h"
+#include "termination.h"
 
 #include <QApplication>
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     jpkwb::gui::DialogPresenter presenter;
     jpkwb::gui::MainWindow window(workspace, presenter, commandLine, jpkwb::ProgramDir());
     window.show();
+    jpkwb::gui::closeWindowsOnTerminationSignals();
     return app.exec();
 }

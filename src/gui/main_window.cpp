@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -326,6 +327,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     saveWindowSettings();
     m_store.saveSettings(m_ws);
     try {
+        // The user's configuration folder may not exist yet at the first close.
+        QDir().mkpath(QFileInfo(m_settingsWritePath).absolutePath());
         m_store.writeFile(m_settingsWritePath);
     } catch (const Error& e) {
         m_ui->error(e.message());

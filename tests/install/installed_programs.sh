@@ -81,7 +81,7 @@ window)
     # The window is closed the way a desktop session closes it (SIGTERM at log-out); closing, it
     # saves its settings under the -cnf name.
     [ -x "$prefix/bin/jpkwb" ] || fail "the window is not installed"
-    quietly run env QT_QPA_PLATFORM=offscreen timeout -s TERM 5 jpkwb -cnf:05 || [ $? -eq 124 ] \
+    quietly run env QT_QPA_PLATFORM=offscreen timeout -k 10 -s TERM 5 jpkwb -cnf:05 || [ $? -eq 124 ] \
         || fail "the window did not end cleanly"
     [ -s "$config/jpkwb/JPK_WB1_Config05.ini" ] || fail "no JPK_WB1_Config05.ini in the user's configuration folder"
     ;;

@@ -66,8 +66,11 @@ QString settingsFileName(const std::optional<QString>& cnf) {
 
 SettingsLocation locateSettingsFile(const QString& fileName, const QString& programDir) {
     const QString besideProgram = QDir(programDir).filePath(fileName);
+    // An installed program (its data in <prefix>/share/jpkwb) keeps no settings in bin/, even when
+    // the superuser could write there.
+    const bool installed = QFileInfo(QDir(programDir).filePath(QStringLiteral("../share/jpkwb"))).isDir();
     const QFileInfo dir(programDir);
-    if (dir.isDir() && dir.isWritable())
+    if (!installed && dir.isDir() && dir.isWritable())
         return {besideProgram, besideProgram};
     const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString inConfig = QDir(configDir).filePath(fileName);

@@ -29,9 +29,9 @@ QString settingsSection();
 QString settingsFileName(const std::optional<QString>& cnf);
 
 // Where the settings file lies. It belongs beside the program; when the program's folder cannot
-// be written (an installed program) it lives under the same name in the user's configuration
-// folder, and is read from there once it exists there (until then the copy beside the program,
-// if any, is read).
+// be written, or the program is installed (its data in ../share/jpkwb), it lives under the same
+// name in the user's configuration folder, and is read from there once it exists there (until
+// then the copy beside the program, if any, is read).
 struct SettingsLocation {
     QString readPath;
     QString writePath;

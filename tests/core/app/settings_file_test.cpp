@@ -135,6 +135,14 @@ TEST(SettingsFileName, BesideTheProgramOrInTheUserConfiguration) {
     WriteFileAtomically(installed.writePath, "[Form_ImportJPKVAT]\r\n");
     EXPECT_EQ(locateSettingsFile(name, missing).readPath, installed.writePath);
     QFile::remove(installed.writePath);
+
+    // An installed layout counts as installed even where the folder can be written (the
+    // superuser): bin/ beside share/jpkwb keeps no settings.
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/jpkwb")));
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    EXPECT_EQ(locateSettingsFile(name, bin).writePath, QDir(configDir).filePath(name));
 }
 
 TEST_F(SettingsFileTest, FirstStartWithoutAFileWritesEveryKeyInOrder) {
