@@ -109,7 +109,7 @@ private:
 // text). A text longer than its column is noted and cut; a row number that is no integer stops
 // the load.
 void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, LongestSeen& longestSeen,
-                         NoteSink& notes) {
+                         NoteSink& notes, qint64 rowNumber, const QString& elementName) {
     if (text.isEmpty())
         return;
     switch (columnInfo(column).type) {
@@ -126,9 +126,14 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
         row.setInteger(column, *value);
         break;
     }
-    case ColumnType::Amount:
-        row.setAmount(column, xmlTextToAmount(text));
+    case ColumnType::Amount: {
+        // A text that is no number still stores 0, but not without a word.
+        const std::optional<double> amount = ReadXmlNumber(text);
+        if (!amount)
+            notes.warning(unreadableAmountMessage(rowNumber, elementName, text));
+        row.setAmount(column, amount.value_or(0.0));
         break;
+    }
     case ColumnType::Date:
         // A text that is no "yyyy-mm-dd" date stores the date value 0 (1899-12-30).
         row.setDate(column, isoTextToDate(text));
@@ -151,7 +156,8 @@ void ReadRows(XmlNode first, StagedRows& rows, int& count, NoteSink& notes, Prog
         for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {
             const int column = findColumn(nodeLocalName(child));
             if (column >= 0)
-                SetFieldFromXmlText(row, column, TrimBlanksText(nodeText(child)), rows.longestSeen, notes);
+                SetFieldFromXmlText(row, column, TrimBlanksText(nodeText(child)), rows.longestSeen, notes, count,
+                                    child.name());
         }
         rows.rows.append(row);
     }
@@ -184,6 +190,11 @@ int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, S
     int count = 0;
     ReadRows(first, rows, count, notes, progress);
     return count;
+}
+
+QString unreadableAmountMessage(qint64 rowNumber, const QString& elementName, const QString& text) {
+    return FormatMessage(QStringLiteral("Wiersz %d wyciągu: tekst '%s' elementu <%s> nie jest kwotą, wczytano 0"),
+                         {QString::number(rowNumber), text, elementName});
 }
 
 double xmlTextToAmount(const QString& text) {

@@ -123,6 +123,12 @@ QString Count(int n) {
     return QStringLiteral("Wczytano pozycji Wyciągów:%1").arg(n);
 }
 
+QString AmountWarning(int row, const char* element, const char* text) {
+    return QStringLiteral("Wiersz %1 wyciągu: tekst '%2' elementu <%3> nie jest kwotą, wczytano 0")
+        .arg(row)
+        .arg(QString::fromUtf8(text), QString::fromLatin1(element));
+}
+
 QString Missing(const char* name) {
     return QStringLiteral("Nie odnaleziono <%1>").arg(QString::fromLatin1(name));
 }
@@ -370,9 +376,12 @@ TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
     QString text = Without(Without(Base(), QStringLiteral("WyciagWiersz")), QStringLiteral("WyciagWiersz"));
     text = Replaced(text, QStringLiteral("\n  <WyciagCtrl>"), rows);
     EXPECT_TRUE(load(text));
+    // An amount that does not read stores 0 and is named with its row, element and text.
     EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 130 !"),
-                                       Count(2)}));
+                                       AmountWarning(1, "KwotaOperacji", "12,50"),
+                                       AmountWarning(2, "SaldoOperacji", "1 200.00"), Count(2)}));
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
+    EXPECT_EQ(ui.messages[1].kind, UiMessage::Warning);
     EXPECT_EQ(Rows(ws.statementRows()),
               (QStringList{
                   QStringLiteral("7|1899-12-30|") + QString(128, u'N') + QStringLiteral("|-|0|12.5"),
@@ -380,6 +389,28 @@ TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
               }));
     EXPECT_EQ(ws.statementRows().longestSeen().of(kCounterpartyColumn), 130);
     EXPECT_EQ(ws.statementRows().longestSeen().of(kDescriptionColumn), 9);
+}
+
+TEST_F(JpkReader, AnAmountThatDoesNotReadLoadsAsZeroWithAWarningNamingRowElementAndText) {
+    struct Case {
+        const char* text;
+        bool prefixed;
+        const char* element;
+    } cases[] = {
+        {"1e400", false, "KwotaOperacji"}, {"NaN", false, "KwotaOperacji"},  {"--5", false, "KwotaOperacji"},
+        {"12,50", false, "KwotaOperacji"}, {"12,50", true, "tns:KwotaOperacji"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = Replaced(Base(), QStringLiteral(">100.00</KwotaOperacji>"),
+                                      QStringLiteral(">%1</KwotaOperacji>").arg(QString::fromUtf8(c.text)));
+        Workspace w;
+        RecordingUi u;
+        EXPECT_TRUE(loadJpk(w, u, file(c.prefixed ? Prefixed(text) : text)));
+        EXPECT_EQ(u.texts(), (QStringList{AmountWarning(2, c.element, c.text), Count(2)}));
+        EXPECT_EQ(u.messages[0].kind, UiMessage::Warning);
+        EXPECT_EQ(Rows(w.statementRows()), (QStringList{kBaseRows[0], QStringLiteral("2|2018-01-09|Odbiorca|Wpłata|0|949.5")}));
+    }
 }
 
 TEST_F(JpkReader, AnUnreadableBalanceOrRowNumberStopsTheLoad) {
