@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace jpkwb;
@@ -107,7 +108,19 @@ TEST(JpkGolden, WrittenFilesMatchTheReferenceFilesByteForByte) {
         }
         const QByteArray golden = ReadBytes(kGolden + QString::fromLatin1(c.file));
         ASSERT_FALSE(golden.isEmpty());
-        EXPECT_EQ(written, golden);
+        // The first line that differs, rather than the whole files.
+        const QList<QByteArray> a = written.split('\n');
+        const QList<QByteArray> b = golden.split('\n');
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+            const QByteArray x = i < a.size() ? a[i] : QByteArray("(koniec)");
+            const QByteArray y = i < b.size() ? b[i] : QByteArray("(koniec)");
+            if (x != y) {
+                ADD_FAILURE() << "line " << i + 1 << ":\n  written: " << x.toStdString()
+                              << "\n  golden:  " << y.toStdString();
+                break;
+            }
+        }
+        EXPECT_TRUE(written == golden);
     }
 }
 
