@@ -766,7 +766,10 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
         ui.messages.clear();
         settings().setItemIndex(Setting::Encoding, cbPL);
         importCommonFile(ws, ui, randomFile);
-        EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+        // The random bytes hold characters 0: the text is cut, with a word of where.
+        ASSERT_EQ(ui.texts().size(), 4) << ui.texts().join(u'|').toStdString();
+        EXPECT_TRUE(ui.texts()[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
+        EXPECT_EQ(ui.texts().mid(1), (QStringList{kNoHeader, kNoBlock, Count(0)}));
     }
 
     // A file of carriage returns only: a million empty lines, in a common and a separate file.

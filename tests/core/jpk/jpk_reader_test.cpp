@@ -11,6 +11,7 @@
 #include "jpk_file_support.h"
 #include "qt_printers.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaMethod>
 #include <QRegularExpression>
@@ -677,13 +678,16 @@ TEST(JpkLoadCancel, ALoadStoppedHalfwayLeavesTheHeaderAndTheRowsAsTheyWere) {
         EXPECT_FALSE(loadJpk(ws, ui, name));
     }
 
-    // It stopped among the rows, past their half and before their end, and said nothing.
+    // It stopped among the rows, past the half of the file and before its end, and said nothing.
+    // The file is read as a stream: its progress counts bytes, as the number of rows is known only
+    // at its end.
+    const qint64 size = QFileInfo(name).size();
     EXPECT_TRUE(ui.cancelled);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
     ASSERT_FALSE(ui.progressReports.isEmpty());
-    EXPECT_EQ(ui.progressReports.last().second, kRows);
-    EXPECT_GE(ui.progressReports.last().first, kRows / 2);
-    EXPECT_LT(ui.progressReports.last().first, kRows);
+    EXPECT_EQ(ui.progressReports.last().second, size);
+    EXPECT_GE(ui.progressReports.last().first, size / 2);
+    EXPECT_LT(ui.progressReports.last().first, size);
     EXPECT_EQ(ui.progressEnds, 1);
 
     EXPECT_TRUE(ws.header().values() == header);
