@@ -19,6 +19,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include <libxml/SAX2.h>
@@ -226,12 +227,45 @@ bool IsHeaderName(XmlNode node) {
     return false;
 }
 
-bool SubtreeHoldsHeaderNames(XmlNode node) {
-    for (XmlNode child = node.firstChild(); child; child = child.nextSibling())
-        if (IsHeaderName(child) || SubtreeHoldsHeaderNames(child))
-            return true;
-    return false;
-}
+// Answers IsHeaderName once per name: the parser interns the names of elements, so that the rows
+// of a file ask about the same few pointers.
+class HeaderNameCache {
+public:
+    bool isHeaderName(XmlNode node) {
+        const xmlNode* raw = node.raw();
+        if (raw->type == XML_TEXT_NODE || raw->type == XML_CDATA_SECTION_NODE || raw->type == XML_COMMENT_NODE)
+            return false;
+        const Key key{raw->name, raw->type == XML_ELEMENT_NODE && raw->ns ? raw->ns->prefix : nullptr, raw->type};
+        if (const auto it = m_known.find(key); it != m_known.end())
+            return it->second;
+        if (m_known.size() > 4096) // names that were not interned: keep the cache small
+            m_known.clear();
+        const bool header = IsHeaderName(node);
+        m_known.emplace(key, header);
+        return header;
+    }
+
+    bool subtreeHolds(XmlNode node) {
+        for (XmlNode child = node.firstChild(); child; child = child.nextSibling())
+            if (isHeaderName(child) || subtreeHolds(child))
+                return true;
+        return false;
+    }
+
+private:
+    struct Key {
+        const xmlChar* name;
+        const xmlChar* prefix;
+        int type;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.name) * 31 + std::hash<const void*>()(k.prefix) + k.type;
+        }
+    };
+    std::unordered_map<Key, bool, KeyHash> m_known;
+};
 
 void FreeChildren(xmlNodePtr node) {
     xmlNodePtr child = node->children;
@@ -270,6 +304,7 @@ struct LoadState {
     bool lastRowEmptied = false;
     xmlNodePtr openRow = nullptr; // the row element being read
     bool failed = false;          // memory ran out in a handler
+    HeaderNameCache headerNames;
 };
 
 LoadState* StateOf(void* context) {
@@ -346,7 +381,7 @@ void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix
     if (!state->firstRow)
         state->firstRow = element;
     // A row whose subtree holds a name that the header is looked up by stays whole.
-    const bool empty = !SubtreeHoldsHeaderNames(XmlNode(element));
+    const bool empty = !state->headerNames.subtreeHolds(XmlNode(element));
     if (empty)
         FreeChildren(element);
     if (state->lastRow && state->lastRow != state->firstRow && state->lastRowEmptied &&
