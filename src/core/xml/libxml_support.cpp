@@ -32,13 +32,20 @@ QString Describe(const LibraryError& error) {
     return reason;
 }
 
-LibraryErrorCapture::LibraryErrorCapture() : m_oldHandler(xmlStructuredError), m_oldContext(xmlStructuredErrorContext) {
+LibraryErrorCapture::LibraryErrorCapture()
+    : m_oldHandler(xmlStructuredError), m_oldContext(xmlStructuredErrorContext), m_oldGeneric(xmlGenericError),
+      m_oldGenericContext(xmlGenericErrorContext) {
     xmlSetStructuredErrorFunc(this, &LibraryErrorCapture::Collect);
+    // libxml2's generic notes ("Unimplemented block at ...") would go to standard error.
+    xmlSetGenericErrorFunc(this, &LibraryErrorCapture::Drop);
 }
 
 LibraryErrorCapture::~LibraryErrorCapture() {
     xmlSetStructuredErrorFunc(m_oldContext, m_oldHandler);
+    xmlSetGenericErrorFunc(m_oldGenericContext, m_oldGeneric);
 }
+
+void LibraryErrorCapture::Drop(void*, const char*, ...) {}
 
 void LibraryErrorCapture::Collect(void* self, xmlErrorPtr error) {
     auto* capture = static_cast<LibraryErrorCapture*>(self);
