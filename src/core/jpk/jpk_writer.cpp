@@ -54,7 +54,6 @@ public:
         if (m_buffer.size() >= kBufferSize)
             flushBuffer();
     }
-    bool failed() const { return m_failed; }
     // Throws the saving error when a write failed or the file cannot be put in place.
     void commit() {
         flushBuffer();
@@ -70,7 +69,7 @@ private:
     void flushBuffer() {
         if (!m_failed && !m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
             m_failed = true;
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps its capacity
     }
 
     QString m_path;
