@@ -327,6 +327,8 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
                               attributes);
         return;
     }
+    if (state->limits->failed())
+        return;
     state->limits->endText();
     if (!state->limits->attributes(nbAttributes, attributes))
         return;
@@ -364,6 +366,8 @@ void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix
         xmlSAX2EndElementNs(context, localName, prefix, uri);
         return;
     }
+    if (state->limits->failed())
+        return;
     state->limits->endText();
     if (state->notJpk)
         return;
@@ -414,7 +418,7 @@ void OnCData(void* context, const xmlChar* text, int length) {
     LoadState* state = StateOf(context);
     if (state) {
         state->limits->endText();
-        if (state->notJpk)
+        if (state->notJpk || state->limits->failed())
             return;
     }
     xmlSAX2CDataBlock(context, text, length);
@@ -424,7 +428,7 @@ void OnComment(void* context, const xmlChar* text) {
     LoadState* state = StateOf(context);
     if (state) {
         state->limits->endText();
-        if (state->notJpk)
+        if (state->notJpk || state->limits->failed())
             return;
     }
     xmlSAX2Comment(context, text);
@@ -434,7 +438,7 @@ void OnProcessingInstruction(void* context, const xmlChar* target, const xmlChar
     LoadState* state = StateOf(context);
     if (state) {
         state->limits->endText();
-        if (state->notJpk)
+        if (state->notJpk || state->limits->failed())
             return;
     }
     xmlSAX2ProcessingInstruction(context, target, data);

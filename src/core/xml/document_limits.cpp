@@ -29,6 +29,18 @@ std::optional<char> PredefinedEntity(const QByteArray& name) {
     return std::nullopt;
 }
 
+// A character reference ("#38", "#x26") as UTF-8; no value when it is none.
+std::optional<QByteArray> CharacterReference(const QByteArray& inner) {
+    if (!inner.startsWith('#'))
+        return std::nullopt;
+    bool ok = false;
+    const uint code = inner.startsWith("#x") ? inner.mid(2).toUInt(&ok, 16) : inner.mid(1).toUInt(&ok, 10);
+    if (!ok || code == 0 || code > 0x10FFFF)
+        return std::nullopt;
+    const char32_t c = code;
+    return QString::fromUcs4(&c, 1).toUtf8();
+}
+
 } // namespace
 
 qint64 DocumentLimits::bytesRead() const {
@@ -99,6 +111,10 @@ std::optional<QByteArray> DocumentLimits::entityText(const xmlChar* name, int de
             text += *c;
             continue;
         }
+        if (const std::optional<QByteArray> c = CharacterReference(inner)) {
+            text += *c;
+            continue;
+        }
         const std::optional<QByteArray> nested =
             entityText(reinterpret_cast<const xmlChar*>(inner.constData()), depth + 1, markup);
         if (markup)
@@ -150,8 +166,8 @@ QByteArray DocumentLimits::attributeText(const xmlChar* begin, const xmlChar* en
         }
         const QByteArray inner(s + 1, semi - s - 1);
         s = semi + 1;
-        if (inner == "#38") {
-            out += '&';
+        if (const std::optional<QByteArray> c = CharacterReference(inner)) {
+            out += *c;
             continue;
         }
         if (const std::optional<char> c = PredefinedEntity(inner)) {

@@ -104,6 +104,11 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
              EXPECT_TRUE(o.loadTexts.join(u'|').contains(u"'dużo'")) << o.loadTexts.join(u'|').toStdString();
              EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 0.0);
          }},
+        {"character references escaped twice in an entity are text",
+         WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>&c;</OpisOperacji>"),
+                     "<!ENTITY c \"&#38;#60;b&#38;#62; &#38;amp;\">"),
+         true, true,
+         [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).text(kDescriptionColumn), QStringLiteral("<b> &")); }},
         {"an amount in a CDATA section", Replaced(Written(), kAmount, "<KwotaOperacji><![CDATA[12.50]]></KwotaOperacji>"),
          true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
         {"an entity in an attribute",
