@@ -130,6 +130,12 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
         {"entities that expand past their allowance", manyReferences, false, false, nullptr},
         {"elements nested too deep",
          Replaced(Written(), kDescription, "<OpisOperacji>" + deep + "</OpisOperacji>"), false, false, nullptr},
+        {"bytes that the declared encoding cannot convert", [] {
+             QFile file(QStringLiteral(JPKWB_TEST_DATA "/jpk/jpk_wb_utf7_conversion_error.xml"));
+             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+             return file.readAll();
+         }(),
+         false, false, nullptr},
         {"an entity loop",
          WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>&a;</OpisOperacji>"),
                      "<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">"),
