@@ -585,7 +585,12 @@ int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, S
         rows.replace = true;
         rows.rows.clear();
     }
-    rows.rows.append(std::move(read.rows));
+    // Taken over whole when there is nothing before them: appending would copy a million rows
+    // into a second list.
+    if (rows.rows.isEmpty())
+        rows.rows = std::move(read.rows);
+    else
+        rows.rows.append(std::move(read.rows));
     rows.longestSeen = read.longestSeen;
     if (read.stop)
         Stop(*read.stop);
