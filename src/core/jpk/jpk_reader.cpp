@@ -123,8 +123,8 @@ private:
 // Stores the text of one row element into the row, by the column's type (nothing for an empty
 // text). A text longer than its column is noted and cut; a row number that is no integer stops
 // the load.
-void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, LongestSeen& longestSeen,
-                         NoteSink& notes, qint64 rowNumber, const QString& elementName) {
+void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, LongestSeen& longestSeen, NoteSink& notes,
+                         qint64 rowNumber, const QString& elementName) {
     if (text.isEmpty())
         return;
     switch (columnInfo(column).type) {
@@ -214,12 +214,34 @@ void ReadRow(XmlNode element, ReadRows& read) {
 // must stay in the tree, since a search for a missing header element would find it there.
 bool IsHeaderName(XmlNode node) {
     static const char16_t* const kNames[] = {
-        u"Naglowek",     u"KodFormularza",     u"DataWytworzeniaJPK", u"DataOd",        u"DataDo",
-        u"CelZlozenia",  u"DomyslnyKodWaluty", u"KodUrzedu",          u"Podmiot1",      u"IdentyfikatorPodmiotu",
-        u"NIP",          u"REGON",             u"PelnaNazwa",         u"AdresPodmiotu", u"KodKraju",
-        u"Wojewodztwo",  u"Powiat",            u"Gmina",              u"Ulica",         u"NrDomu",
-        u"NrLokalu",     u"Miejscowosc",       u"KodPocztowy",        u"Poczta",        u"NumerRachunku",
-        u"Salda",        u"SaldoPoczatkowe",   u"SaldoKoncowe",
+        u"Naglowek",
+        u"KodFormularza",
+        u"DataWytworzeniaJPK",
+        u"DataOd",
+        u"DataDo",
+        u"CelZlozenia",
+        u"DomyslnyKodWaluty",
+        u"KodUrzedu",
+        u"Podmiot1",
+        u"IdentyfikatorPodmiotu",
+        u"NIP",
+        u"REGON",
+        u"PelnaNazwa",
+        u"AdresPodmiotu",
+        u"KodKraju",
+        u"Wojewodztwo",
+        u"Powiat",
+        u"Gmina",
+        u"Ulica",
+        u"NrDomu",
+        u"NrLokalu",
+        u"Miejscowosc",
+        u"KodPocztowy",
+        u"Poczta",
+        u"NumerRachunku",
+        u"Salda",
+        u"SaldoPoczatkowe",
+        u"SaldoKoncowe",
     };
     for (const char16_t* name : kNames)
         if (node.nameMatches(QStringView(name)))

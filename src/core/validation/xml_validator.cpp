@@ -1,8 +1,8 @@
 #include "validation/xml_validator.h"
 
 #include "common/error.h"
-#include "common/progress.h"
 #include "common/number_text.h"
+#include "common/progress.h"
 #include "xml/document_limits.h"
 #include "xml/libxml_support.h"
 

@@ -139,8 +139,8 @@ std::optional<QByteArray> DocumentLimits::reference(const xmlChar* name) {
     if (m_failure)
         return std::nullopt;
     if (markup) {
-        fail(QStringLiteral("Encja '%1' zawiera znaczniki XML, których program nie odczytuje").arg(
-            QString::fromUtf8(Chars(name))));
+        fail(QStringLiteral("Encja '%1' zawiera znaczniki XML, których program nie odczytuje")
+                 .arg(QString::fromUtf8(Chars(name))));
         return std::nullopt;
     }
     if (!text)

@@ -429,9 +429,10 @@ TEST_F(ImportRunTest, ACharacterZeroCutsTheFileWithAWarningThatNamesTheLine) {
     bytes += "B;1,00;2,00\r\n3;2024-01-02;A;B;1,00;2,00\r\n[Wyciagi_Koniec]\r\n";
     const QString path = write(bytes);
     importCommonFile(ws, ui, path);
-    const QString warning = QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu 3: dalsza część pliku nie została "
-                                           "wczytana")
-                                .arg(path);
+    const QString warning =
+        QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu 3: dalsza część pliku nie została "
+                       "wczytana")
+            .arg(path);
     // The text still ends at the character 0: the cut line is the last one read, as far as it goes.
     EXPECT_EQ(ui.texts(), (QStringList{warning, kNoHeader, Count(2)}));
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
@@ -768,7 +769,8 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
         importCommonFile(ws, ui, randomFile);
         // The random bytes hold characters 0: the text is cut, with a word of where.
         ASSERT_EQ(ui.texts().size(), 4) << ui.texts().join(u'|').toStdString();
-        EXPECT_TRUE(ui.texts()[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
+        EXPECT_TRUE(
+            ui.texts()[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
         EXPECT_EQ(ui.texts().mid(1), (QStringList{kNoHeader, kNoBlock, Count(0)}));
     }
 

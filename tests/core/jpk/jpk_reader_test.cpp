@@ -13,8 +13,8 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QMetaMethod>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -400,7 +400,7 @@ TEST_F(JpkReader, AnAmountThatDoesNotReadLoadsAsZeroWithAWarningNamingRowElement
         bool prefixed;
         const char* element;
     } cases[] = {
-        {"1e400", false, "KwotaOperacji"}, {"NaN", false, "KwotaOperacji"},  {"--5", false, "KwotaOperacji"},
+        {"1e400", false, "KwotaOperacji"}, {"NaN", false, "KwotaOperacji"},      {"--5", false, "KwotaOperacji"},
         {"12,50", false, "KwotaOperacji"}, {"12,50", true, "tns:KwotaOperacji"},
     };
     for (const Case& c : cases) {
@@ -412,7 +412,8 @@ TEST_F(JpkReader, AnAmountThatDoesNotReadLoadsAsZeroWithAWarningNamingRowElement
         EXPECT_TRUE(loadJpk(w, u, file(c.prefixed ? Prefixed(text) : text)));
         EXPECT_EQ(u.texts(), (QStringList{AmountWarning(2, c.element, c.text), Count(2)}));
         EXPECT_EQ(u.messages[0].kind, UiMessage::Warning);
-        EXPECT_EQ(Rows(w.statementRows()), (QStringList{kBaseRows[0], QStringLiteral("2|2018-01-09|Odbiorca|Wpłata|0|949.5")}));
+        EXPECT_EQ(Rows(w.statementRows()),
+                  (QStringList{kBaseRows[0], QStringLiteral("2|2018-01-09|Odbiorca|Wpłata|0|949.5")}));
     }
 }
 
@@ -543,8 +544,8 @@ TEST_F(JpkReader, WhatStopsALoadWaitsForTheEndOfTheFileWhichMayBeBroken) {
     } cases[] = {
         {"a balance that does not read",
          Replaced(Base(), QStringLiteral(">949.50</SaldoK"), QStringLiteral(">949,50</SaldoK"))},
-        {"a row number that does not read",
-         Replaced(Base(), QStringLiteral("<NumerWiersza>2</NumerWiersza>"), QStringLiteral("<NumerWiersza>x</NumerWiersza>"))},
+        {"a row number that does not read", Replaced(Base(), QStringLiteral("<NumerWiersza>2</NumerWiersza>"),
+                                                     QStringLiteral("<NumerWiersza>x</NumerWiersza>"))},
         {"another kodSystemowy", Replaced(Base(), QStringLiteral("JPK_WB (1)"), QStringLiteral("JPK_WB (2)"))},
         {"missing elements and a long text",
          Replaced(Without(Base(), QStringLiteral("etd:NIP")), QStringLiteral("Odbiorca"), QString(200, u'x'))},
@@ -617,8 +618,9 @@ TEST_F(JpkReader, RowsAndHeaderElementsInUnusualPlacesAreFoundWhereTheyWereFound
     }
     Workspace w;
     RecordingUi u;
-    ASSERT_TRUE(loadJpk(w, u, file(Replaced(Without(Base(), QStringLiteral("NumerRachunku")), QStringLiteral("</WyciagCtrl>"),
-                                           QStringLiteral("</WyciagCtrl>\n  <NumerRachunku>PL00</NumerRachunku>")))));
+    ASSERT_TRUE(loadJpk(w, u,
+                        file(Replaced(Without(Base(), QStringLiteral("NumerRachunku")), QStringLiteral("</WyciagCtrl>"),
+                                      QStringLiteral("</WyciagCtrl>\n  <NumerRachunku>PL00</NumerRachunku>")))));
     EXPECT_EQ(HeaderValue(w, "ed_NumerRachunku"), QStringLiteral("PL00"));
 }
 
@@ -631,10 +633,11 @@ TEST_F(JpkReader, AnInternalEntityReadsAsItsTextAndAnExternalOneAsNothing) {
     text = Replaced(text, QStringLiteral(">Odbiorca<"), QStringLiteral(">[&nazwa;]<"));
     EXPECT_TRUE(load(text));
     EXPECT_EQ(ui.texts(), (QStringList{AmountWarning(2, "KwotaOperacji", "dużo"), Count(2)}));
-    EXPECT_EQ(Rows(ws.statementRows()), (QStringList{
-                                            QStringLiteral("1|2018-01-05|Sklep Żółty|Zapłata za fakturę 1/2018|12.5|849.5"),
-                                            QStringLiteral("2|2018-01-09|[Sklep & dużo]|Wpłata|0|949.5"),
-                                        }));
+    EXPECT_EQ(Rows(ws.statementRows()),
+              (QStringList{
+                  QStringLiteral("1|2018-01-05|Sklep Żółty|Zapłata za fakturę 1/2018|12.5|849.5"),
+                  QStringLiteral("2|2018-01-09|[Sklep & dużo]|Wpłata|0|949.5"),
+              }));
 }
 
 TEST_F(JpkReader, AppendSettingDecidesWhetherTheTableIsEmptiedFirst) {
@@ -813,7 +816,6 @@ TEST(JpkLoadCancel, ALoadStoppedHalfwayLeavesTheHeaderAndTheRowsAsTheyWere) {
     EXPECT_EQ(ws.statementRows().rowCount(), kRows);
 }
 
-
 // ---- a broken file of a million rows -------------------------------------------------------------
 
 TEST(JpkLoadBroken, AMillionRowFileCutAnywhereEndsWithTheParseErrorAndChangesNothing) {
@@ -831,7 +833,8 @@ TEST(JpkLoadBroken, AMillionRowFileCutAnywhereEndsWithTheParseErrorAndChangesNot
         for (int i = 1; i <= kRows; ++i) {
             chunk += "  <WyciagWiersz typ=\"G\">\n    <NumerWiersza>" + QByteArray::number(i) +
                      "</NumerWiersza>\n    <DataOperacji>2018-01-05</DataOperacji>\n    <NazwaPodmiotu>Kontrahent " +
-                     QByteArray::number(i % 977) + "</NazwaPodmiotu>\n    <KwotaOperacji>-1.50</KwotaOperacji>\n  "
+                     QByteArray::number(i % 977) +
+                     "</NazwaPodmiotu>\n    <KwotaOperacji>-1.50</KwotaOperacji>\n  "
                      "</WyciagWiersz>\n";
             if (chunk.size() > (1 << 20)) {
                 out.write(chunk);

@@ -94,11 +94,11 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
         {"the written file", Written(), true, true,
          [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 100.0); }},
         {"an entity that is an amount",
-         WithDoctype(Replaced(Written(), kAmount, "<KwotaOperacji>&k;</KwotaOperacji>"), "<!ENTITY k \"12.50\">"),
-         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
+         WithDoctype(Replaced(Written(), kAmount, "<KwotaOperacji>&k;</KwotaOperacji>"), "<!ENTITY k \"12.50\">"), true,
+         true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
         {"an entity that is no amount: both see its text",
-         WithDoctype(Replaced(Written(), kAmount, "<KwotaOperacji>&a;</KwotaOperacji>"), "<!ENTITY a \"dużo\">"),
-         true, false,
+         WithDoctype(Replaced(Written(), kAmount, "<KwotaOperacji>&a;</KwotaOperacji>"), "<!ENTITY a \"dużo\">"), true,
+         false,
          [](const Outcome& o) {
              EXPECT_TRUE(o.validateMessage.contains(u"'dużo'")) << o.validateMessage.toStdString();
              EXPECT_TRUE(o.loadTexts.join(u'|').contains(u"'dużo'")) << o.loadTexts.join(u'|').toStdString();
@@ -109,8 +109,9 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
                      "<!ENTITY c \"&#38;#60;b&#38;#62; &#38;amp;\">"),
          true, true,
          [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).text(kDescriptionColumn), QStringLiteral("<b> &")); }},
-        {"an amount in a CDATA section", Replaced(Written(), kAmount, "<KwotaOperacji><![CDATA[12.50]]></KwotaOperacji>"),
-         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
+        {"an amount in a CDATA section",
+         Replaced(Written(), kAmount, "<KwotaOperacji><![CDATA[12.50]]></KwotaOperacji>"), true, true,
+         [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
         {"an entity in an attribute",
          WithDoctype(Replaced(Written(), "kodSystemowy=\"JPK_WB (1)\"", "kodSystemowy=\"&k;\""),
                      "<!ENTITY k \"JPK_WB (1)\">"),
@@ -123,14 +124,15 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
          WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>&m;</OpisOperacji>"), "<!ENTITY m \"<b/>\">"),
          false, false, nullptr},
         {"a text node over ten million bytes",
-         Replaced(Written(), kDescription, "<OpisOperacji>" + QByteArray(10'000'001, ' ') + "x</OpisOperacji>"),
-         false, false, nullptr},
+         Replaced(Written(), kDescription, "<OpisOperacji>" + QByteArray(10'000'001, ' ') + "x</OpisOperacji>"), false,
+         false, nullptr},
         {"blanks between elements over ten million bytes",
          Replaced(Written(), kDescription, kDescription + QByteArray(10'000'001, ' ')), false, false, nullptr},
         {"entities that expand past their allowance", manyReferences, false, false, nullptr},
-        {"elements nested too deep",
-         Replaced(Written(), kDescription, "<OpisOperacji>" + deep + "</OpisOperacji>"), false, false, nullptr},
-        {"bytes that the declared encoding cannot convert", [] {
+        {"elements nested too deep", Replaced(Written(), kDescription, "<OpisOperacji>" + deep + "</OpisOperacji>"),
+         false, false, nullptr},
+        {"bytes that the declared encoding cannot convert",
+         [] {
              QFile file(QStringLiteral(JPKWB_TEST_DATA "/jpk/jpk_wb_utf7_conversion_error.xml"));
              EXPECT_TRUE(file.open(QIODevice::ReadOnly));
              return file.readAll();

@@ -343,10 +343,9 @@ TEST(VerifyJpkFile, AddressesThatAreNotOfficialAreNeverFetched) {
 
     // A document of another namespace is checked as a JPK_WB file, and fails.
     const QString other = dir.filePath(QStringLiteral("inny.xml"));
-    WriteText(other,
-              QStringLiteral("<Dokument xmlns=\"urn:f\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                             "xsi:schemaLocation=\"urn:f %1\">12</Dokument>")
-                  .arg(url));
+    WriteText(other, QStringLiteral("<Dokument xmlns=\"urn:f\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                    "xsi:schemaLocation=\"urn:f %1\">12</Dokument>")
+                         .arg(url));
     RecordingUi ui;
     server.requests.clear();
     EXPECT_FALSE(verifyJpkFile(ui, other));
