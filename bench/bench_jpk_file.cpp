@@ -1,10 +1,13 @@
-// Writes a JPK_WB file from a statement of N rows (default 1,000,000) with "Generuj JPK" and loads
-// it back with "Załaduj dane z pliku JPK_XML", for N/4, N/2 and N, printing rows per second and the
-// peak memory of each (a non-linear cost shows as a falling rate), and the time that xmllint takes
-// to parse the same file. Each write and each load runs in a process of its own so that its peak
-// memory is its own.
+// Writes a JPK_WB file from a statement of N rows with "Generuj JPK" (convert) and loads it back
+// with "Załaduj dane z pliku JPK_XML" (load), for 100,000 and 1,000,000 rows by default, printing
+// the CPU time and the peak memory of each next to the CPU time of `xmllint --noout` on the same
+// file, and the memory of the rows alone (a statement of that many rows held in the table, what
+// `preview` of it peaks at). Each write and each load runs in a process of its own so that its
+// peak memory is its own. The goals: convert at most 0.5 and load at most 1.0 times the CPU of
+// xmllint; peak memory at most the rows' own plus 64 MB; from the smaller to the larger size the
+// CPU grows at most 11 times for 10 times the rows.
 //
-//   bench_jpk_file [N] [folder]     the folder for the files (default: the system's temporary folder)
+//   bench_jpk_file [N...] [--dir folder]   the folder for the files (default: the system's temporary one)
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/date_value.h"
@@ -31,10 +34,14 @@ double PeakMegabytes() {
     return usage.ru_maxrss / 1024.0;
 }
 
-double CpuSeconds() {
+double CpuSecondsOf(int who) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double CpuSeconds() {
+    return CpuSecondsOf(RUSAGE_SELF);
 }
 
 // Counts the progress reports; says nothing but errors.
@@ -101,10 +108,10 @@ int ChildWrite(int rows, const QString& file) {
         std::fprintf(stderr, "the file was not written\n");
         return 1;
     }
-    std::printf("  convert %8d rows %7.3f s (cpu %7.3f s) %10.0f rows/s   peak %6.0f MB (table alone %5.0f MB)   "
-                "%5.0f MB file   %d progress reports\n",
-                rows, seconds, cpu, rows / seconds, PeakMegabytes(), tableMb, QFileInfo(file).size() / 1048576.0,
-                ui.reports);
+    std::printf("  convert %8d rows  cpu %7.3f s  (%7.3f s wall)  peak %6.0f MB  rows alone %6.0f MB  file %5.0f MB  "
+                "%d progress reports\n",
+                rows, cpu, seconds, PeakMegabytes(), tableMb, QFileInfo(file).size() / 1048576.0, ui.reports);
+    std::printf("RESULT convert %d %.3f %.0f %.0f\n", rows, cpu, PeakMegabytes(), tableMb);
     return 0;
 }
 
@@ -121,30 +128,45 @@ int ChildLoad(int rows, const QString& file) {
         std::fprintf(stderr, "the file was not loaded whole\n");
         return 1;
     }
-    std::printf("  load    %8d rows %7.3f s (cpu %7.3f s) %10.0f rows/s   peak %6.0f MB   %d progress reports\n", rows,
-                seconds, cpu, rows / seconds, PeakMegabytes(), ui.reports);
+    std::printf("  load    %8d rows  cpu %7.3f s  (%7.3f s wall)  peak %6.0f MB  %d progress reports\n", rows, cpu,
+                seconds, PeakMegabytes(), ui.reports);
+    std::printf("RESULT load %d %.3f %.0f\n", rows, cpu, PeakMegabytes());
     return 0;
 }
 
-bool RunChild(const QString& phase, int rows, const QString& file) {
+// Runs one phase in a child process; its result line ("RESULT ...") is handed back, the rest of its
+// output passed on.
+QStringList RunChild(const QString& phase, int rows, const QString& file) {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--child"), phase, QString::number(rows), file});
-    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    QStringList result;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("RESULT "))
+            result = QString::fromUtf8(line.mid(7)).split(u' ');
+        else if (!line.isEmpty())
+            std::printf("%s\n", line.constData());
+    }
+    return result;
 }
 
-void TimeXmllint(int rows, const QString& file) {
+// The CPU time of `xmllint --noout` on the file, or a negative value when it cannot be run.
+double XmllintCpu(int rows, const QString& file) {
+    const double before = CpuSecondsOf(RUSAGE_CHILDREN);
     QProcess xmllint;
     QElapsedTimer timer;
     timer.start();
     xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), file});
     if (!xmllint.waitForFinished(-1) || xmllint.exitCode() != 0) {
         std::printf("  xmllint --noout could not be run\n");
-        return;
+        return -1;
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("  xmllint --noout %8d rows %7.3f s %10.0f rows/s\n", rows, seconds, rows / seconds);
+    const double cpu = CpuSecondsOf(RUSAGE_CHILDREN) - before;
+    std::printf("  xmllint --noout %8d rows  cpu %7.3f s  (%7.3f s wall)\n", rows, cpu, timer.nsecsElapsed() / 1e9);
+    return cpu;
 }
 
 } // namespace
@@ -156,19 +178,45 @@ int main(int argc, char** argv) {
         const int rows = args[3].toInt();
         return args[2] == u"write" ? ChildWrite(rows, args[4]) : ChildLoad(rows, args[4]);
     }
-    const int n = args.size() > 1 ? args[1].toInt() : 1000000;
-    const QString folder = args.size() > 2 ? args[2] : QDir::tempPath();
-    std::printf("Generuj JPK and Załaduj dane z pliku JPK_XML on a statement of N rows\n");
+    QList<int> sizes;
+    QString folder = QDir::tempPath();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--dir" && i + 1 < args.size())
+            folder = args[++i];
+        else
+            sizes << args[i].toInt();
+    }
+    if (sizes.isEmpty())
+        sizes = {100000, 1000000};
+    std::printf("Generuj JPK (convert) and Załaduj dane z pliku JPK_XML (load) beside xmllint --noout\n");
     std::fflush(stdout);
-    for (const int rows : {n / 4, n / 2, n}) {
+    struct Figures {
+        int rows;
+        double convert, load, xmllint;
+    };
+    QList<Figures> all;
+    for (const int rows : sizes) {
         const QString file = QDir(folder).filePath(QStringLiteral("bench_JPK_WB_%1.xml").arg(rows));
         std::printf("%d rows\n", rows);
         std::fflush(stdout);
-        if (!RunChild(QStringLiteral("write"), rows, file) || !RunChild(QStringLiteral("load"), rows, file))
+        const QStringList written = RunChild(QStringLiteral("write"), rows, file);
+        const QStringList loaded = written.isEmpty() ? QStringList() : RunChild(QStringLiteral("load"), rows, file);
+        if (written.size() < 5 || loaded.size() < 4)
             return 1;
-        TimeXmllint(rows, file);
+        const double xmllint = XmllintCpu(rows, file);
+        const double convertCpu = written[2].toDouble(), loadCpu = loaded[2].toDouble();
+        const double rowsMb = written[4].toDouble();
+        std::printf("  => convert %.2fx and load %.2fx the CPU of xmllint (goals 0.5 and 1.0); peak convert %s MB, "
+                    "load %s MB against rows alone %.0f MB + 64 MB\n",
+                    xmllint > 0 ? convertCpu / xmllint : 0.0, xmllint > 0 ? loadCpu / xmllint : 0.0,
+                    qPrintable(written[3]), qPrintable(loaded[3]), rowsMb);
+        all.append({rows, convertCpu, loadCpu, xmllint});
         std::fflush(stdout);
         QFile::remove(file);
     }
+    for (qsizetype i = 1; i < all.size(); ++i)
+        std::printf("growth %d -> %d rows (%.1fx): convert %.2fx, load %.2fx, xmllint %.2fx CPU\n", all[i - 1].rows,
+                    all[i].rows, double(all[i].rows) / all[i - 1].rows, all[i].convert / all[i - 1].convert,
+                    all[i].load / all[i - 1].load, all[i].xmllint / all[i - 1].xmllint);
     return 0;
 }

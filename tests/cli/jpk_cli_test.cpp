@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "cli_run.h"
@@ -80,6 +81,24 @@ TEST(CliConvert, TheExampleBecomesAFileThatTheOfficialSchemaAccepts) {
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.last(), QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(out));
     EXPECT_FALSE(texts.join(u'\n').contains(u"Utworzono plik"));
+}
+
+// The example's file as committed is what the writer wrote for it: the same bytes apart from the
+// creation time.
+TEST(CliConvert, TheExampleIsWrittenByteForByteAsTheCommittedExampleFile) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("JPK_WB_2024_03.xml"));
+    const CliRun run = RunCli(ConvertExample(out));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto masked = [](const QByteArray& bytes) {
+        QString text = QString::fromUtf8(bytes);
+        text.replace(QRegularExpression(QStringLiteral("<DataWytworzeniaJPK>[^<]*</DataWytworzeniaJPK>")),
+                     QStringLiteral("<DataWytworzeniaJPK/>"));
+        return text.toUtf8();
+    };
+    const QByteArray committed = ReadBytes(kSource + QStringLiteral("/examples/JPK_WB_2024_03.xml"));
+    ASSERT_FALSE(committed.isEmpty());
+    EXPECT_EQ(masked(ReadBytes(out)), masked(committed));
 }
 
 TEST(CliConvert, TheOutputNameFollowsTheFileNameRuleAndAnExistingFileIsReplacedOnlyWithYes) {

@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "cli_run.h"
 
@@ -80,6 +82,53 @@ TEST(CliValidate, WrongCommandLinesAreUsageErrors) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("jpkwb-cli validate: "))) << run.err.toStdString();
+    }
+}
+
+
+// libxml2 says nothing on standard error of its own: every line there is part of a message of the
+// program, for validation and for loading alike.
+TEST(CliValidate, TheXmlLibraryPrintsNothingOfItsOwnOnStandardError) {
+    QFile source(kData + QStringLiteral("jpk_wb_written.xml"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray written = source.readAll();
+    const auto withDoctype = [&](const QByteArray& declarations, const QByteArray& from, const QByteArray& to) {
+        QByteArray text = written;
+        return text.replace("<JPK ", "<!DOCTYPE JPK [" + declarations + "]>\n<JPK ").replace(from, to);
+    };
+    const QByteArray amount = "<KwotaOperacji>100.00</KwotaOperacji>";
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"an entity in a checked value",
+         withDoctype("<!ENTITY a \"dużo\">", amount, "<KwotaOperacji>&a;</KwotaOperacji>")},
+        {"many references", withDoctype("<!ENTITY a \"" + QByteArray(100000, 'x') + "\">", amount,
+                                        "<KwotaOperacji>" + QByteArray("&a;").repeated(200) + "</KwotaOperacji>")},
+        {"an entity that holds markup", withDoctype("<!ENTITY m \"<b/>\">", amount, "<KwotaOperacji>&m;</KwotaOperacji>")},
+        {"an external entity", withDoctype("<!ENTITY x SYSTEM \"/etc/hostname\">", amount,
+                                           "<KwotaOperacji>&x;</KwotaOperacji>")},
+        {"not well-formed", QByteArray(written).replace("</Salda>", "</Saldo>")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("JPK_WB.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        for (const QString& command : {QStringLiteral("validate"), QStringLiteral("load")}) {
+            SCOPED_TRACE(command.toStdString());
+            const CliRun run = jpktest::RunCli({command, path, QStringLiteral("--json")});
+            QStringList texts;
+            for (const QJsonValue& m : run.json().value(QStringLiteral("messages")).toArray())
+                texts << m[QStringLiteral("text")].toString();
+            const QString all = texts.join(u'\n');
+            for (const QString& line : run.err.split(u'\n', Qt::SkipEmptyParts))
+                EXPECT_TRUE(all.contains(line.trimmed())) << line.toStdString();
+        }
     }
 }
 

@@ -165,6 +165,8 @@ bool verifyJpkFile(Ui& ui, const QString& fileName) {
         Tell(ui, *failed);
         return false;
     }
+    for (const QString& location : validator.ignoredLocations)
+        ui.warn(ignoredLocationMessage(location));
     // A schema that is not bundled is fetched before the compilation, which then runs offline.
     FetchedSchemas fetched;
     QTemporaryFile fetchedFile;

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/number_text.h"
 
 namespace jpkwb {
 
@@ -11,6 +12,8 @@ ImportLines::ImportLines(QString text) : m_text(std::move(text)) {
         m_text.truncate(nul);
     const QChar* s = m_text.constData();
     const qsizetype n = m_text.size();
+    if (nul >= 0)
+        m_cutInLine = 1; // raised below by every break before the cut
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i].unicode();
@@ -20,6 +23,8 @@ ImportLines::ImportLines(QString text) : m_text(std::move(text)) {
         if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n')
             ++i;
         start = i + 1;
+        if (m_cutInLine > 0)
+            ++m_cutInLine;
     }
     if (start < n)
         m_lines.push_back({start, n - start});
@@ -41,6 +46,12 @@ ImportLines readImportFile(const QString& fileName, TextEncoding encoding) {
     if (lines.isEmpty())
         throw Error(QStringLiteral("Plik jest \"pusty\""));
     return lines;
+}
+
+QString cutImportFileMessage(const QString& fileName, qsizetype line) {
+    return FormatMessage(QStringLiteral("Plik %s zawiera znak o kodzie 0 w wierszu %d: dalsza część pliku nie została "
+                                        "wczytana"),
+                         {fileName, QString::number(line)});
 }
 
 } // namespace jpkwb

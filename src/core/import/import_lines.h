@@ -17,6 +17,9 @@ public:
     // end makes no extra empty line; a character 0 ends the text.
     explicit ImportLines(QString text);
 
+    // The number (from 1) of the line in which a character 0 cut the text, or 0 when none did.
+    qsizetype cutInLine() const { return m_cutInLine; }
+
     qsizetype count() const { return static_cast<qsizetype>(m_lines.size()); }
     bool isEmpty() const { return m_lines.empty(); }
     QStringView view(qsizetype index) const;
@@ -30,10 +33,14 @@ private:
     };
     QString m_text;
     std::vector<Span> m_lines;
+    qsizetype m_cutInLine = 0;
 };
 
 // The reading of an import file: the whole file decoded by the chosen encoding and split into lines.
 // Throws jpkwb::Error for a file that cannot be read and "Plik jest \"pusty\"" for one without a line.
 ImportLines readImportFile(const QString& fileName, TextEncoding encoding);
+
+// The warning for a file whose text a character 0 cut in the given line.
+QString cutImportFileMessage(const QString& fileName, qsizetype line);
 
 } // namespace jpkwb

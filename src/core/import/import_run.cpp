@@ -31,6 +31,8 @@ void ImportRun::loadFile(const QString& path) {
     m_lines.reset();
     ProgressMeter(m_progress, 0).checkCancel();
     m_lines.emplace(readImportFile(path, m_options.encoding));
+    if (m_lines->cutInLine() > 0)
+        m_notes.warning(cutImportFileMessage(path, m_lines->cutInLine()));
     m_meter = std::make_unique<ProgressMeter>(m_progress, m_lines->count());
 }
 

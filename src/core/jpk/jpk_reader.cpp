@@ -6,9 +6,24 @@
 #include "common/progress.h"
 #include "statement/statement_header.h"
 #include "statement/statement_table.h"
+#include "xml/document_limits.h"
+#include "xml/libxml_support.h"
+#include "xml/node_name.h"
 #include "xml/node_path.h"
+#include "xml/xml_document.h"
 
+#include <QFile>
+
+#include <cstring>
+#include <deque>
 #include <exception>
+#include <new>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
 
 namespace jpkwb {
 
@@ -108,8 +123,8 @@ private:
 // Stores the text of one row element into the row, by the column's type (nothing for an empty
 // text). A text longer than its column is noted and cut; a row number that is no integer stops
 // the load.
-void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, LongestSeen& longestSeen,
-                         NoteSink& notes) {
+void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, LongestSeen& longestSeen, NoteSink& notes,
+                         qint64 rowNumber, const QString& elementName) {
     if (text.isEmpty())
         return;
     switch (columnInfo(column).type) {
@@ -126,9 +141,14 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
         row.setInteger(column, *value);
         break;
     }
-    case ColumnType::Amount:
-        row.setAmount(column, xmlTextToAmount(text));
+    case ColumnType::Amount: {
+        // A text that is no number still stores 0, but not without a word.
+        const std::optional<double> amount = ReadXmlNumber(text);
+        if (!amount)
+            notes.warning(unreadableAmountMessage(rowNumber, elementName, text));
+        row.setAmount(column, amount.value_or(0.0));
         break;
+    }
     case ColumnType::Date:
         // A text that is no "yyyy-mm-dd" date stores the date value 0 (1899-12-30).
         row.setDate(column, isoTextToDate(text));
@@ -136,54 +156,472 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
     }
 }
 
-// The run of row elements that starts at `first`, appended to the staged rows. The count of row
-// elements begun is kept in `count` also when a row number stops the load (the row that stopped it
-// is dropped; the rows before it stay).
-void ReadRows(XmlNode first, StagedRows& rows, int& count, NoteSink& notes, ProgressSink& progress) {
-    qint64 total = 0;
-    for (XmlNode row = first; row; row = NextRowOf(row))
-        ++total;
-    ProgressMeter meter(progress, total);
-    for (XmlNode element = first; element; element = NextRowOf(element)) {
-        ++count;
-        meter.advance(count);
-        StatementRow row;
+// The notes of a load, kept until the file has been read to its end: a file that turns out not to
+// be well-formed, or not a JPK file, changes nothing and says nothing but why.
+class HeldNotes : public NoteSink {
+public:
+    void note(Kind kind, const QString& text) override { m_notes.push_back({kind, text}); }
+    void passTo(NoteSink& sink) {
+        while (!m_notes.empty()) {
+            sink.note(m_notes.front().first, m_notes.front().second);
+            m_notes.pop_front();
+        }
+    }
+    void clear() { m_notes.clear(); }
+
+private:
+    std::deque<std::pair<Kind, QString>> m_notes;
+};
+
+// The rows read, apart from the staged rows until the load is known to go through.
+struct ReadRows {
+    QList<StatementRow> rows;
+    LongestSeen longestSeen;
+    HeldNotes notes;
+    std::optional<QString> stop; // the message of a row number that stopped the rows
+    int count = 0;               // row elements begun
+
+    void reset(const LongestSeen& seen) {
+        rows.clear();
+        longestSeen = seen;
+        notes.clear();
+        stop.reset();
+        count = 0;
+    }
+};
+
+// One row element into the rows read; after a stop the rows are only counted.
+void ReadRow(XmlNode element, ReadRows& read) {
+    ++read.count;
+    if (read.stop)
+        return;
+    StatementRow row;
+    try {
         for (XmlNode child = element.firstChild(); child; child = child.nextSibling()) {
             const int column = findColumn(nodeLocalName(child));
             if (column >= 0)
-                SetFieldFromXmlText(row, column, TrimBlanksText(nodeText(child)), rows.longestSeen, notes);
+                SetFieldFromXmlText(row, column, TrimBlanksText(nodeText(child)), read.longestSeen, read.notes,
+                                    read.count, child.name());
         }
-        rows.rows.append(row);
+    } catch (const JpkReadError& e) {
+        read.stop = e.message(); // the row that stopped the load is dropped; the rows before stay
+        return;
     }
-    meter.finish();
+    read.rows.append(row);
 }
+
+// Whether a name is one that reading the header looks for: a row whose subtree holds such a name
+// must stay in the tree, since a search for a missing header element would find it there.
+bool IsHeaderName(XmlNode node) {
+    static const char16_t* const kNames[] = {
+        u"Naglowek",
+        u"KodFormularza",
+        u"DataWytworzeniaJPK",
+        u"DataOd",
+        u"DataDo",
+        u"CelZlozenia",
+        u"DomyslnyKodWaluty",
+        u"KodUrzedu",
+        u"Podmiot1",
+        u"IdentyfikatorPodmiotu",
+        u"NIP",
+        u"REGON",
+        u"PelnaNazwa",
+        u"AdresPodmiotu",
+        u"KodKraju",
+        u"Wojewodztwo",
+        u"Powiat",
+        u"Gmina",
+        u"Ulica",
+        u"NrDomu",
+        u"NrLokalu",
+        u"Miejscowosc",
+        u"KodPocztowy",
+        u"Poczta",
+        u"NumerRachunku",
+        u"Salda",
+        u"SaldoPoczatkowe",
+        u"SaldoKoncowe",
+    };
+    for (const char16_t* name : kNames)
+        if (node.nameMatches(QStringView(name)))
+            return true;
+    return false;
+}
+
+// Answers IsHeaderName once per name: the parser interns the names of elements, so that the rows
+// of a file ask about the same few pointers.
+class HeaderNameCache {
+public:
+    bool isHeaderName(XmlNode node) {
+        const xmlNode* raw = node.raw();
+        if (raw->type == XML_TEXT_NODE || raw->type == XML_CDATA_SECTION_NODE || raw->type == XML_COMMENT_NODE)
+            return false;
+        const Key key{raw->name, raw->type == XML_ELEMENT_NODE && raw->ns ? raw->ns->prefix : nullptr, raw->type};
+        if (const auto it = m_known.find(key); it != m_known.end())
+            return it->second;
+        if (m_known.size() > 4096) // names that were not interned: keep the cache small
+            m_known.clear();
+        const bool header = IsHeaderName(node);
+        m_known.emplace(key, header);
+        return header;
+    }
+
+    bool subtreeHolds(XmlNode node) {
+        for (XmlNode child = node.firstChild(); child; child = child.nextSibling())
+            if (isHeaderName(child) || subtreeHolds(child))
+                return true;
+        return false;
+    }
+
+private:
+    struct Key {
+        const xmlChar* name;
+        const xmlChar* prefix;
+        int type;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.name) * 31 + std::hash<const void*>()(k.prefix) + k.type;
+        }
+    };
+    std::unordered_map<Key, bool, KeyHash> m_known;
+};
+
+void FreeChildren(xmlNodePtr node) {
+    xmlNodePtr child = node->children;
+    while (child) {
+        xmlNodePtr next = child->next;
+        xmlUnlinkNode(child);
+        xmlFreeNode(child);
+        child = next;
+    }
+}
+
+bool NameIs(const xmlChar* prefix, const xmlChar* localName, QStringView segment) {
+    QString name = QString::fromUtf8(reinterpret_cast<const char*>(localName));
+    if (prefix)
+        name = QString::fromUtf8(reinterpret_cast<const char*>(prefix)) + u':' + name;
+    return nodeNameMatches(name, segment);
+}
+
+// The streaming load. libxml2's own handlers build the tree, as a whole parse would build it;
+// these handlers stand in front of them. Everything before the first row element (a child of the
+// root named WyciagWiersz) is kept as a tree; each row of the run that follows it is read into the
+// rows as soon as it ends, and its children are dropped, with the row elements between the first
+// and the last one of the run, so that the tree keeps only the header whatever the number of rows.
+struct LoadState {
+    xmlParserCtxtPtr parser = nullptr;
+    xml::DocumentLimits* limits = nullptr;
+    ReadRows* read = nullptr;
+    bool rootSeen = false;
+    bool notJpk = false; // the root is no JPK element: nothing more is built
+
+    enum class Run { Before, In, After } run = Run::Before;
+    const xmlChar* rowPrefix = nullptr; // the first row's name, interned by the parser
+    const xmlChar* rowName = nullptr;
+    xmlNodePtr firstRow = nullptr;
+    xmlNodePtr lastRow = nullptr; // the last row of the run so far
+    bool lastRowEmptied = false;
+    xmlNodePtr openRow = nullptr; // the row element being read
+    bool failed = false;          // memory ran out in a handler
+    HeaderNameCache headerNames;
+};
+
+LoadState* StateOf(void* context) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* state = parser ? static_cast<LoadState*>(parser->_private) : nullptr;
+    return state && state->parser == parser ? state : nullptr;
+}
+
+void Fail(LoadState& state) {
+    state.failed = true;
+    xmlStopParser(state.parser);
+}
+
+void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                    int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                    const xmlChar** attributes) {
+    LoadState* state = StateOf(context);
+    if (!state) {
+        xmlSAX2StartElementNs(context, localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                              attributes);
+        return;
+    }
+    if (state->limits->failed())
+        return;
+    state->limits->endText();
+    if (!state->limits->attributes(nbAttributes, attributes))
+        return;
+    if (!state->rootSeen) {
+        state->rootSeen = true;
+        state->notJpk = !NameIs(prefix, localName, u"JPK");
+    }
+    if (state->notJpk)
+        return;
+    bool row = false;
+    xmlParserCtxtPtr parser = state->parser;
+    if (parser->nodeNr == 1 && parser->node) { // a child of the root
+        if (state->run == LoadState::Run::Before && NameIs(prefix, localName, u"WyciagWiersz")) {
+            state->run = LoadState::Run::In;
+            state->rowPrefix = prefix;
+            state->rowName = localName;
+            row = true;
+        } else if (state->run == LoadState::Run::In) {
+            // The run goes on while the next sibling of a row is an element of the same name.
+            row = parser->node->last == state->lastRow && xmlStrEqual(prefix, state->rowPrefix) &&
+                  xmlStrEqual(localName, state->rowName);
+            if (!row)
+                state->run = LoadState::Run::After;
+        }
+    }
+    xmlSAX2StartElementNs(context, localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                          attributes);
+    if (row)
+        state->openRow = parser->node;
+}
+
+void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    LoadState* state = StateOf(context);
+    if (!state) {
+        xmlSAX2EndElementNs(context, localName, prefix, uri);
+        return;
+    }
+    if (state->limits->failed())
+        return;
+    state->limits->endText();
+    if (state->notJpk)
+        return;
+    xmlNodePtr element = state->parser->node;
+    xmlSAX2EndElementNs(context, localName, prefix, uri);
+    if (!element || element != state->openRow)
+        return;
+    state->openRow = nullptr;
+    try {
+        ReadRow(XmlNode(element), *state->read);
+    } catch (const std::exception&) {
+        Fail(*state);
+        return;
+    }
+    if (!state->firstRow)
+        state->firstRow = element;
+    // A row whose subtree holds a name that the header is looked up by stays whole.
+    const bool empty = !state->headerNames.subtreeHolds(XmlNode(element));
+    if (empty)
+        FreeChildren(element);
+    if (state->lastRow && state->lastRow != state->firstRow && state->lastRowEmptied &&
+        state->lastRow->next == element) {
+        xmlUnlinkNode(state->lastRow);
+        xmlFreeNode(state->lastRow);
+    }
+    state->lastRow = element;
+    state->lastRowEmptied = empty;
+}
+
+void OnCharacters(void* context, const xmlChar* text, int length) {
+    LoadState* state = StateOf(context);
+    if (!state) {
+        xmlSAX2Characters(context, text, length);
+        return;
+    }
+    if (!state->limits->addText(length) || state->notJpk)
+        return;
+    xmlSAX2Characters(context, text, length);
+}
+
+void OnIgnorableWhitespace(void* context, const xmlChar* text, int length) {
+    if (LoadState* state = StateOf(context))
+        state->limits->addText(length); // dropped from the tree, but counted as any text
+    xmlSAX2IgnorableWhitespace(context, text, length);
+}
+
+void OnCData(void* context, const xmlChar* text, int length) {
+    LoadState* state = StateOf(context);
+    if (state) {
+        state->limits->endText();
+        if (state->notJpk || state->limits->failed())
+            return;
+    }
+    xmlSAX2CDataBlock(context, text, length);
+}
+
+void OnComment(void* context, const xmlChar* text) {
+    LoadState* state = StateOf(context);
+    if (state) {
+        state->limits->endText();
+        if (state->notJpk || state->limits->failed())
+            return;
+    }
+    xmlSAX2Comment(context, text);
+}
+
+void OnProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data) {
+    LoadState* state = StateOf(context);
+    if (state) {
+        state->limits->endText();
+        if (state->notJpk || state->limits->failed())
+            return;
+    }
+    xmlSAX2ProcessingInstruction(context, target, data);
+}
+
+// An internal entity reads as its text, in its place; any other stays a reference, which reads
+// as nothing.
+void OnReference(void* context, const xmlChar* name) {
+    LoadState* state = StateOf(context);
+    if (!state) {
+        xmlSAX2Reference(context, name);
+        return;
+    }
+    const std::optional<QByteArray> text = state->limits->reference(name);
+    if (state->limits->failed() || state->notJpk)
+        return;
+    if (text)
+        xmlSAX2Characters(context, reinterpret_cast<const xmlChar*>(text->constData()), static_cast<int>(text->size()));
+    else
+        xmlSAX2Reference(context, name);
+}
+
+// Feeds the file to the parser and counts its bytes for the progress. An exception must not pass
+// through libxml2: a cancel ends the reading like a read error and is thrown once the parser is out.
+struct FileFeed {
+    QFile* file;
+    ProgressMeter* meter;
+    qint64 done = 0;
+    bool cancelled = false;
+    bool readError = false;
+
+    static int Read(void* context, char* buffer, int length) {
+        auto* feed = static_cast<FileFeed*>(context);
+        try {
+            feed->meter->advance(feed->done);
+        } catch (const Cancelled&) {
+            feed->cancelled = true;
+            return -1;
+        }
+        const qint64 got = feed->file->read(buffer, length);
+        if (got < 0) {
+            feed->readError = true;
+            return -1;
+        }
+        feed->done += got;
+        return static_cast<int>(got);
+    }
+};
 
 } // namespace
 
 int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, StagedRows& rows, NoteSink& notes,
                 ProgressSink& progress) {
     ProgressMeter(progress, 0).checkCancel();
-    XmlDocument xml;
+    QFile file(path);
     try {
-        xml = XmlDocument::loadFile(path);
+        detail::OpenForReading(file);
     } catch (const Error& e) {
         throw JpkReadError(JpkReadError::Kind::Unreadable, e.message());
     }
-    ProgressMeter(progress, 0).checkCancel();
-    const XmlNode root = xml.documentElement();
-    if (!root.nameMatches(u"JPK"))
+    xml::InstallSafeEntityLoader();
+    ProgressMeter meter(progress, file.size());
+    FileFeed feed{&file, &meter};
+
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    xmlSAXVersion(&sax, 2);
+    detail::ParserPtr parser(
+        xmlCreateIOParserCtxt(&sax, nullptr, &FileFeed::Read, nullptr, &feed, XML_CHAR_ENCODING_NONE));
+    if (!parser)
+        throw JpkReadError(JpkReadError::Kind::Unreadable, QStringLiteral("Brak pamięci na parser XML"));
+    xmlCtxtUseOptions(parser.get(), xml::kDocumentParseOptions);
+    // After the options, which set some handlers of their own.
+    xmlSAXHandler& handlers = *parser->sax;
+    handlers.startElementNs = &OnStartElement;
+    handlers.endElementNs = &OnEndElement;
+    handlers.characters = &OnCharacters;
+    handlers.ignorableWhitespace = &OnIgnorableWhitespace;
+    handlers.cdataBlock = &OnCData;
+    handlers.comment = &OnComment;
+    handlers.processingInstruction = &OnProcessingInstruction;
+    handlers.reference = &OnReference;
+
+    xml::DocumentLimits limits(parser.get());
+    ReadRows read;
+    read.longestSeen = rows.longestSeen;
+    LoadState state;
+    state.parser = parser.get();
+    state.limits = &limits;
+    state.read = &read;
+    parser->_private = &state;
+    {
+        detail::LibraryErrorCapture errors;
+        errors.watch(parser.get(), true);
+        xml::DocumentParseScope scope;
+        xmlParseDocument(parser.get());
+        if (feed.cancelled)
+            throw Cancelled();
+        if (state.failed)
+            throw std::bad_alloc();
+        if (feed.readError)
+            throw JpkReadError(JpkReadError::Kind::Unreadable,
+                               QStringLiteral("Błąd odczytu pliku \"%1\": %2").arg(path, file.errorString()));
+        if (limits.failed())
+            throw JpkReadError(JpkReadError::Kind::Unreadable, limits.failure());
+        // The first error stopped the parser, also one inside the text of an entity, which leaves
+        // the document's own well-formedness flag untouched.
+        if (errors.firstError() || !parser->wellFormed || !parser->nsWellFormed || !parser->myDoc) {
+            const detail::LibraryError* first = errors.firstDocumentError();
+            throw JpkReadError(JpkReadError::Kind::Unreadable,
+                               first ? detail::Describe(*first)
+                                     : QStringLiteral("Dokument XML nie jest poprawnie zbudowany"));
+        }
+    }
+    meter.finish();
+    const XmlNode root(xmlDocGetRootElement(parser->myDoc));
+    if (!root || state.notJpk || !root.nameMatches(u"JPK"))
         throw JpkReadError(JpkReadError::Kind::NotJpk, QStringLiteral("Plik XML nie zawiera bloku <JPK>"));
 
-    ReadHeader(root, header, notes);
+    // The header is read from the tree, which holds everything but the rows that were read.
+    HeldNotes headerNotes;
+    try {
+        ReadHeader(root, header, headerNotes);
+    } catch (const JpkReadError& e) {
+        if (e.kind() == JpkReadError::Kind::Stopped)
+            headerNotes.passTo(notes); // the rows are not touched
+        throw;
+    }
+
+    // The first row as a search of the whole tree finds it: when that is not the row the stream
+    // took for the first (rows that are no children of the root, a processing instruction of that
+    // name), the rows are read from the tree, which then holds them.
     const XmlNode first = findNodeByPath(root, QStringLiteral("WyciagWiersz"), true);
+    if (first.raw() != state.firstRow) {
+        read.reset(rows.longestSeen);
+        for (XmlNode element = first; element; element = NextRowOf(element))
+            ReadRow(element, read);
+    }
+
+    headerNotes.passTo(notes);
+    read.notes.passTo(notes);
     rows.touched = true;
     if (!appendRows) {
         rows.replace = true;
         rows.rows.clear();
     }
-    int count = 0;
-    ReadRows(first, rows, count, notes, progress);
-    return count;
+    // Taken over whole when there is nothing before them: appending would copy a million rows
+    // into a second list.
+    if (rows.rows.isEmpty())
+        rows.rows = std::move(read.rows);
+    else
+        rows.rows.append(std::move(read.rows));
+    rows.longestSeen = read.longestSeen;
+    if (read.stop)
+        Stop(*read.stop);
+    return read.count;
+}
+
+QString unreadableAmountMessage(qint64 rowNumber, const QString& elementName, const QString& text) {
+    return FormatMessage(QStringLiteral("Wiersz %d wyciągu: tekst '%s' elementu <%s> nie jest kwotą, wczytano 0"),
+                         {QString::number(rowNumber), text, elementName});
 }
 
 double xmlTextToAmount(const QString& text) {

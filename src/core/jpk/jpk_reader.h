@@ -39,6 +39,10 @@ private:
 int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, StagedRows& rows, NoteSink& notes,
                 ProgressSink& progress);
 
+// The warning for a row element whose text is no amount (it is loaded as 0): the number of the row
+// element in the file (from 1), the element's name and its text.
+QString unreadableAmountMessage(qint64 rowNumber, const QString& elementName, const QString& text);
+
 // A decimal number with a point, an optional sign and an optional exponent; 0 for any other text.
 double xmlTextToAmount(const QString& text);
 

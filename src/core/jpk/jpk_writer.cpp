@@ -8,8 +8,14 @@
 #include "xml/jpk_template.h"
 #include "xml/node_path.h"
 
+#include <QSaveFile>
+
 #include <exception>
+#include <new>
+#include <optional>
 #include <vector>
+
+#include <libxml/tree.h>
 
 namespace jpkwb {
 
@@ -29,13 +35,233 @@ bool IsFileNameChar(QChar c) {
            u == u'-';
 }
 
-// Fills the template's header, subject, account and balances, then the rows and the control
-// totals. False when one of the template's elements is missing (already noted).
-bool FillDocument(const XmlNode root, const StatementHeader& header, const QList<StatementRow>& rows, NoteSink& notes,
-                  ProgressSink& progress) {
+// The file being written: beside the target until everything is in, then renamed into place; when
+// it is not committed (a failure, a cancel) it is removed and the old file stays as it was.
+//
+// When the shared streaming writer of common/file_io lands, this class gives way to it.
+class AsideFile {
+public:
+    explicit AsideFile(const QString& path) : m_path(path), m_file(path) {}
+
+    void open() {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("Nie można utworzyć pliku \"%1\": %2").arg(m_path, m_file.errorString()));
+        m_buffer.reserve(kBufferSize + 4096);
+    }
+    // Bytes to be written; a failure is kept for commit() and the bytes are dropped from then on.
+    QByteArray& buffer() { return m_buffer; }
+    void flushIfFull() {
+        if (m_buffer.size() >= kBufferSize)
+            flushBuffer();
+    }
+    // Throws the saving error when a write failed or the file cannot be put in place.
+    void commit() {
+        flushBuffer();
+        // QSaveFile buffers small writes and commit() does not notice when flushing that buffer
+        // fails (a full disk, a file size limit): flushing first makes it an error while the old
+        // file is still untouched.
+        if (m_failed || !m_file.flush() || !m_file.commit())
+            throw Error(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(m_path, m_file.errorString()));
+    }
+
+private:
+    static constexpr qsizetype kBufferSize = 1 << 20;
+    void flushBuffer() {
+        if (!m_failed && !m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+            m_failed = true;
+        m_buffer.resize(0); // keeps its capacity
+    }
+
+    QString m_path;
+    QSaveFile m_file;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+// Text content as the XML library writes it: "&", "<", ">" and a carriage return escaped.
+void AppendEscapedText(QByteArray& out, const QByteArray& utf8) {
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    const char* plain = p;
+    for (; p < end; ++p) {
+        const char* escape;
+        switch (*p) {
+        case '&':
+            escape = "&amp;";
+            break;
+        case '<':
+            escape = "&lt;";
+            break;
+        case '>':
+            escape = "&gt;";
+            break;
+        case '\r':
+            escape = "&#13;";
+            break;
+        default:
+            continue;
+        }
+        out.append(plain, p - plain);
+        out.append(escape);
+        plain = p + 1;
+    }
+    out.append(plain, end - plain);
+}
+
+// An attribute value as the XML library writes it.
+void AppendEscapedAttribute(QByteArray& out, const QByteArray& utf8) {
+    for (const char c : utf8) {
+        switch (c) {
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        case '\n':
+            out.append("&#10;");
+            break;
+        case '\r':
+            out.append("&#13;");
+            break;
+        case '\t':
+            out.append("&#9;");
+            break;
+        default:
+            out.append(c);
+        }
+    }
+}
+
+QByteArray Utf8Of(const xmlChar* text) {
+    return QByteArray(reinterpret_cast<const char*>(text));
+}
+
+QByteArray QualifiedNameOf(const xmlNode* node) {
+    QByteArray name;
+    if (node->ns && node->ns->prefix)
+        name = Utf8Of(node->ns->prefix) + ':';
+    return name + Utf8Of(node->name);
+}
+
+// The start tag of an element as the XML library writes it: its namespace declarations, then its
+// attributes, in their order.
+QByteArray StartTagOf(const xmlNode* element) {
+    QByteArray tag = '<' + QualifiedNameOf(element);
+    for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
+        tag += ns->prefix ? " xmlns:" + Utf8Of(ns->prefix) + "=\"" : QByteArray(" xmlns=\"");
+        AppendEscapedAttribute(tag, Utf8Of(ns->href));
+        tag += '"';
+    }
+    for (const xmlAttr* attr = element->properties; attr; attr = attr->next) {
+        tag += ' ';
+        if (attr->ns && attr->ns->prefix)
+            tag += Utf8Of(attr->ns->prefix) + ':';
+        tag += Utf8Of(attr->name) + "=\"";
+        xmlChar* value = xmlNodeListGetString(element->doc, attr->children, 1);
+        if (value)
+            AppendEscapedAttribute(tag, Utf8Of(value));
+        xmlFree(value);
+        tag += '"';
+    }
+    return tag + '>';
+}
+
+// The same check as a node's text gets: a character that XML cannot hold is an error that names
+// the element.
+void CheckXmlChars(const QString& text, const QByteArray& elementName) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            throw Error(QStringLiteral("Tekst węzła <%1> zawiera znak niedozwolony w XML (kod %2)")
+                            .arg(QString::fromUtf8(elementName))
+                            .arg(static_cast<int>(u)));
+    }
+}
+
+// What a row element is written from: the pattern's start and end tag, and for each of its child
+// elements the tags and the column whose text it takes (none for the first, the running number).
+struct RowPattern {
+    QByteArray indent;      // of the row element
+    QByteArray childIndent; // of its children
+    QByteArray startTag;
+    QByteArray endTag;
+    struct Child {
+        QByteArray name;
+        QByteArray startTag;
+        QByteArray endTag;
+        int column;
+    };
+    std::vector<Child> children;
+};
+
+// Taken from the template's row element where it stands, so that it declares no namespace that its
+// place already declares.
+RowPattern PatternOf(const xmlNode* row) {
+    RowPattern pattern;
+    pattern.startTag = StartTagOf(row);
+    pattern.endTag = "</" + QualifiedNameOf(row) + '>';
+    for (const xmlNode* child = row->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            throw Error(QStringLiteral("Wzorzec wiersza <%1> zawiera coś innego niż elementy")
+                            .arg(QString::fromUtf8(QualifiedNameOf(row))));
+        const QByteArray name = QualifiedNameOf(child);
+        const bool first = pattern.children.empty();
+        pattern.children.push_back({name, StartTagOf(child), "</" + name + '>',
+                                    first ? -1 : findColumn(QString::fromUtf8(name))});
+    }
+    return pattern;
+}
+
+// Writes one row element: the running number into the first child, the columns' texts into the
+// others; a child whose text is empty is left out.
+void WriteRow(QByteArray& out, const RowPattern& pattern, const StatementRow& row, qint64 number) {
+    out += pattern.indent;
+    out += pattern.startTag;
+    out += '\n';
+    bool first = true;
+    for (const RowPattern::Child& child : pattern.children) {
+        QString text;
+        if (first)
+            text = QString::number(number);
+        else if (child.column >= 0)
+            text = cellText(row, child.column, CellFormat::Xml);
+        first = false;
+        if (text.isEmpty())
+            continue;
+        CheckXmlChars(text, child.name);
+        out += pattern.childIndent;
+        out += child.startTag;
+        AppendEscapedText(out, text.toUtf8());
+        out += child.endTag;
+        out += '\n';
+    }
+    out += pattern.indent;
+    out += pattern.endTag;
+    out += '\n';
+}
+
+// Fills the template's header, subject, account and balances. The template's row element is
+// taken out and returned (the rows are written from it); a marker stands in its place. No node
+// when one of the template's elements is missing (already noted).
+struct FilledTemplate {
+    RowPattern rowPattern;
+    XmlNode control;
+    XmlNode marker;
+};
+
+constexpr char kRowsMarker[] = "wiersze-wyciagu";
+
+std::optional<FilledTemplate> FillHeader(const XmlNode root, const StatementHeader& header, NoteSink& notes) {
     const XmlNode naglowek = findNodeOrReport(root, QStringLiteral("Naglowek"), notes);
     if (!naglowek)
-        return false;
+        return std::nullopt;
     SetText(naglowek, header, HeaderItem::CreatedAt, notes);
     for (HeaderItem item : {HeaderItem::PeriodFrom, HeaderItem::PeriodTo})
         setDateByPath(naglowek, ElementOf(item), header.date(item), notes);
@@ -46,15 +272,15 @@ bool FillDocument(const XmlNode root, const StatementHeader& header, const QList
 
     const XmlNode podmiot = findNodeOrReport(root, QStringLiteral("Podmiot1"), notes);
     if (!podmiot)
-        return false;
+        return std::nullopt;
     const XmlNode identyfikator = findNodeOrReport(podmiot, QStringLiteral("IdentyfikatorPodmiotu"), notes);
     if (!identyfikator)
-        return false;
+        return std::nullopt;
     for (HeaderItem item : {HeaderItem::Nip, HeaderItem::FullName, HeaderItem::Regon})
         SetText(identyfikator, header, item, notes);
     const XmlNode adres = findNodeOrReport(podmiot, QStringLiteral("AdresPodmiotu"), notes);
     if (!adres)
-        return false;
+        return std::nullopt;
     for (HeaderItem item : {HeaderItem::CountryCode, HeaderItem::Voivodeship, HeaderItem::County, HeaderItem::Commune,
                             HeaderItem::Street, HeaderItem::HouseNumber, HeaderItem::FlatNumber, HeaderItem::City,
                             HeaderItem::PostalCode, HeaderItem::PostOffice})
@@ -63,82 +289,45 @@ bool FillDocument(const XmlNode root, const StatementHeader& header, const QList
 
     const XmlNode salda = findNodeOrReport(root, QStringLiteral("Salda"), notes);
     if (!salda)
-        return false;
+        return std::nullopt;
     for (HeaderItem item : {HeaderItem::OpeningBalance, HeaderItem::ClosingBalance})
         setAmountByPath(salda, ElementOf(item), header.amount(item));
 
     const XmlNode templateRow = findNodeOrReport(root, QStringLiteral("WyciagWiersz"), notes);
     if (!templateRow)
-        return false;
+        return std::nullopt;
     const XmlNode control = findNodeOrReport(root, QStringLiteral("WyciagCtrl"), notes);
     if (!control)
-        return false;
+        return std::nullopt;
 
-    const qsizetype n = rows.size();
-    ProgressMeter meter(progress, n);
-    if (n == 0) {
-        templateRow.remove();
-        control.remove();
-        return true;
-    }
-
-    double credits = 0;
-    double debits = 0;
-    // The rows take the template row's place, in table order: each goes before the element that
-    // followed the template row (WyciagCtrl), or last when nothing followed it.
-    const XmlNode container = templateRow.parent();
-    const XmlNode anchor = templateRow.nextSibling();
-    const DetachedXmlNode pattern = templateRow.cloneDeep();
+    // The rows take the template row's place, in table order: before the element that followed
+    // the template row (WyciagCtrl), or last when nothing followed it.
+    xmlNodePtr comment = xmlNewDocComment(root.raw()->doc, reinterpret_cast<const xmlChar*>(kRowsMarker));
+    if (!comment)
+        throw std::bad_alloc();
+    const XmlNode marker(xmlAddPrevSibling(templateRow.raw(), comment));
+    RowPattern pattern = PatternOf(templateRow.raw());
     templateRow.remove();
+    return FilledTemplate{std::move(pattern), control, marker};
+}
 
-    // Every copy has the pattern's children: their columns are looked up once. The first child
-    // takes the running number and is not looked up.
-    std::vector<int> columns;
-    for (XmlNode child = pattern.node().firstChild(); child; child = child.nextSibling())
-        columns.push_back(columns.empty() ? -1 : findColumn(child.name()));
+// The document's text before and after the marker's line, and the marker line's indentation.
+struct SplitText {
+    QByteArray before;
+    QByteArray indent;
+    QByteArray after;
+};
 
-    qint64 i = 0;
-    for (const StatementRow& row : rows) {
-        DetachedXmlNode copy = pattern.node().cloneDeep();
-        ++i;
-        meter.advance(i);
-
-        const double amount = row.isNull(kAmountColumn) ? 0.0 : row.number(kAmountColumn);
-        if (amount >= 0)
-            credits += amount;
-        else
-            debits += -amount;
-
-        // The copy is filled before it is linked: a search or an edit inside it never meets the
-        // rows already in place.
-        XmlNode child = copy.node().firstChild();
-        if (child) {
-            child.setText(QString::number(i));
-            size_t k = 1;
-            for (child = child.nextSibling(); child; ++k) {
-                const XmlNode next = child.nextSibling();
-                const int column = k < columns.size() ? columns[k] : -1;
-                const QString text = column < 0 ? QString() : cellText(row, column, CellFormat::Xml);
-                if (text.isEmpty())
-                    child.remove();
-                else
-                    child.setText(text);
-                child = next;
-            }
-        }
-        if (anchor)
-            anchor.insertBefore(std::move(copy));
-        else
-            container.appendChild(std::move(copy));
-    }
-    meter.finish();
-
-    // The totals are direct children of WyciagCtrl; looking only there keeps the search from
-    // comparing every row element that now stands beside it.
-    setValueByPath(control, QStringLiteral("^LiczbaWierszy"), QString::number(i), false, notes);
-    setAmountByPath(control, QStringLiteral("^SumaObciazen"), debits);
-    setAmountByPath(control, QStringLiteral("^SumaUznan"), credits);
-    return true;
+SplitText SplitAtMarker(const QByteArray& text) {
+    const QByteArray marker = QByteArray("<!--") + kRowsMarker + "-->";
+    const qsizetype at = text.indexOf(marker);
+    const qsizetype lineStart = text.lastIndexOf('\n', at) + 1;
+    qsizetype lineEnd = at + marker.size();
+    if (lineEnd < text.size() && text[lineEnd] == '\n')
+        ++lineEnd;
+    if (at < 0 || text.indexOf(marker, lineEnd) >= 0)
+        throw Error(QStringLiteral("Nie można odnaleźć miejsca wierszy w dokumencie XML"));
+    return {text.left(lineStart), text.mid(lineStart, at - lineStart), text.mid(lineEnd)};
 }
 
 QString MessageOf(const std::exception& e) {
@@ -149,6 +338,10 @@ QString MessageOf(const std::exception& e) {
 
 } // namespace
 
+// The header, subject and balances come from the template filled through the node paths; the
+// rows and the control totals are written as a stream into the file being written aside, so that
+// a statement of any length costs one row's memory. What is written is the text the whole tree
+// would give when saved.
 bool writeJpkFile(const QString& path, const StatementHeader& header, const QList<StatementRow>& rows,
                   NoteSink& notes, ProgressSink& progress) {
     XmlDocument xml;
@@ -157,20 +350,74 @@ bool writeJpkFile(const QString& path, const StatementHeader& header, const QLis
     } catch (const std::exception& e) {
         throw JpkWriteError(JpkWriteError::Stage::Template, MessageOf(e));
     }
+    const qsizetype n = rows.size();
+    std::optional<FilledTemplate> filled;
+    SplitText text;
     try {
-        if (!FillDocument(xml.documentElement(), header, rows, notes, progress))
+        filled = FillHeader(xml.documentElement(), header, notes);
+        if (!filled)
             return false;
+        ProgressMeter meter(progress, n);
+        if (n == 0) {
+            filled->marker.remove();
+            filled->control.remove();
+        } else {
+            text = SplitAtMarker(xml.toUtf8Bytes());
+            filled->rowPattern.indent = text.indent;
+            filled->rowPattern.childIndent = text.indent + "  ";
+        }
+        if (n == 0) {
+            try {
+                xml.saveToFile(path);
+            } catch (const std::exception& e) {
+                throw JpkWriteError(JpkWriteError::Stage::Save, MessageOf(e));
+            }
+            return true;
+        }
+
+        AsideFile file(path);
+        try {
+            file.open();
+        } catch (const std::exception& e) {
+            throw JpkWriteError(JpkWriteError::Stage::Save, MessageOf(e));
+        }
+        file.buffer() += text.before;
+        double credits = 0;
+        double debits = 0;
+        qint64 i = 0;
+        for (const StatementRow& row : rows) {
+            ++i;
+            meter.advance(i);
+            const double amount = row.isNull(kAmountColumn) ? 0.0 : row.number(kAmountColumn);
+            if (amount >= 0)
+                credits += amount;
+            else
+                debits += -amount;
+            // After a failed write the rows are still formed: an error in one of them is told
+            // first, as it would be if the file were written at the end.
+            WriteRow(file.buffer(), filled->rowPattern, row, i);
+            file.flushIfFull();
+        }
+        meter.finish();
+
+        // The totals are direct children of WyciagCtrl; looking only there keeps the search short.
+        setValueByPath(filled->control, QStringLiteral("^LiczbaWierszy"), QString::number(i), false, notes);
+        setAmountByPath(filled->control, QStringLiteral("^SumaObciazen"), debits);
+        setAmountByPath(filled->control, QStringLiteral("^SumaUznan"), credits);
+        try {
+            file.buffer() += SplitAtMarker(xml.toUtf8Bytes()).after;
+            file.commit();
+        } catch (const std::exception& e) {
+            throw JpkWriteError(JpkWriteError::Stage::Save, MessageOf(e));
+        }
+        return true;
     } catch (const Cancelled&) {
+        throw;
+    } catch (const JpkWriteError&) {
         throw;
     } catch (const std::exception& e) {
         throw JpkWriteError(JpkWriteError::Stage::Fill, MessageOf(e));
     }
-    try {
-        xml.saveToFile(path);
-    } catch (const std::exception& e) {
-        throw JpkWriteError(JpkWriteError::Stage::Save, MessageOf(e));
-    }
-    return true;
 }
 
 QString creationTimeText(const QDateTime& localTime) {

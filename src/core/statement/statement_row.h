@@ -114,3 +114,6 @@ QString cellText(const StatementRow& row, int column, CellFormat format);
 bool readCellText(int column, const QString& text, StatementRow& row, QString* error);
 
 } // namespace jpkwb
+
+// A row moves in memory as its bytes: a list of a million of them grows without copying each one.
+Q_DECLARE_TYPEINFO(jpkwb::StatementRow, Q_RELOCATABLE_TYPE);

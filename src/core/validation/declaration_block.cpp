@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "xml/node_name.h"
 #include "xml/node_path.h"
+#include "xml/document_limits.h"
 #include "xml/libxml_support.h"
 
 #include <QFile>
@@ -40,6 +41,7 @@ QString QualifiedName(const xmlChar* prefix, const xmlChar* localName) {
 
 struct ScanState {
     xmlParserCtxtPtr parser = nullptr;
+    xml::DocumentLimits* limits = nullptr;
     XmlFileFacts facts;
     bool rootSeen = false;
     bool haveDoctypeReference = false;
@@ -62,11 +64,7 @@ struct ScanState {
     QString attributeValue(const xmlChar* begin, const xmlChar* end) const {
         if (!std::memchr(begin, '&', static_cast<size_t>(end - begin)))
             return Utf8(begin, end);
-        xmlChar* decoded =
-            xmlStringLenDecodeEntities(parser, begin, static_cast<int>(end - begin), XML_SUBSTITUTE_REF, 0, 0, 0);
-        const QString text = decoded ? Utf8(decoded) : Utf8(begin, end);
-        xmlFree(decoded);
-        return text;
+        return QString::fromUtf8(limits->attributeText(begin, end));
     }
 
     unsigned matchMask(const xmlChar* prefix, const xmlChar* localName) {
@@ -119,13 +117,61 @@ struct ScanState {
         }
         facts.schemaReference = schemaHintFileName(!schemaLocation.isEmpty() ? schemaLocation : noNamespace);
     }
+
+    void rootLocations(int nbAttributes, const xmlChar** attributes) {
+        for (int i = 0; i < nbAttributes; ++i) {
+            const xmlChar** a = attributes + 5 * i;
+            if (!Is(a[2], kXsiNamespace))
+                continue;
+            const QString value = attributeValue(a[3], a[4]);
+            if (Is(a[0], "schemaLocation")) {
+                const QStringList words = value.simplified().split(u' ', Qt::SkipEmptyParts);
+                for (qsizetype w = 1; w < words.size(); w += 2)
+                    facts.declaredLocations << words[w];
+            } else if (Is(a[0], "noNamespaceSchemaLocation") && !value.trimmed().isEmpty()) {
+                facts.declaredLocations << value.trimmed();
+            }
+        }
+    }
 };
 
 // The handlers get the parser as their context (libxml2's declaration handlers need it); the state
-// of the pass rides on the parser.
+// of the pass rides on the parser. The parser that libxml2 makes for the text of an entity is not
+// the document's: its events are not counted.
 ScanState* StateOf(void* context) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    return parser ? static_cast<ScanState*>(parser->_private) : nullptr;
+    auto* state = parser ? static_cast<ScanState*>(parser->_private) : nullptr;
+    return state && state->parser == parser ? state : nullptr;
+}
+
+void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (ScanState* state = StateOf(context))
+        state->limits->endText();
+}
+
+void OnText(void* context, const xmlChar*, int length) {
+    if (ScanState* state = StateOf(context))
+        state->limits->addText(length);
+}
+
+void OnCData(void* context, const xmlChar*, int) {
+    if (ScanState* state = StateOf(context))
+        state->limits->endText();
+}
+
+void OnComment(void* context, const xmlChar*) {
+    if (ScanState* state = StateOf(context))
+        state->limits->endText();
+}
+
+void OnProcessingInstruction(void* context, const xmlChar*, const xmlChar*) {
+    if (ScanState* state = StateOf(context))
+        state->limits->endText();
+}
+
+void OnReference(void* context, const xmlChar* name) {
+    if (ScanState* state = StateOf(context))
+        state->limits->reference(name);
 }
 
 void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
@@ -133,6 +179,7 @@ void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externa
     ScanState* state = StateOf(context);
     if (state && systemId && *systemId) {
         state->facts.schemaReference = Utf8(systemId);
+        state->facts.declaredLocations << Utf8(systemId);
         state->haveDoctypeReference = true;
     }
 }
@@ -142,11 +189,15 @@ void OnStartElement(void* context, const xmlChar* localName, const xmlChar* pref
     ScanState* state = StateOf(context);
     if (!state)
         return;
+    state->limits->endText();
+    if (!state->limits->attributes(nbAttributes, attributes))
+        return;
     if (!state->rootSeen) {
         state->rootSeen = true;
         state->facts.documentElement =
             state->blockInfo(localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, attributes);
         state->rootSchemaReference(nbAttributes, attributes);
+        state->rootLocations(nbAttributes, attributes);
     }
     const unsigned mask = state->matchMask(prefix, localName);
     if (!mask)
@@ -206,15 +257,26 @@ XmlFileFacts scanXmlFile(const QString& path) {
     detail::InitDeclarationHandlers(sax);
     sax.internalSubset = &OnInternalSubset;
     sax.startElementNs = &OnStartElement;
+    sax.endElementNs = &OnEndElement;
+    sax.characters = &OnText;
+    sax.ignorableWhitespace = &OnText;
+    sax.cdataBlock = &OnCData;
+    sax.comment = &OnComment;
+    sax.processingInstruction = &OnProcessingInstruction;
+    sax.reference = &OnReference;
 
     ScanState state;
     detail::ParserPtr parser = detail::OpenFileParser(file, &sax);
+    xml::DocumentLimits limits(parser.get());
     parser->_private = &state;
     state.parser = parser.get();
+    state.limits = &limits;
     detail::LibraryErrorCapture errors;
     errors.stopOnFirstError(parser.get());
     const int result = xmlParseDocument(parser.get());
-    if (const detail::LibraryError* first = errors.firstError())
+    if (limits.failed())
+        throw Error(limits.failure());
+    if (const detail::LibraryError* first = errors.firstDocumentError())
         throw Error(detail::Describe(*first));
     if (result != 0 || !parser->wellFormed || !parser->nsWellFormed || !state.rootSeen)
         throw Error(QStringLiteral("Dokument XML nie jest poprawnie zbudowany (kod %1)").arg(parser->errNo));

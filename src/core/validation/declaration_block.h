@@ -13,6 +13,7 @@
 #include "xml/xml_document.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -53,14 +54,19 @@ struct XmlFileFacts {
     // instance namespace, each cut to what follows its first blank (the whole value when it has
     // none); else empty.
     QString schemaReference;
+    // Every schema location that the document itself declares, in the order met: the system
+    // identifier of its document type declaration, the locations of the root's xsi:schemaLocation
+    // (each second word) and its xsi:noNamespaceSchemaLocation.
+    QStringList declaredLocations;
     std::optional<XmlBlockInfo> documentElement;
     // For each declaration block name, the first element in document order that matches it.
     std::array<std::optional<XmlBlockInfo>, kDeclarationBlockNames.size()> firstOfName;
 };
 
 // Reads the whole file once, without building a tree, with the safe parser options (no network,
-// no DTD, no entity substitution). Throws jpkwb::Error with the library's reason when the file
-// cannot be read or is not a well-formed, namespace-well-formed document.
+// no DTD, no entity substitution) and the limits of every reading of a document (xml/document_limits.h),
+// so that a file the loader refuses is refused here too. Throws jpkwb::Error with the reason when
+// the file cannot be read or is not a well-formed, namespace-well-formed document.
 XmlFileFacts scanXmlFile(const QString& path);
 
 // The block among the scanned names, in the order of the list; no value when none was found.

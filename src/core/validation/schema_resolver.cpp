@@ -27,6 +27,23 @@ constexpr const char* kSchemaSetFolders[] = {
 // The Ministry's publication folder of the main schema: only that one file is known there.
 constexpr const char* kMainSchemaFolder = "www.mf.gov.pl/documents/764034/5134536/";
 
+constexpr OfficialSchemaSet kJpkWbSet = {
+    "http://jpk.mf.gov.pl/wzor/2016/03/09/03092/",
+    "http://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB(1)_v1-0.xsd",
+};
+
+// Whether a path lies inside a folder (both made absolute and canonical where they exist).
+bool IsInsideFolder(const QString& path, const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo file(path);
+    const QString canonicalFile = file.canonicalFilePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFile.isEmpty() || canonicalFolder.isEmpty())
+        return false;
+    return canonicalFile.startsWith(canonicalFolder + u'/');
+}
+
 // "http://" or "https://" (any letter case) off the front; empty when the address has neither.
 QString WithoutHttpScheme(const QString& address) {
     for (QLatin1String scheme : {QLatin1String("http://"), QLatin1String("https://")})
@@ -80,6 +97,42 @@ xmlParserInputPtr ValidationEntityLoader(const char* url, const char* id, xmlPar
 
 } // namespace
 
+const OfficialSchemaSet* officialSchemaSetFor(const QString& namespaceUri) {
+    return namespaceUri == QLatin1String(kJpkWbSet.namespaceUri) ? &kJpkWbSet : nullptr;
+}
+
+const OfficialSchemaSet& jpkWbSchemaSet() {
+    return kJpkWbSet;
+}
+
+namespace {
+
+// The file name of the schema that a published address names; empty for any other address.
+QString OfficialFileNameOf(const QString& address) {
+    const QString rest = WithoutHttpScheme(address.trimmed());
+    if (rest.isEmpty())
+        return {};
+    const QString decoded = QUrl::fromPercentEncoding(rest.toUtf8());
+    QString fileName;
+    for (const char* folder : kSchemaSetFolders)
+        if (SplitUnder(decoded, folder, fileName) && IsPlainXsdName(fileName))
+            return fileName;
+    if (SplitUnder(decoded, kMainSchemaFolder, fileName) && fileName == QLatin1String(kJpkWbSchemaFileName))
+        return fileName;
+    return {};
+}
+
+} // namespace
+
+bool isOfficialSchemaAddress(const QString& address) {
+    return !OfficialFileNameOf(address).isEmpty();
+}
+
+bool isMainSchemaAddress(const QString& address, const OfficialSchemaSet& set) {
+    const QString fileName = OfficialFileNameOf(address);
+    return !fileName.isEmpty() && fileName == OfficialFileNameOf(QString::fromLatin1(set.mainSchemaAddress));
+}
+
 SchemaFolders defaultSchemaFolders() {
     // An installed program has the schema set in <prefix>/share/jpkwb, not beside itself in bin/;
     // that folder then stands in for the program's own.
@@ -105,23 +158,17 @@ QString findSchemaFile(const QString& fileName, const SchemaFolders& folders) {
 }
 
 QString localSchemaFileFor(const QString& address, const SchemaFolders& folders) {
-    const QString rest = WithoutHttpScheme(address.trimmed());
-    if (rest.isEmpty())
-        return {};
-    const QString decoded = QUrl::fromPercentEncoding(rest.toUtf8());
-    QString fileName;
-    for (const char* folder : kSchemaSetFolders)
-        if (SplitUnder(decoded, folder, fileName) && IsPlainXsdName(fileName))
-            return findSchemaFile(fileName, folders);
-    if (SplitUnder(decoded, kMainSchemaFolder, fileName) && fileName == QLatin1String(kJpkWbSchemaFileName))
-        return findSchemaFile(fileName, folders);
-    return {};
+    const QString fileName = OfficialFileNameOf(address);
+    return fileName.isEmpty() ? QString() : findSchemaFile(fileName, folders);
 }
 
 // ---- the loader ------------------------------------------------------------------------------------
 
 struct SchemaLoaderAccess {
-    static xmlParserInputPtr OpenLocal(SchemaLoadScope& scope, const QString& given, xmlParserCtxtPtr context) {
+    // A path that the document's own schemas name must lie in an allowed folder; the local copy of
+    // a published address and a fetched file are the program's own choice.
+    static xmlParserInputPtr OpenLocal(SchemaLoadScope& scope, const QString& given, xmlParserCtxtPtr context,
+                                       bool onlyAllowedFolders = false) {
         QString path = given;
         if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
             path = QUrl(path).toLocalFile();
@@ -133,6 +180,13 @@ struct SchemaLoaderAccess {
         }
         if (!QFileInfo(path).isFile()) {
             scope.m_failures << QStringLiteral("Brak pliku schemy: %1").arg(given);
+            return nullptr;
+        }
+        bool allowed = !onlyAllowedFolders;
+        for (const QString& folder : scope.m_allowedFolders)
+            allowed = allowed || IsInsideFolder(path, folder);
+        if (!allowed) {
+            scope.m_failures << QStringLiteral("Odmowa otwarcia pliku spoza folderów schem: %1").arg(given);
             return nullptr;
         }
         xmlParserInputPtr input = xmlNewInputFromFile(context, QFile::encodeName(path).constData());
@@ -178,7 +232,7 @@ struct SchemaLoaderAccess {
         else if (HasNonFileScheme(address))
             scope.m_failures << QStringLiteral("Nieobsługiwany adres schemy: %1").arg(address);
         else
-            input = OpenLocal(scope, address, context);
+            input = OpenLocal(scope, address, context, true);
         if (input && context)
             context->_private = &kSchemaDocumentMark;
         return input;

@@ -8,7 +8,8 @@
 // While a SchemaLoadScope is alive on a thread, the process-wide entity loader:
 //   - opens a known address from its local copy;
 //   - opens an address that was fetched before the compilation from the file it was fetched into;
-//   - opens a local file path as given;
+//   - opens a local file path only inside the allowed folders (the schema folders, and the folder
+//     of a schema file that the caller chose);
 //   - refuses every other address (nothing is fetched while a schema is compiled: a schema that is
 //     not bundled is fetched first, by whoever validates), and every load that a document asks for
 //     while it is being parsed (a DTD, an external entity), so that neither a schema nor a document
@@ -41,6 +42,22 @@ QString findSchemaFile(const QString& fileName, const SchemaFolders& folders = d
 // not one of the schema set's or no local copy exists.
 QString localSchemaFileFor(const QString& address, const SchemaFolders& folders = defaultSchemaFolders());
 
+// An official schema set: the namespace of the documents it describes and the published address
+// of its main schema (whose file name is the local copy's).
+struct OfficialSchemaSet {
+    const char* namespaceUri;
+    const char* mainSchemaAddress;
+};
+// The set for documents of that namespace; null when the namespace is none of the official ones.
+const OfficialSchemaSet* officialSchemaSetFor(const QString& namespaceUri);
+// The JPK_WB(1) set, which the program's own files use.
+const OfficialSchemaSet& jpkWbSchemaSet();
+// Whether an address is one of the published addresses of a schema of an official set (http or
+// https, raw or percent-encoded); a local copy need not exist.
+bool isOfficialSchemaAddress(const QString& address);
+// Whether an address is a published form of the main schema of `set`.
+bool isMainSchemaAddress(const QString& address, const OfficialSchemaSet& set);
+
 // Installs the validation loader in front of the program's safe loader (once per process).
 void installSchemaEntityLoader();
 
@@ -65,6 +82,9 @@ public:
 
     // True while the document itself (not a schema) is parsed: every external load is refused.
     void setDocumentPhase(bool on) { m_documentPhase = on; }
+    // The folders from which a schema given as a local path may be opened: the schema folders
+    // and, for a schema that the caller chose as a file, its folder. Nothing else is opened.
+    void setAllowedFolders(QStringList folders) { m_allowedFolders = std::move(folders); }
 
     // Why loads failed, one text per failed address.
     const QStringList& failures() const { return m_failures; }
@@ -73,6 +93,7 @@ private:
     friend struct SchemaLoaderAccess;
     FetchedSchemas m_fetched;
     bool m_documentPhase = false;
+    QStringList m_allowedFolders;
     QStringList m_failures;
     SchemaLoadScope* m_previous;
 };

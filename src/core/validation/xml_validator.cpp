@@ -1,7 +1,9 @@
 #include "validation/xml_validator.h"
 
 #include "common/error.h"
+#include "common/number_text.h"
 #include "common/progress.h"
+#include "xml/document_limits.h"
 #include "xml/libxml_support.h"
 
 #include <QDir>
@@ -11,28 +13,14 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace jpkwb {
 
 namespace {
-
-bool IsKeptSchemaLocationChar(QChar c) {
-    const char16_t u = c.unicode();
-    return u == u'.' || u == u'/' || u == u':' || u == u'\\' || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
-           (u >= u'A' && u <= u'Z');
-}
-
-// An address with a scheme of two letters or more ("http:", "urn:") is handed to the loader as it
-// is; so is an absolute path. A relative path names a file beside the XML file when one lies there
-// (schema hints are relative to the document), else it stays relative to the working folder.
-QString SchemaSourceFor(const QString& schema, const QString& xmlFile) {
-    const qsizetype colon = schema.indexOf(u':');
-    if (colon >= 2 || QFileInfo(schema).isAbsolute())
-        return schema;
-    const QFileInfo besideDocument(QFileInfo(xmlFile).absoluteDir(), schema);
-    return besideDocument.isFile() ? besideDocument.absoluteFilePath() : schema;
-}
 
 int LineOfParser(void* parser, const char** file, unsigned long* line) {
     auto* context = static_cast<xmlParserCtxtPtr>(parser);
@@ -99,6 +87,139 @@ std::unique_ptr<xmlSchema, SchemaDeleter> CompileSchema(const QString& source, S
     throw Error(reasons.join(u'\r'));
 }
 
+// Stands between the parser and libxml2's streaming schema validation, for three reasons: the text
+// of a node is handed over in one piece (the validation joins pieces by copying, which made a long
+// text cost its square); a reference to an internal entity is handed over as the entity's text,
+// as loading reads it, and the parser's own events from inside the entity are dropped (the
+// validation has no handling of references and says so on standard error); and the limits of
+// every reading of a document apply.
+struct ValidationFront {
+    xmlParserCtxtPtr parser = nullptr;
+    xml::DocumentLimits* limits = nullptr;
+    xmlSAXHandlerPtr plugged = nullptr; // the validation's handlers
+    void* pluggedData = nullptr;
+    QByteArray text;    // the text node being gathered
+    bool cdata = false; // whether `text` is a CDATA section
+
+    void flush() {
+        if (text.isEmpty())
+            return;
+        const auto* chars = reinterpret_cast<const xmlChar*>(text.constData());
+        const int length = static_cast<int>(text.size());
+        if (cdata) {
+            if (plugged->cdataBlock)
+                plugged->cdataBlock(pluggedData, chars, length);
+        } else if (plugged->characters) {
+            plugged->characters(pluggedData, chars, length);
+        }
+        text.clear();
+        cdata = false;
+    }
+};
+
+ValidationFront* FrontOf(void* context) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* front = parser ? static_cast<ValidationFront*>(parser->_private) : nullptr;
+    return front && front->parser == parser ? front : nullptr; // not the parser of an entity's text
+}
+
+void FrontStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                       int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                       const xmlChar** attributes) {
+    ValidationFront* front = FrontOf(context);
+    if (!front)
+        return;
+    front->flush();
+    front->limits->endText();
+    if (!front->limits->attributes(nbAttributes, attributes))
+        return;
+    // Attribute values with references: their text, as loading reads it ("&" written "&#38;",
+    // which is how the validation expects a plain "&" from a parser that does not substitute).
+    std::vector<QByteArray> values;
+    std::vector<const xmlChar*> copy;
+    for (int i = 0; i < nbAttributes; ++i) {
+        const xmlChar* begin = attributes[5 * i + 3];
+        const xmlChar* end = attributes[5 * i + 4];
+        if (std::memchr(begin, '&', static_cast<size_t>(end - begin))) {
+            if (copy.empty())
+                copy.assign(attributes, attributes + 5 * nbAttributes);
+            values.push_back(front->limits->attributeText(begin, end).replace("&", "&#38;"));
+        }
+    }
+    if (!copy.empty()) {
+        size_t v = 0;
+        for (int i = 0; i < nbAttributes; ++i) {
+            const xmlChar* begin = attributes[5 * i + 3];
+            const xmlChar* end = attributes[5 * i + 4];
+            if (!std::memchr(begin, '&', static_cast<size_t>(end - begin)))
+                continue;
+            const QByteArray& value = values[v++];
+            copy[5 * i + 3] = reinterpret_cast<const xmlChar*>(value.constData());
+            copy[5 * i + 4] = reinterpret_cast<const xmlChar*>(value.constData() + value.size());
+        }
+        attributes = copy.data();
+    }
+    if (front->plugged->startElementNs)
+        front->plugged->startElementNs(front->pluggedData, localName, prefix, uri, nbNamespaces, namespaces,
+                                       nbAttributes, nbDefaulted, attributes);
+}
+
+void FrontEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
+    ValidationFront* front = FrontOf(context);
+    if (!front)
+        return;
+    front->flush();
+    front->limits->endText();
+    if (front->plugged->endElementNs)
+        front->plugged->endElementNs(front->pluggedData, localName, prefix, uri);
+}
+
+void FrontCharacters(void* context, const xmlChar* chars, int length) {
+    ValidationFront* front = FrontOf(context);
+    if (!front || !front->limits->addText(length))
+        return;
+    if (front->cdata)
+        front->flush();
+    front->text.append(reinterpret_cast<const char*>(chars), length);
+}
+
+void FrontCData(void* context, const xmlChar* chars, int length) {
+    ValidationFront* front = FrontOf(context);
+    if (!front)
+        return;
+    if (!front->cdata)
+        front->flush();
+    front->limits->endText();
+    front->cdata = true;
+    front->text.append(reinterpret_cast<const char*>(chars), length);
+}
+
+void FrontMarkup(void* context) {
+    if (ValidationFront* front = FrontOf(context)) {
+        front->flush();
+        front->limits->endText();
+    }
+}
+
+void FrontComment(void* context, const xmlChar*) {
+    FrontMarkup(context);
+}
+
+void FrontProcessingInstruction(void* context, const xmlChar*, const xmlChar*) {
+    FrontMarkup(context);
+}
+
+void FrontReference(void* context, const xmlChar* name) {
+    ValidationFront* front = FrontOf(context);
+    if (!front)
+        return;
+    if (const std::optional<QByteArray> text = front->limits->reference(name)) {
+        if (front->cdata)
+            front->flush();
+        front->text += *text;
+    }
+}
+
 // Streams the document through libxml2's schema validation: no tree is built, the first error
 // stops the pass.
 Verdict ValidateStream(xmlParserCtxtPtr parser, xmlSchemaPtr schema, SchemaLoadScope& scope) {
@@ -107,20 +228,45 @@ Verdict ValidateStream(xmlParserCtxtPtr parser, xmlSchemaPtr schema, SchemaLoadS
         throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
     xmlSchemaValidateSetLocator(validation.get(), &LineOfParser, parser);
 
-    // Under the validation layer only the declaration handlers remain: no tree is built.
-    detail::InitDeclarationHandlers(*parser->sax);
-    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &parser->sax, &parser->userData);
+    // The validation is plugged in behind the front; the parser keeps libxml2's declaration
+    // handlers and the front's: no tree is built.
+    xmlSAXHandlerPtr plugged = nullptr;
+    void* pluggedData = nullptr;
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &plugged, &pluggedData);
     if (!plug)
         throw Error(QStringLiteral("Nie można włączyć weryfikacji schemą"));
+    detail::InitDeclarationHandlers(*parser->sax);
+    xmlSAXHandler& handlers = *parser->sax;
+    handlers.startElementNs = &FrontStartElement;
+    handlers.endElementNs = &FrontEndElement;
+    handlers.characters = &FrontCharacters;
+    handlers.ignorableWhitespace = &FrontCharacters;
+    handlers.cdataBlock = &FrontCData;
+    handlers.comment = &FrontComment;
+    handlers.processingInstruction = &FrontProcessingInstruction;
+    handlers.reference = &FrontReference;
+    xml::DocumentLimits limits(parser);
+    ValidationFront front;
+    front.parser = parser;
+    front.limits = &limits;
+    front.plugged = plugged;
+    front.pluggedData = pluggedData;
+    parser->_private = &front;
+    parser->userData = parser;
+
     detail::LibraryErrorCapture errors;
     errors.stopOnFirstError(parser);
     scope.setDocumentPhase(true);
     xmlParseDocument(parser);
     scope.setDocumentPhase(false);
     xmlSchemaSAXUnplug(plug);
+    parser->_private = nullptr;
 
     Verdict verdict;
-    if (const detail::LibraryError* first = errors.firstError()) {
+    if (limits.failed()) {
+        verdict.code = -1;
+        verdict.reason = limits.failure();
+    } else if (const detail::LibraryError* first = errors.firstError()) {
         verdict.code = first->code != 0 ? first->code : -1;
         verdict.reason = detail::Describe(*first);
     } else if (!parser->wellFormed || !parser->nsWellFormed || xmlSchemaIsValid(validation.get()) != 1) {
@@ -130,21 +276,24 @@ Verdict ValidateStream(xmlParserCtxtPtr parser, xmlSchemaPtr schema, SchemaLoadS
     return verdict;
 }
 
-} // namespace
-
-QString schemaFromSchemaLocation(const QString& value) {
-    QString text = value;
-    const qsizetype xsd = text.indexOf(QLatin1String(".xsd"), 0, Qt::CaseInsensitive);
-    if (xsd >= 0)
-        text.truncate(xsd + 4);
-    // Positions counted from 1, as the rule is stated: from length - 4 down to 1.
-    for (qsizetype position = text.size() - 4; position >= 1; --position)
-        if (!IsKeptSchemaLocationChar(text[position - 1])) {
-            text.remove(0, position);
-            break;
-        }
-    return text;
+// Every location that the document declares, in the order met, each once.
+QStringList DeclaredLocations(const XmlFileFacts& facts, const XmlBlockInfo& block) {
+    QStringList locations = facts.declaredLocations;
+    locations << block.noNamespaceSchemaLocation.trimmed();
+    const QStringList words = block.schemaLocation.simplified().split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype w = words.size() == 1 ? 0 : 1; w < words.size(); w += 2)
+        locations << words[w];
+    // xmlns:tns names a namespace; it counts as a location only when it is not the block's.
+    if (block.xmlnsTns != block.namespaceUri)
+        locations << block.xmlnsTns.trimmed();
+    QStringList out;
+    for (const QString& location : locations)
+        if (!location.isEmpty() && !out.contains(location))
+            out << location;
+    return out;
 }
+
+} // namespace
 
 void XmlValidator::completeSchemaFileName() {
     if (!schema.isEmpty() && !schema.contains(QLatin1String(".xsd"), Qt::CaseInsensitive))
@@ -156,6 +305,7 @@ std::optional<ValidationReport> XmlValidator::readNamespaceAndSchema() {
         namespaceUri.clear();
         schema.clear();
     }
+    ignoredLocations.clear();
     XmlFileFacts facts;
     try {
         facts = scanXmlFile(xmlFile);
@@ -169,26 +319,24 @@ std::optional<ValidationReport> XmlValidator::readNamespaceAndSchema() {
                                 documentElementIsBlock ? QString() : noDeclarationBlockMessage()};
     if (!m_xsdNode->namespaceUri.isEmpty())
         namespaceUri = m_xsdNode->namespaceUri;
-    if (!facts.schemaReference.isEmpty())
-        schema = facts.schemaReference;
-    if (schema.isEmpty()) {
-        QString named = m_xsdNode->noNamespaceSchemaLocation;
-        if (named.isEmpty())
-            named = m_xsdNode->xmlnsTns;
-        if (!named.isEmpty())
-            schema = named;
-        else if (!m_xsdNode->schemaLocation.isEmpty())
-            schema = schemaFromSchemaLocation(m_xsdNode->schemaLocation);
-        if (schema.isEmpty() && !namespaceUri.isEmpty())
-            schema = namespaceUri;
+
+    // The namespace chooses the official set; what the document declares only names it.
+    const OfficialSchemaSet* set = officialSchemaSetFor(namespaceUri);
+    QString named;
+    for (const QString& location : DeclaredLocations(facts, *m_xsdNode)) {
+        if (!isOfficialSchemaAddress(location))
+            ignoredLocations << location;
+        else if (set && named.isEmpty() && isMainSchemaAddress(location, *set))
+            named = location;
     }
+    if (set)
+        schema = named.isEmpty() ? QString::fromLatin1(set->mainSchemaAddress) : named;
     completeSchemaFileName();
     return std::nullopt;
 }
 
 QString XmlValidator::schemaToFetch() const {
-    const QString source = SchemaSourceFor(schema, xmlFile);
-    return needsFetching(source) ? source : QString();
+    return needsFetching(schema) ? schema : QString();
 }
 
 ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSchemas& fetched) {
@@ -217,9 +365,19 @@ ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSch
         inputPush(parser.get(), input);
         // Never NOENT (entity substitution) nor HUGE (it lifts the entity-loop limits); no DTD loading.
         xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
+        parser->userData = parser.get();
 
+        if (schema.isEmpty())
+            throw Error(QStringLiteral("Brak oficjalnej schemy XSD dla przestrzeni nazw \"%1\"").arg(namespaceUri));
         SchemaLoadScope scope(fetched);
-        const auto compiled = CompileSchema(SchemaSourceFor(schema, xmlFile), scope);
+        // A schema given as a file may bring the files beside it; nothing else but the schema
+        // folders is opened.
+        const SchemaFolders folders = defaultSchemaFolders();
+        QStringList allowed = {folders.programDir, folders.configDir};
+        if (!isOfficialSchemaAddress(schema) && !needsFetching(schema))
+            allowed << QFileInfo(schema).absolutePath();
+        scope.setAllowedFolders(allowed);
+        const auto compiled = CompileSchema(schema, scope);
         verdict = ValidateStream(parser.get(), compiled.get(), scope);
         if (feed.cancelled)
             throw Cancelled();
@@ -242,14 +400,17 @@ ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSch
     return {ValidationReport::Outcome::Valid, QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(xmlFile)};
 }
 
+QString ignoredLocationMessage(const QString& location) {
+    return FormatMessage(QStringLiteral("Pominięto wskazaną w pliku lokalizację schemy \"%s\": plik sprawdzono według "
+                                        "oficjalnej schemy"),
+                         {location});
+}
+
 XmlValidator jpkFileValidator(const QString& fileName) {
     XmlValidator validator;
     validator.xmlFile = fileName;
-    const QString local = findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
-    if (!local.isEmpty()) {
-        validator.schema = local;
-        validator.readFromFile = false;
-    }
+    validator.schema = QString::fromLatin1(jpkWbSchemaSet().mainSchemaAddress);
+    validator.readFromFile = false;
     return validator;
 }
 

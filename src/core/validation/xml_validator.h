@@ -4,14 +4,25 @@
 // caller fills before it runs.
 //
 // The file is read twice, both times as a stream and never as a tree: once to find the declaration
-// block with its namespace and schema reference, once to validate it against the compiled schema.
-// Published schema addresses resolve to the local copies (validation/schema_resolver.h); nothing is
-// fetched while a schema is compiled: an address that needs fetching is fetched first by the
-// caller (schemaToFetch) and handed over.
+// block with its namespace, once to validate it against the compiled schema.
+//
+// The schema is the official schema set of the block's namespace (validation/schema_resolver.h),
+// never one that the document names: a location that the document declares (its document type's
+// system identifier, xsi:schemaLocation, xsi:noNamespaceSchemaLocation, xmlns:tns) counts only as
+// the text shown for the schema when it is a published address of that set; any other is ignored
+// and named in ignoredLocations. For a namespace that no official set describes, the schema that
+// the caller put into `schema` is used; without one, the file cannot be validated.
+//
+// Published schema addresses resolve to the local copies; nothing is fetched while a schema is
+// compiled: a published schema without a local copy is fetched first by the caller (schemaToFetch)
+// and handed over. Both readings apply the limits of every reading of a document
+// (xml/document_limits.h): validation sees the text that internal entities stand for, as loading
+// does, and refuses what loading refuses.
 #include "validation/declaration_block.h"
 #include "validation/schema_resolver.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,13 +51,16 @@ class XmlValidator {
 public:
     QString xmlFile;                     // the XML file to check
     QString namespaceUri;                // the namespace the schema is given under
-    QString schema;                      // the schema: a file path or an address
+    QString schema;                      // the schema: a published address, or a file the caller chose
     bool readFromFile = true;            // clear namespace and schema before reading them from the file
     bool documentElementIsBlock = false; // take the document element itself as the block
 
-    // Reads the file's namespace and schema into namespaceUri and schema (the completion of the
-    // schema name included). A report when the file cannot be read or has no declaration block.
+    // Reads the file's namespace into namespaceUri and chooses the schema by it; the declared
+    // locations that were not taken go to ignoredLocations. A report when the file cannot be read
+    // or has no declaration block.
     std::optional<ValidationReport> readNamespaceAndSchema();
+    // The locations that the document declares and that were ignored, by the last reading.
+    QStringList ignoredLocations;
     // Appends "schemat.xsd" to a non-empty schema that holds no ".xsd" (letter case ignored).
     void completeSchemaFileName();
     // The schema's address when it must be fetched before validate() (an http or https address
@@ -64,13 +78,11 @@ private:
     std::optional<XmlBlockInfo> m_xsdNode;
 };
 
-// The schema file that a non-namespace xsi:schemaLocation value names: the text up to its first
-// ".xsd", less everything up to the last character before that which is not a letter, digit, ".",
-// "/", ":" or "\\". "urn:x C:/Schematy/schema.xsd" gives "C:/Schematy/schema.xsd".
-QString schemaFromSchemaLocation(const QString& value);
+// The warning that names a location the document declares and the validator ignored.
+QString ignoredLocationMessage(const QString& location);
 
-// The validator as a JPK file is verified with: the local schema beside the program preset (the
-// file's own schema reference still wins).
+// The validator as a JPK file is verified with: the JPK_WB(1) schema set for any namespace that no
+// official set describes (the file then fails with the library's reason).
 XmlValidator jpkFileValidator(const QString& fileName);
 
 } // namespace jpkwb

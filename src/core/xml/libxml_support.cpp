@@ -32,13 +32,20 @@ QString Describe(const LibraryError& error) {
     return reason;
 }
 
-LibraryErrorCapture::LibraryErrorCapture() : m_oldHandler(xmlStructuredError), m_oldContext(xmlStructuredErrorContext) {
+LibraryErrorCapture::LibraryErrorCapture()
+    : m_oldHandler(xmlStructuredError), m_oldContext(xmlStructuredErrorContext), m_oldGeneric(xmlGenericError),
+      m_oldGenericContext(xmlGenericErrorContext) {
     xmlSetStructuredErrorFunc(this, &LibraryErrorCapture::Collect);
+    // libxml2's generic notes ("Unimplemented block at ...") would go to standard error.
+    xmlSetGenericErrorFunc(this, &LibraryErrorCapture::Drop);
 }
 
 LibraryErrorCapture::~LibraryErrorCapture() {
     xmlSetStructuredErrorFunc(m_oldContext, m_oldHandler);
+    xmlSetGenericErrorFunc(m_oldGenericContext, m_oldGeneric);
 }
+
+void LibraryErrorCapture::Drop(void*, const char*, ...) {}
 
 void LibraryErrorCapture::Collect(void* self, xmlErrorPtr error) {
     auto* capture = static_cast<LibraryErrorCapture*>(self);
@@ -63,8 +70,15 @@ void LibraryErrorCapture::Collect(void* self, xmlErrorPtr error) {
         if (firstOfDocument)
             capture->m_firstDocumentError = index;
     }
-    if (isError && capture->m_stop && capture->m_watched)
-        xmlStopParser(capture->m_watched);
+    if (isError && capture->m_stop && capture->m_watched) {
+        // An error of the input (a character that its encoding cannot convert) is raised while the
+        // parser grows its input: halting the parser there frees the buffer under its feet. Such
+        // an error only silences the parser, which then ends at the failed input by itself.
+        if (error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE)
+            xmlStopParser(capture->m_watched);
+        else
+            capture->m_watched->disableSAX = 1;
+    }
 }
 
 const LibraryError* LibraryErrorCapture::firstError() const {

@@ -446,21 +446,11 @@ namespace {
 // Parses under way on this thread; while one runs, the entity loader refuses every load.
 thread_local int t_documentParses = 0;
 
-struct DocumentParseScope {
-    DocumentParseScope() { ++t_documentParses; }
-    ~DocumentParseScope() { --t_documentParses; }
-    DocumentParseScope(const DocumentParseScope&) = delete;
-    DocumentParseScope& operator=(const DocumentParseScope&) = delete;
-};
-
 struct ContextDeleter {
     void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
 };
 
-// Safe options: no network, blank text between elements dropped, compact text storage and full
-// line numbers. Never NOENT (entity substitution) nor HUGE (it lifts the entity-loop limits), no
-// DTD loading or validation.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
+constexpr int kParseOptions = xml::kDocumentParseOptions;
 
 xmlDocPtr ParseMemory(QByteArrayView bytes, const QByteArray& url, const char* encoding, int extraOptions) {
     xml::InstallSafeEntityLoader();
@@ -473,7 +463,7 @@ xmlDocPtr ParseMemory(QByteArrayView bytes, const QByteArray& url, const char* e
     detail::LibraryErrorCapture errors;
     errors.watch(context.get(), false);
     {
-        DocumentParseScope scope;
+        xml::DocumentParseScope scope;
         doc = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
                                 url.isEmpty() ? nullptr : url.constData(), encoding, kParseOptions | extraOptions);
     }
@@ -582,6 +572,14 @@ ScopedEntityResolver::ScopedEntityResolver(EntityResolver resolver)
 
 ScopedEntityResolver::~ScopedEntityResolver() {
     t_resolver = m_previous;
+}
+
+DocumentParseScope::DocumentParseScope() {
+    ++t_documentParses;
+}
+
+DocumentParseScope::~DocumentParseScope() {
+    --t_documentParses;
 }
 
 bool IsParsingDocument() {

@@ -176,6 +176,21 @@ xmlParserInputPtr SafeEntityLoader(const char* url, const char* id, xmlParserCtx
 // XmlDocument calls it; call it early where libxml2 is used directly (schema loading).
 void InstallSafeEntityLoader();
 
+// The options of every parse of a document that the program reads: no network, blank text between
+// elements dropped, compact text storage and full line numbers. Never NOENT (entity substitution)
+// nor HUGE (it lifts the entity-loop limits), no DTD loading or validation.
+inline constexpr int kDocumentParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
+
+// While alive, a document is being parsed on this thread (see SafeEntityLoader). Nests.
+class DocumentParseScope {
+public:
+    DocumentParseScope();
+    ~DocumentParseScope();
+    DocumentParseScope(const DocumentParseScope&) = delete;
+    DocumentParseScope& operator=(const DocumentParseScope&) = delete;
+};
+
 // True while an XmlDocument is being parsed on this thread (a loader that wraps SafeEntityLoader
 // refuses every load then, as SafeEntityLoader does).
 bool IsParsingDocument();

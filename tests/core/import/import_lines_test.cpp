@@ -38,6 +38,23 @@ TEST(ImportLines, LineBreaks) {
     }
 }
 
+TEST(ImportLines, TellsTheLineInWhichACharacterZeroCutTheText) {
+    struct Case {
+        QString text;
+        qsizetype cutInLine;
+    } cases[] = {
+        {"a\r\nb\nc", 0},
+        {QString("a\r\nb") + QChar(0) + "\nc", 2},
+        {QString("a\r\n") + QChar(0) + "b", 2}, // the cut stands at the start of line 2
+        {QString("a\r\rb\r\nc") + QChar(0), 4},
+        {QString(QChar(0)) + "x", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ImportLines(c.text).cutInLine(), c.cutInLine);
+    }
+}
+
 TEST(ImportLines, IndexBeyondTheEndIsAnError) {
     ImportLines l("a\nb");
     EXPECT_THROW(l.at(2), Error);

@@ -422,6 +422,23 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
     }
 }
 
+TEST_F(ImportRunTest, ACharacterZeroCutsTheFileWithAWarningThatNamesTheLine) {
+    settings().setItemIndex(Setting::Encoding, 1);
+    QByteArray bytes = "[Wyciagi_Start]\r\n1;2024-01-02;A;B;1,00;2,00\r\n2;2024-01-02;A";
+    bytes += '\0';
+    bytes += "B;1,00;2,00\r\n3;2024-01-02;A;B;1,00;2,00\r\n[Wyciagi_Koniec]\r\n";
+    const QString path = write(bytes);
+    importCommonFile(ws, ui, path);
+    const QString warning =
+        QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu 3: dalsza część pliku nie została "
+                       "wczytana")
+            .arg(path);
+    // The text still ends at the character 0: the cut line is the last one read, as far as it goes.
+    EXPECT_EQ(ui.texts(), (QStringList{warning, kNoHeader, Count(2)}));
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
+    EXPECT_EQ(numbers(), (QList<int>{1, 2}));
+}
+
 TEST_F(ImportRunTest, BlockWithoutEndMarkerEndsWhereTheNextBlockBegins) {
     settings().setChecked(Setting::AppendRows, true);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Start]", "2;2024-01-02;A;B;1,00;2,00"});
@@ -750,7 +767,11 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
         ui.messages.clear();
         settings().setItemIndex(Setting::Encoding, cbPL);
         importCommonFile(ws, ui, randomFile);
-        EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+        // The random bytes hold characters 0: the text is cut, with a word of where.
+        ASSERT_EQ(ui.texts().size(), 4) << ui.texts().join(u'|').toStdString();
+        EXPECT_TRUE(
+            ui.texts()[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
+        EXPECT_EQ(ui.texts().mid(1), (QStringList{kNoHeader, kNoBlock, Count(0)}));
     }
 
     // A file of carriage returns only: a million empty lines, in a common and a separate file.

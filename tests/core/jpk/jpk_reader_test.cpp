@@ -11,8 +11,10 @@
 #include "jpk_file_support.h"
 #include "qt_printers.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaMethod>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace jpkwb;
@@ -121,6 +124,12 @@ QString Replaced(const QString& text, const QString& from, const QString& to) {
 
 QString Count(int n) {
     return QStringLiteral("Wczytano pozycji Wyciągów:%1").arg(n);
+}
+
+QString AmountWarning(int row, const char* element, const char* text) {
+    return QStringLiteral("Wiersz %1 wyciągu: tekst '%2' elementu <%3> nie jest kwotą, wczytano 0")
+        .arg(row)
+        .arg(QString::fromUtf8(text), QString::fromLatin1(element));
 }
 
 QString Missing(const char* name) {
@@ -370,9 +379,12 @@ TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
     QString text = Without(Without(Base(), QStringLiteral("WyciagWiersz")), QStringLiteral("WyciagWiersz"));
     text = Replaced(text, QStringLiteral("\n  <WyciagCtrl>"), rows);
     EXPECT_TRUE(load(text));
+    // An amount that does not read stores 0 and is named with its row, element and text.
     EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 130 !"),
-                                       Count(2)}));
+                                       AmountWarning(1, "KwotaOperacji", "12,50"),
+                                       AmountWarning(2, "SaldoOperacji", "1 200.00"), Count(2)}));
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
+    EXPECT_EQ(ui.messages[1].kind, UiMessage::Warning);
     EXPECT_EQ(Rows(ws.statementRows()),
               (QStringList{
                   QStringLiteral("7|1899-12-30|") + QString(128, u'N') + QStringLiteral("|-|0|12.5"),
@@ -380,6 +392,29 @@ TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
               }));
     EXPECT_EQ(ws.statementRows().longestSeen().of(kCounterpartyColumn), 130);
     EXPECT_EQ(ws.statementRows().longestSeen().of(kDescriptionColumn), 9);
+}
+
+TEST_F(JpkReader, AnAmountThatDoesNotReadLoadsAsZeroWithAWarningNamingRowElementAndText) {
+    struct Case {
+        const char* text;
+        bool prefixed;
+        const char* element;
+    } cases[] = {
+        {"1e400", false, "KwotaOperacji"}, {"NaN", false, "KwotaOperacji"},      {"--5", false, "KwotaOperacji"},
+        {"12,50", false, "KwotaOperacji"}, {"12,50", true, "tns:KwotaOperacji"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = Replaced(Base(), QStringLiteral(">100.00</KwotaOperacji>"),
+                                      QStringLiteral(">%1</KwotaOperacji>").arg(QString::fromUtf8(c.text)));
+        Workspace w;
+        RecordingUi u;
+        EXPECT_TRUE(loadJpk(w, u, file(c.prefixed ? Prefixed(text) : text)));
+        EXPECT_EQ(u.texts(), (QStringList{AmountWarning(2, c.element, c.text), Count(2)}));
+        EXPECT_EQ(u.messages[0].kind, UiMessage::Warning);
+        EXPECT_EQ(Rows(w.statementRows()),
+                  (QStringList{kBaseRows[0], QStringLiteral("2|2018-01-09|Odbiorca|Wpłata|0|949.5")}));
+    }
 }
 
 TEST_F(JpkReader, AnUnreadableBalanceOrRowNumberStopsTheLoad) {
@@ -496,6 +531,113 @@ TEST_F(JpkReader, FilesOfAnotherKindChangeNothing) {
     EXPECT_FALSE(Header(w).join(u'\n').contains(u"SEKRET"));
     EXPECT_FALSE(u.texts().join(u'\n').contains(u"SEKRET"));
     EXPECT_EQ(HeaderValue(w, "ed_KodUrzedu"), QStringLiteral("1471"));
+}
+
+TEST_F(JpkReader, WhatStopsALoadWaitsForTheEndOfTheFileWhichMayBeBroken) {
+    // Each of these would stop the load or refuse the file, but the file is not well-formed at
+    // its end: that is what is told, and nothing changes.
+    const QString broken = QStringLiteral("</WyciagCtrl>\n</JPK_>");
+    const QString end = QStringLiteral("</WyciagCtrl>\n</JPK>");
+    struct Case {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"a balance that does not read",
+         Replaced(Base(), QStringLiteral(">949.50</SaldoK"), QStringLiteral(">949,50</SaldoK"))},
+        {"a row number that does not read", Replaced(Base(), QStringLiteral("<NumerWiersza>2</NumerWiersza>"),
+                                                     QStringLiteral("<NumerWiersza>x</NumerWiersza>"))},
+        {"another kodSystemowy", Replaced(Base(), QStringLiteral("JPK_WB (1)"), QStringLiteral("JPK_WB (2)"))},
+        {"missing elements and a long text",
+         Replaced(Without(Base(), QStringLiteral("etd:NIP")), QStringLiteral("Odbiorca"), QString(200, u'x'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        RecordingUi u;
+        FillCompleteHeader(w);
+        AppendRow(w.statementRows(), {{kRowNumberColumn, 99}});
+        const QStringList header = Header(w);
+        EXPECT_FALSE(loadJpk(w, u, file(Replaced(c.text, end, broken))));
+        ASSERT_EQ(u.messages.size(), 1) << u.texts().join(u'|').toStdString();
+        EXPECT_TRUE(u.messages[0].text.startsWith(QStringLiteral("Błąd wczytania pliku XML\r")))
+            << u.messages[0].text.toStdString();
+        EXPECT_EQ(Header(w), header);
+        EXPECT_EQ(Rows(w.statementRows()), QStringList{QStringLiteral("99|-|-|-|-|-")});
+    }
+}
+
+TEST_F(JpkReader, RowsAndHeaderElementsInUnusualPlacesAreFoundWhereTheyWereFoundBefore) {
+    const QString rowsStart = QStringLiteral("\n  <WyciagWiersz typ=\"G\">\n    <NumerWiersza>1<");
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList messages;
+        QStringList rows;
+        const char* nip;
+    } cases[] = {
+        {"rows inside another element",
+         Replaced(Replaced(Base(), QStringLiteral("</Salda>"), QStringLiteral("</Salda>\n  <Dane>")),
+                  QStringLiteral("  <WyciagCtrl>"), QStringLiteral("  </Dane>\n  <WyciagCtrl>")),
+         {Count(2)},
+         kBaseRows,
+         "5261040828"},
+        {"a comment between rows ends the run",
+         Replaced(Base(), QStringLiteral("</WyciagWiersz>\n  <WyciagWiersz"),
+                  QStringLiteral("</WyciagWiersz>\n  <!-- przerwa -->\n  <WyciagWiersz")),
+         {Count(1)},
+         {kBaseRows[0]},
+         "5261040828"},
+        {"a processing instruction of the rows' name after the root is the only row",
+         Base() + QStringLiteral("<?WyciagWiersz x?>\n"),
+         {Count(1)},
+         {QStringLiteral("-|-|-|-|-|-")},
+         "5261040828"},
+        {"the subject found inside a row when it is missing from its place",
+         Replaced(Without(Base(), QStringLiteral("Podmiot1")), QStringLiteral("<OpisOperacji>Wpłata</OpisOperacji>"),
+                  QStringLiteral("<OpisOperacji>Wpłata</OpisOperacji><Podmiot1><IdentyfikatorPodmiotu>"
+                                 "<etd:NIP>1111111111</etd:NIP><etd:PelnaNazwa>W wierszu</etd:PelnaNazwa>"
+                                 "</IdentyfikatorPodmiotu><AdresPodmiotu/></Podmiot1>")),
+         {Missing("Salda"), Count(2)},
+         kBaseRows,
+         "1111111111"},
+        {"the account number after the rows",
+         Replaced(Without(Base(), QStringLiteral("NumerRachunku")), QStringLiteral("</WyciagCtrl>"),
+                  QStringLiteral("</WyciagCtrl>\n  <NumerRachunku>PL00</NumerRachunku>")),
+         {Count(2)},
+         kBaseRows,
+         "5261040828"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        RecordingUi u;
+        EXPECT_TRUE(loadJpk(w, u, file(c.text)));
+        EXPECT_EQ(u.texts(), c.messages);
+        EXPECT_EQ(Rows(w.statementRows()), c.rows);
+        EXPECT_EQ(HeaderValue(w, "ed_NIP"), QString::fromLatin1(c.nip));
+    }
+    Workspace w;
+    RecordingUi u;
+    ASSERT_TRUE(loadJpk(w, u,
+                        file(Replaced(Without(Base(), QStringLiteral("NumerRachunku")), QStringLiteral("</WyciagCtrl>"),
+                                      QStringLiteral("</WyciagCtrl>\n  <NumerRachunku>PL00</NumerRachunku>")))));
+    EXPECT_EQ(HeaderValue(w, "ed_NumerRachunku"), QStringLiteral("PL00"));
+}
+
+TEST_F(JpkReader, AnInternalEntityReadsAsItsTextAndAnExternalOneAsNothing) {
+    const QString doctype = QStringLiteral("<!DOCTYPE JPK [<!ENTITY kwota \"12.50\"><!ENTITY slowo \"dużo\">"
+                                           "<!ENTITY nazwa \"Sklep &amp; &slowo;\">]>\n<JPK ");
+    QString text = Replaced(Base(), QStringLiteral("<JPK "), doctype);
+    text = Replaced(text, QStringLiteral(">-150.50<"), QStringLiteral(">&kwota;<"));
+    text = Replaced(text, QStringLiteral(">100.00<"), QStringLiteral("> &slowo; <"));
+    text = Replaced(text, QStringLiteral(">Odbiorca<"), QStringLiteral(">[&nazwa;]<"));
+    EXPECT_TRUE(load(text));
+    EXPECT_EQ(ui.texts(), (QStringList{AmountWarning(2, "KwotaOperacji", "dużo"), Count(2)}));
+    EXPECT_EQ(Rows(ws.statementRows()),
+              (QStringList{
+                  QStringLiteral("1|2018-01-05|Sklep Żółty|Zapłata za fakturę 1/2018|12.5|849.5"),
+                  QStringLiteral("2|2018-01-09|[Sklep & dużo]|Wpłata|0|949.5"),
+              }));
 }
 
 TEST_F(JpkReader, AppendSettingDecidesWhetherTheTableIsEmptiedFirst) {
@@ -646,13 +788,16 @@ TEST(JpkLoadCancel, ALoadStoppedHalfwayLeavesTheHeaderAndTheRowsAsTheyWere) {
         EXPECT_FALSE(loadJpk(ws, ui, name));
     }
 
-    // It stopped among the rows, past their half and before their end, and said nothing.
+    // It stopped among the rows, past the half of the file and before its end, and said nothing.
+    // The file is read as a stream: its progress counts bytes, as the number of rows is known only
+    // at its end.
+    const qint64 size = QFileInfo(name).size();
     EXPECT_TRUE(ui.cancelled);
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'|').toStdString();
     ASSERT_FALSE(ui.progressReports.isEmpty());
-    EXPECT_EQ(ui.progressReports.last().second, kRows);
-    EXPECT_GE(ui.progressReports.last().first, kRows / 2);
-    EXPECT_LT(ui.progressReports.last().first, kRows);
+    EXPECT_EQ(ui.progressReports.last().second, size);
+    EXPECT_GE(ui.progressReports.last().first, size / 2);
+    EXPECT_LT(ui.progressReports.last().first, size);
     EXPECT_EQ(ui.progressEnds, 1);
 
     EXPECT_TRUE(ws.header().values() == header);
@@ -669,6 +814,64 @@ TEST(JpkLoadCancel, ALoadStoppedHalfwayLeavesTheHeaderAndTheRowsAsTheyWere) {
     EXPECT_EQ(again.texts(), QStringList{Count(kRows)});
     EXPECT_EQ(HeaderValue(ws, "ed_NIP"), QStringLiteral("9542751368"));
     EXPECT_EQ(ws.statementRows().rowCount(), kRows);
+}
+
+// ---- a broken file of a million rows -------------------------------------------------------------
+
+TEST(JpkLoadBroken, AMillionRowFileCutAnywhereEndsWithTheParseErrorAndChangesNothing) {
+    constexpr int kRows = 1000000;
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("JPK_milion.xml"));
+    {
+        const QByteArray base = QString::fromUtf8(kFile).toUtf8();
+        const qsizetype rowsStart = base.indexOf("  <WyciagWiersz");
+        const qsizetype rowsEnd = base.indexOf("  <WyciagCtrl>");
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(base.left(rowsStart));
+        QByteArray chunk;
+        for (int i = 1; i <= kRows; ++i) {
+            chunk += "  <WyciagWiersz typ=\"G\">\n    <NumerWiersza>" + QByteArray::number(i) +
+                     "</NumerWiersza>\n    <DataOperacji>2018-01-05</DataOperacji>\n    <NazwaPodmiotu>Kontrahent " +
+                     QByteArray::number(i % 977) +
+                     "</NazwaPodmiotu>\n    <KwotaOperacji>-1.50</KwotaOperacji>\n  "
+                     "</WyciagWiersz>\n";
+            if (chunk.size() > (1 << 20)) {
+                out.write(chunk);
+                chunk.clear();
+            }
+        }
+        out.write(chunk);
+        out.write(base.mid(rowsEnd));
+    }
+    const qint64 size = QFileInfo(name).size();
+
+    Workspace ws;
+    FillCompleteHeader(ws);
+    AppendRow(ws.statementRows(), {{kRowNumberColumn, 99}, {kDescriptionColumn, QStringLiteral("stary")}});
+    const QStringList header = Header(ws);
+    const QStringList rows = Rows(ws.statementRows());
+
+    // Cut points from the end backwards, so that one file serves: one near the end, some among
+    // the rows, one in the header.
+    QList<qint64> cuts = {size - 3, 1000};
+    QRandomGenerator generator(16);
+    for (int i = 0; i < 3; ++i)
+        cuts << 2000 + static_cast<qint64>(generator.bounded(static_cast<quint64>(size - 4000)));
+    std::sort(cuts.begin(), cuts.end(), std::greater<qint64>());
+    for (const qint64 cut : cuts) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(QFile::resize(name, cut));
+        RecordingUi ui;
+        EXPECT_FALSE(loadJpk(ws, ui, name));
+        ASSERT_EQ(ui.messages.size(), 1) << ui.texts().join(u'|').toStdString();
+        EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
+        EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("Błąd wczytania pliku XML\r")))
+            << ui.messages[0].text.toStdString();
+        EXPECT_EQ(Header(ws), header);
+        EXPECT_EQ(Rows(ws.statementRows()), rows);
+        EXPECT_FALSE(ws.isBusy());
+    }
 }
 
 } // namespace

@@ -29,59 +29,50 @@ struct ReadCase {
     const char* block; // qualified name of xsdNode
     const char* nameSpace;
     const char* schema;
-    QString message; // the one message, if any
+    QStringList ignored; // the declared locations that were not taken
+    QString message;     // the one message, if any
 };
 
 QString Doc(const char* text) {
     return QString::fromUtf8(text).replace(QStringLiteral("XSI"), QString::fromLatin1(kXsi));
 }
 
+const char kJpkNs[] = "http://jpk.mf.gov.pl/wzor/2016/03/09/03092/";
+const char kOfficial[] = "http://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB(1)_v1-0.xsd";
+
+// The schema is chosen by the namespace of the block, never by what the document declares: a
+// declared location is only named (ignored) unless it is a published address of the official set.
 std::vector<ReadCase> ReadCases() {
     return {
-        {"schemaLocation whose prefix is no XSI keeps digits after the last hyphen",
+        {"schemaLocation whose prefix is no XSI is a declared location all the same",
          Doc(R"(<JPK xmlns="urn:j" xmlns:xsi="urn:not-xsi" xsi:schemaLocation="urn:x C:/Schematy/Schemat_JPK_WB(1)_v1-0.xsd"/>)"),
          {},
          false,
          true,
          "JPK",
          "urn:j",
-         "0.xsd",
+         "",
+         {"C:/Schematy/Schemat_JPK_WB(1)_v1-0.xsd"},
          {}},
-        {"schemaLocation with a plain path keeps the path",
-         Doc(R"(<JPK xmlns="urn:j" xmlns:xsi="urn:not-xsi" xsi:schemaLocation="urn:x C:/Schematy/schema.xsd"/>)"),
-         {},
-         false,
-         true,
-         "JPK",
-         "urn:j",
-         "C:/Schematy/schema.xsd",
-         {}},
-        {"schema folder ending in a backslash gets the file name",
+        {"a schema folder is ignored",
          Doc(R"(<JPK xmlns:xsi="urn:not-xsi" xsi:noNamespaceSchemaLocation="C:\Schematy\"/>)"),
          {},
          false,
          true,
          "JPK",
          "",
-         "C:\\Schematy\\schemat.xsd",
-         {}},
-        {"schema folder without a backslash gets the file name glued on",
-         Doc(R"(<JPK xmlns:xsi="urn:not-xsi" xsi:noNamespaceSchemaLocation="C:\Schematy"/>)"),
-         {},
-         false,
-         true,
-         "JPK",
          "",
-         "C:\\Schematyschemat.xsd",
+         {"C:\\Schematy\\"},
          {}},
-        {"nothing declared: the namespace becomes the schema",
+        {"nothing declared and no official set: no schema",
          Doc(R"(<Dokument xmlns="urn:x/"><a/></Dokument>)"),
          {},
          false,
          true,
          "Dokument",
          "urn:x/",
-         "urn:x/schemat.xsd",
+         "",
+         {},
          {}},
         {"a prefixed root matches the block name",
          Doc(R"(<etd:Dokument xmlns:etd="urn:e/"/>)"),
@@ -90,7 +81,8 @@ std::vector<ReadCase> ReadCases() {
          true,
          "etd:Dokument",
          "urn:e/",
-         "urn:e/schemat.xsd",
+         "",
+         {},
          {}},
         {"a root that is no block",
          Doc(R"(<Faktura xmlns="urn:f"><Pozycja/></Faktura>)"),
@@ -100,6 +92,7 @@ std::vector<ReadCase> ReadCases() {
          "",
          "",
          "",
+         {},
          kNoBlock},
         {"a root that is no block, taken as it is",
          Doc(R"(<Faktura xmlns="urn:f"><Pozycja/></Faktura>)"),
@@ -108,7 +101,8 @@ std::vector<ReadCase> ReadCases() {
          true,
          "Faktura",
          "urn:f",
-         "urn:fschemat.xsd",
+         "",
+         {},
          {}},
         {"Dokument below JPK wins over the root",
          Doc(R"(<JPK xmlns="urn:j"><Naglowek/><Dane><Dokument xmlns="urn:d/"/></Dane></JPK>)"),
@@ -117,7 +111,8 @@ std::vector<ReadCase> ReadCases() {
          true,
          "Dokument",
          "urn:d/",
-         "urn:d/schemat.xsd",
+         "",
+         {},
          {}},
         {"an earlier name of the list wins wherever it stands",
          Doc(R"(<JPK><Dokument xmlns="urn:d/"/><x><y><Deklaracja xmlns="urn:k/"/></y></x></JPK>)"),
@@ -126,7 +121,8 @@ std::vector<ReadCase> ReadCases() {
          true,
          "Deklaracja",
          "urn:k/",
-         "urn:k/schemat.xsd",
+         "",
+         {},
          {}},
         {"of two equal names the first in document order wins",
          Doc(R"(<JPK><a><b><Dokument xmlns="urn:1/"/></b></a><Dokument xmlns="urn:2/"/></JPK>)"),
@@ -135,34 +131,28 @@ std::vector<ReadCase> ReadCases() {
          true,
          "Dokument",
          "urn:1/",
-         "urn:1/schemat.xsd",
+         "",
+         {},
          {}},
-        {"the root's XSI schemaLocation: the part after the namespace",
+        {"the root's XSI schemaLocation is ignored, once",
          Doc(R"(<JPK xmlns="urn:j" XSI xsi:schemaLocation="urn:j   dir/jpk.xsd"/>)"),
          {},
          false,
          true,
          "JPK",
          "urn:j",
-         "dir/jpk.xsd",
-         {}},
-        {"the root's XSI noNamespaceSchemaLocation",
-         Doc(R"(<JPK XSI xsi:noNamespaceSchemaLocation="http://a/b.xsd"/>)"),
-         {},
-         false,
-         true,
-         "JPK",
          "",
-         "http://a/b.xsd",
+         {"dir/jpk.xsd"},
          {}},
-        {"the root's schema reference replaces a preset schema",
+        {"a declared location does not replace a preset schema",
          Doc(R"(<JPK xmlns="urn:j" XSI xsi:noNamespaceSchemaLocation="http://a/b.xsd"/>)"),
          QStringLiteral("/lokalna.xsd"),
          false,
          true,
          "JPK",
          "urn:j",
-         "http://a/b.xsd",
+         "/lokalna.xsd",
+         {"http://a/b.xsd"},
          {}},
         {"a preset schema stays when the file declares none",
          Doc(R"(<tns:JPK xmlns:tns="urn:t"/>)"),
@@ -172,24 +162,37 @@ std::vector<ReadCase> ReadCases() {
          "tns:JPK",
          "urn:t",
          "/lokalna.xsd",
+         {},
          {}},
-        {"xmlns:tns when nothing else names a schema",
+        {"xmlns:tns that is the block's namespace is no location",
          Doc(R"(<tns:JPK xmlns:tns="urn:t/"/>)"),
          {},
          false,
          true,
          "tns:JPK",
          "urn:t/",
-         "urn:t/schemat.xsd",
+         "",
+         {},
          {}},
-        {"a document type's system identifier is the schema reference",
+        {"xmlns:tns of another namespace is a declared location",
+         Doc(R"(<JPK xmlns="urn:j" xmlns:tns="C:/x.xsd"/>)"),
+         {},
+         false,
+         true,
+         "JPK",
+         "urn:j",
+         "",
+         {"C:/x.xsd"},
+         {}},
+        {"a document type's system identifier is a declared location",
          Doc(R"(<!DOCTYPE JPK SYSTEM "jpk.dtd"><JPK xmlns="urn:j"/>)"),
          {},
          false,
          true,
          "JPK",
          "urn:j",
-         "jpk.dtdschemat.xsd",
+         "",
+         {"jpk.dtd"},
          {}},
         {"escaped characters in the attribute read as meant",
          Doc(R"(<JPK XSI xsi:noNamespaceSchemaLocation="a&amp;b&#x41;.xsd"/>)"),
@@ -198,7 +201,8 @@ std::vector<ReadCase> ReadCases() {
          true,
          "JPK",
          "",
-         "a&bA.xsd",
+         "",
+         {"a&bA.xsd"},
          {}},
         {"internal entities in the attribute are expanded",
          Doc(R"(<!DOCTYPE JPK [<!ENTITY plik "b.xsd">]><JPK XSI xsi:noNamespaceSchemaLocation="a/&plik;"/>)"),
@@ -207,7 +211,8 @@ std::vector<ReadCase> ReadCases() {
          true,
          "JPK",
          "",
-         "a/b.xsd",
+         "",
+         {"a/b.xsd"},
          {}},
         {"the block's attributes only count on the block",
          Doc(R"(<Wniosek xmlns="urn:w/"><JPK xmlns:xsi="urn:n" xsi:noNamespaceSchemaLocation="x.xsd"/></Wniosek>)"),
@@ -216,7 +221,38 @@ std::vector<ReadCase> ReadCases() {
          true,
          "Wniosek",
          "urn:w/",
-         "urn:w/schemat.xsd",
+         "",
+         {},
+         {}},
+        {"the JPK_WB namespace chooses the official schema",
+         Doc(R"(<JPK xmlns="http://jpk.mf.gov.pl/wzor/2016/03/09/03092/"/>)"),
+         {},
+         false,
+         true,
+         "JPK",
+         kJpkNs,
+         kOfficial,
+         {},
+         {}},
+        {"a published address of the main schema is shown as declared",
+         Doc(R"(<JPK xmlns="http://jpk.mf.gov.pl/wzor/2016/03/09/03092/" XSI xsi:noNamespaceSchemaLocation="https://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB%281%29_v1-0.xsd"/>)"),
+         {},
+         false,
+         true,
+         "JPK",
+         kJpkNs,
+         "https://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB%281%29_v1-0.xsd",
+         {},
+         {}},
+        {"a permissive local schema beside the official namespace is ignored",
+         Doc(R"(<JPK xmlns="http://jpk.mf.gov.pl/wzor/2016/03/09/03092/" XSI xsi:schemaLocation="http://jpk.mf.gov.pl/wzor/2016/03/09/03092/ file:///etc/passwd#.xsd" xsi:noNamespaceSchemaLocation="luzna.xsd"/>)"),
+         QStringLiteral("/lokalna.xsd"),
+         false,
+         true,
+         "JPK",
+         kJpkNs,
+         kOfficial,
+         {"file:///etc/passwd#.xsd", "luzna.xsd"},
          {}},
     };
 }
@@ -258,6 +294,7 @@ TEST_F(ReadNamespaceAndSchemaTest, FindsBlockNamespaceAndSchema) {
         EXPECT_EQ(validator.xsdNode()->qualifiedName, QString::fromUtf8(c.block));
         EXPECT_EQ(validator.namespaceUri, QString::fromUtf8(c.nameSpace));
         EXPECT_EQ(validator.schema, QString::fromUtf8(c.schema));
+        EXPECT_EQ(validator.ignoredLocations, c.ignored);
     }
 }
 
@@ -332,26 +369,6 @@ TEST(CompleteSchemaFileName, AppendsTheFileNameOnlyWithoutXsd) {
         validator.schema = QString::fromUtf8(c.given);
         validator.completeSchemaFileName();
         EXPECT_EQ(validator.schema, QString::fromUtf8(c.completed));
-    }
-}
-
-TEST(SchemaFromSchemaLocation, KeepsTheTrailingPathCharacters) {
-    struct Case {
-        const char* value;
-        const char* schema;
-    } cases[] = {
-        {"urn:x C:/Schematy/Schemat_JPK_WB(1)_v1-0.xsd", "0.xsd"},
-        {"urn:x C:/Schematy/schema.xsd", "C:/Schematy/schema.xsd"},
-        {"urn:x C:/Schematy/schema.XSD urn:y other.xsd", "C:/Schematy/schema.XSD"},
-        {"urn:x C:\\Schematy\\schema.xsd", "C:\\Schematy\\schema.xsd"},
-        {"schema.xsd", "schema.xsd"},
-        // Without ".xsd" the last four characters are never looked at.
-        {"urn:x a b-c d", "b-c d"},
-        {"a b", "a b"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(schemaFromSchemaLocation(QString::fromUtf8(c.value)), QString::fromUtf8(c.schema));
     }
 }
 

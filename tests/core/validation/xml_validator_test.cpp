@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -164,24 +165,84 @@ TEST(VerifyJpkFile, EveryPublishedFormOfTheSchemaAddressResolvesLocally) {
     }
 }
 
-TEST(VerifyJpkFile, RelativeSchemaHintIsLookedUpBesideTheDocument) {
-    // This sample names "jpk_wb_v1-0.xsd" in xsi:schemaLocation, which then replaces the local schema.
-    const QString sample = kSamples + QStringLiteral("/zczyzowska__JPK_WB.xml");
+// A schema that lets anything in the JPK namespace through.
+const QByteArray kPermissiveSchema =
+    "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+    "targetNamespace=\"http://jpk.mf.gov.pl/wzor/2016/03/09/03092/\" elementFormDefault=\"qualified\">"
+    "<xs:element name=\"JPK\"><xs:complexType><xs:sequence>"
+    "<xs:any processContents=\"skip\" minOccurs=\"0\" maxOccurs=\"unbounded\" namespace=\"##any\"/>"
+    "</xs:sequence><xs:anyAttribute processContents=\"skip\"/></xs:complexType></xs:element></xs:schema>";
+
+const QString kOfficialAddress =
+    QStringLiteral("http://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB(1)_v1-0.xsd");
+
+// The written file with a wrong tax office code, an element too many and an amount that is none,
+// declaring `location` instead of the official address.
+QString BrokenFileDeclaring(const QString& location) {
+    QString text = ReadText(kData + QStringLiteral("jpk_wb_written.xml"));
+    EXPECT_TRUE(text.contains(kOfficialAddress));
+    text.replace(kOfficialAddress, location);
+    text.replace(QStringLiteral("<KodUrzedu>1471</KodUrzedu>"), QStringLiteral("<KodUrzedu>9999</KodUrzedu>"));
+    text.replace(QStringLiteral("<KwotaOperacji>100.00</KwotaOperacji>"),
+                 QStringLiteral("<KwotaOperacji>sto</KwotaOperacji><Nadmiar/>"));
+    return text;
+}
+
+QString Ignored(const QString& location) {
+    return QStringLiteral("Pominięto wskazaną w pliku lokalizację schemy \"%1\": plik sprawdzono według oficjalnej "
+                          "schemy")
+        .arg(location);
+}
+
+TEST(VerifyJpkFile, ADeclaredLocationThatIsNotOfficialIsIgnoredAndNamed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString copy = dir.filePath(QStringLiteral("JPK_WB.xml"));
-    ASSERT_TRUE(QFile::copy(sample, copy));
+    const QString permissive = dir.filePath(QStringLiteral("luzna.xsd"));
+    {
+        QFile file(permissive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kPermissiveSchema);
+    }
+    // The permissive schema does accept the broken file: it is not what judges it.
+    {
+        const QString path = dir.filePath(QStringLiteral("sprawdzian.xml"));
+        WriteText(path, BrokenFileDeclaring(kOfficialAddress));
+        XmlValidator validator;
+        validator.xmlFile = path;
+        validator.schema = permissive;
+        validator.readFromFile = false;
+        validator.namespaceUri = QStringLiteral("http://jpk.mf.gov.pl/wzor/2016/03/09/03092/");
+        NoProgress progress;
+        ASSERT_TRUE(validator.validate(progress).isValid());
+    }
+    const QString locations[] = {
+        QStringLiteral("luzna.xsd"),
+        permissive,
+        QUrl::fromLocalFile(permissive).toString(),
+        QStringLiteral("file:///etc/passwd#.xsd"),
+    };
+    for (const QString& location : locations) {
+        SCOPED_TRACE(location.toStdString());
+        const QString path = dir.filePath(QStringLiteral("JPK_WB.xml"));
+        WriteText(path, BrokenFileDeclaring(location));
+        RecordingUi ui;
+        EXPECT_FALSE(verifyJpkFile(ui, path));
+        ASSERT_EQ(ui.messages.size(), 2) << ui.texts().join(u'|').toStdString();
+        EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
+        EXPECT_EQ(ui.messages[0].text, Ignored(location));
+        EXPECT_EQ(ui.messages[1].kind, UiMessage::Error);
+        EXPECT_TRUE(ui.messages[1].text.startsWith(kOfficialAddress + QStringLiteral("\r\n\r\nErrorCode: ")))
+            << ui.messages[1].text.toStdString();
+        EXPECT_TRUE(ui.messages[1].text.contains(u"KodUrzedu")) << ui.messages[1].text.toStdString();
+    }
 
-    RecordingUi missing;
-    EXPECT_FALSE(verifyJpkFile(missing, copy));
-    ASSERT_EQ(missing.messages.size(), 1);
-    EXPECT_EQ(missing.messages[0].kind, UiMessage::Error);
-    EXPECT_TRUE(missing.messages[0].text.contains(QStringLiteral("<Schema>jpk_wb_v1-0.xsd</Schema>")));
-
-    ASSERT_TRUE(QFile::copy(findSchemaFile(kMainSchemaName), dir.filePath(QStringLiteral("jpk_wb_v1-0.xsd"))));
-    RecordingUi found;
-    EXPECT_TRUE(verifyJpkFile(found, copy));
-    EXPECT_EQ(found.texts(), QStringList{Verified(copy)});
+    // A real sample that names a schema beside it: checked against the official one, and valid.
+    const QString sample = dir.filePath(QStringLiteral("zczyzowska.xml"));
+    ASSERT_TRUE(QFile::copy(kSamples + QStringLiteral("/zczyzowska__JPK_WB.xml"), sample));
+    ASSERT_TRUE(QFile::copy(permissive, dir.filePath(QStringLiteral("jpk_wb_v1-0.xsd"))));
+    RecordingUi ui;
+    EXPECT_TRUE(verifyJpkFile(ui, sample));
+    EXPECT_EQ(ui.texts(), (QStringList{Ignored(QStringLiteral("jpk_wb_v1-0.xsd")), Verified(sample)}));
 }
 
 // ---- files that do not conform -----------------------------------------------------------------------
@@ -215,9 +276,8 @@ TEST(VerifyJpkFile, BrokenFilesGiveTheBuildErrorWithCodeAndReason) {
     }
 }
 
-TEST(XmlValidator, SchemaThatCannotBeLoadedGivesTheVerifierErrorText) {
-    // Nothing declared and no local schema: the block's namespace becomes the schema, which no
-    // loader can open.
+TEST(XmlValidator, ANamespaceWithoutAnOfficialSchemaGivesTheVerifierErrorText) {
+    // Nothing declared and no official set for the namespace: there is nothing to validate with.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dok.xml"));
@@ -228,55 +288,71 @@ TEST(XmlValidator, SchemaThatCannotBeLoadedGivesTheVerifierErrorText) {
     EXPECT_FALSE(report.isValid());
     EXPECT_EQ(report.outcome, ValidationReport::Outcome::ValidatorFailed);
     EXPECT_TRUE(report.isError());
-    EXPECT_EQ(validator.schema, QStringLiteral("urn:x/schemat.xsd"));
-    EXPECT_TRUE(validator.schemaToFetch().isEmpty()); // no http address: nothing to fetch
+    EXPECT_EQ(validator.schema, QString());
+    EXPECT_TRUE(validator.schemaToFetch().isEmpty());
     const QString& text = report.message;
     const QString head = QStringLiteral("<Blad typ=\"Problem z weryfikatorem XSD\">\r<NameSpace>urn:x/</NameSpace>\r"
-                                        "<Schema>urn:x/schemat.xsd</Schema>\r<Komunikat>");
+                                        "<Schema></Schema>\r<Komunikat>");
     const QString tail = QStringLiteral("</Komunikat>\r</Blad>\r\rSprawdź czy :\r"
                                         "- masz niezbędne do weryfikacji aktywne połączenie z internetem.\r"
                                         "- nie ma problemów ze stroną zawierającą adres wzorców weryfikacji XSD");
     EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
     EXPECT_TRUE(text.endsWith(tail)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("<Komunikat>Nieobsługiwany adres schemy: urn:x/schemat.xsd")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Komunikat>Brak oficjalnej schemy XSD dla przestrzeni nazw \"urn:x/\"")));
 }
 
-TEST(VerifyJpkFile, UnknownAddressIsFetchedAndAFailedFetchIsTheVerifierError) {
+TEST(VerifyJpkFile, AddressesThatAreNotOfficialAreNeverFetched) {
     LocalHttpServer server;
     ASSERT_TRUE(server.listening());
-    const QByteArray schema = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:f\" "
-                              "elementFormDefault=\"qualified\"><xs:element name=\"Dokument\" type=\"xs:int\"/>"
-                              "</xs:schema>";
-    server.answer("/f.xsd", {"200 OK", {}, schema, -1});
+    server.answer("/f.xsd", {"200 OK", {}, kPermissiveSchema, -1});
+    server.answer("/jpk.dtd", {"200 OK", {}, "<!ELEMENT JPK ANY>", -1});
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString url = server.url(QStringLiteral("/f.xsd"));
+    const QString dtd = server.url(QStringLiteral("/jpk.dtd"));
 
     struct Case {
-        const char* path;
-        const char* value;
-        bool valid;
-        const char* fragment; // of the one message
+        const char* name;
+        QString text;
+        QString location;
     } cases[] = {
-        {"/f.xsd", "12", true, "zgodna ze schemą XSD"},
-        {"/f.xsd", "dwanaście", false, "ErrorCode: "},
-        {"/brak.xsd", "12", false, "HTTP/1.1 404 Not Found"},
+        {"noNamespaceSchemaLocation", BrokenFileDeclaring(url), url},
+        {"schemaLocation",
+         BrokenFileDeclaring(kOfficialAddress)
+             .replace(QStringLiteral("xsi:noNamespaceSchemaLocation=\"") + kOfficialAddress + u'"',
+                      QStringLiteral("xsi:schemaLocation=\"http://jpk.mf.gov.pl/wzor/2016/03/09/03092/ %1\"").arg(url)),
+         url},
+        {"a document type's system identifier",
+         BrokenFileDeclaring(kOfficialAddress)
+             .replace(QStringLiteral("<JPK "), QStringLiteral("<!DOCTYPE JPK SYSTEM \"%1\">\n<JPK ").arg(dtd)),
+         dtd},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        const QString url = server.url(QString::fromLatin1(c.path));
-        const QString file = dir.filePath(QStringLiteral("f.xml"));
-        WriteText(file,
-                  QStringLiteral("<Dokument xmlns=\"urn:f\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                 "xsi:schemaLocation=\"urn:f %1\">%2</Dokument>")
-                      .arg(url, QString::fromUtf8(c.value)));
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("JPK_f.xml"));
+        WriteText(file, c.text);
         RecordingUi ui;
         server.requests.clear();
-        EXPECT_EQ(verifyJpkFile(ui, file), c.valid);
-        EXPECT_EQ(server.requests.size(), 1);
-        ASSERT_EQ(ui.messages.size(), 1);
-        EXPECT_TRUE(ui.messages[0].text.contains(QString::fromUtf8(c.fragment))) << ui.messages[0].text.toStdString();
-        EXPECT_EQ(ui.messages[0].kind, c.valid ? UiMessage::Info : UiMessage::Error);
+        EXPECT_FALSE(verifyJpkFile(ui, file));
+        EXPECT_EQ(server.requests.size(), 0);
+        ASSERT_EQ(ui.messages.size(), 2) << ui.texts().join(u'|').toStdString();
+        EXPECT_EQ(ui.messages[0].text, Ignored(c.location));
+        EXPECT_TRUE(ui.messages[1].text.startsWith(kOfficialAddress + QStringLiteral("\r\n\r\nErrorCode: ")))
+            << ui.messages[1].text.toStdString();
     }
+
+    // A document of another namespace is checked as a JPK_WB file, and fails.
+    const QString other = dir.filePath(QStringLiteral("inny.xml"));
+    WriteText(other, QStringLiteral("<Dokument xmlns=\"urn:f\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                    "xsi:schemaLocation=\"urn:f %1\">12</Dokument>")
+                         .arg(url));
+    RecordingUi ui;
+    server.requests.clear();
+    EXPECT_FALSE(verifyJpkFile(ui, other));
+    EXPECT_EQ(server.requests.size(), 0);
+    ASSERT_EQ(ui.messages.size(), 2) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(ui.messages[0].text, Ignored(url));
+    EXPECT_TRUE(ui.messages[1].text.contains(u"No matching global declaration")) << ui.messages[1].text.toStdString();
 }
 
 TEST(XmlValidator, ExternalEntitiesAreNeverLoaded) {
