@@ -1,5 +1,7 @@
 #include "jpk/jpk_writer.h"
 
+#include "common/error.h"
+#include "common/file_io.h"
 #include "common/notes.h"
 #include "common/number_text.h"
 #include "common/progress.h"
@@ -8,7 +10,6 @@
 #include "xml/jpk_template.h"
 #include "xml/node_path.h"
 
-#include <QSaveFile>
 
 #include <exception>
 #include <new>
@@ -35,20 +36,18 @@ bool IsFileNameChar(QChar c) {
            u == u'-';
 }
 
-// The file being written: beside the target until everything is in, then renamed into place; when
-// it is not committed (a failure, a cancel) it is removed and the old file stays as it was.
-//
-// When the shared streaming writer of common/file_io lands, this class gives way to it.
+// The file being written, through the atomic writer: beside the target until everything is in,
+// then renamed into place; when it is not committed (a failure, a cancel) the old file stays as it
+// was. A failed write is kept for commit(), so that the remaining rows are still formed and an
+// error in one of them is told first.
 class AsideFile {
 public:
-    explicit AsideFile(const QString& path) : m_path(path), m_file(path) {}
+    explicit AsideFile(const QString& path) : m_file(path) {}
 
     void open() {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("Nie można utworzyć pliku \"%1\": %2").arg(m_path, m_file.errorString()));
+        m_file.open();
         m_buffer.reserve(kBufferSize + 4096);
     }
-    // Bytes to be written; a failure is kept for commit() and the bytes are dropped from then on.
     QByteArray& buffer() { return m_buffer; }
     void flushIfFull() {
         if (m_buffer.size() >= kBufferSize)
@@ -57,25 +56,27 @@ public:
     // Throws the saving error when a write failed or the file cannot be put in place.
     void commit() {
         flushBuffer();
-        // QSaveFile buffers small writes and commit() does not notice when flushing that buffer
-        // fails (a full disk, a file size limit): flushing first makes it an error while the old
-        // file is still untouched.
-        if (m_failed || !m_file.flush() || !m_file.commit())
-            throw Error(QStringLiteral("Błąd zapisu pliku \"%1\": %2").arg(m_path, m_file.errorString()));
+        if (!m_failure.isEmpty())
+            throw Error(m_failure);
+        m_file.commit();
     }
 
 private:
     static constexpr qsizetype kBufferSize = 1 << 20;
     void flushBuffer() {
-        if (!m_failed && !m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
-            m_failed = true;
+        if (m_failure.isEmpty() && !m_buffer.isEmpty()) {
+            try {
+                m_file.writeChunk(m_buffer);
+            } catch (const Error& e) {
+                m_failure = e.message();
+            }
+        }
         m_buffer.resize(0); // keeps its capacity
     }
 
-    QString m_path;
-    QSaveFile m_file;
+    AtomicFileWriter m_file;
     QByteArray m_buffer;
-    bool m_failed = false;
+    QString m_failure;
 };
 
 // Text content as the XML library writes it: "&", "<", ">" and a carriage return escaped.

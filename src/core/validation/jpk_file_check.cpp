@@ -648,6 +648,9 @@ ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, con
     ProgressMeter meter(progress, file.size());
     installSchemaEntityLoader();
     SchemaLoadScope scope;
+    // The bundled set imports only files beside it, in the schema folders.
+    const SchemaFolders folders = defaultSchemaFolders();
+    scope.setAllowedFolders({folders.programDir, folders.configDir});
     const auto schema = CompileBundledSchema(scope);
     FileScan scan(file, meter, options);
     return scan.run(schema.get(), scope);

@@ -145,7 +145,7 @@ TEST_F(CheckActions, GeneratingWithVerificationChecksTheWrittenFileLikeTheDataBe
     ASSERT_TRUE(outcome.checks.has_value());
     EXPECT_EQ(outcome.checks->kind, ContentCheckOutcome::Kind::Checked);
     // The file holds what the data check saw: the same findings, rows at the same positions.
-    EXPECT_EQ(Shown(outcome.checks->result.findings), brokenFindings);
+    ASSERT_EQ(Shown(outcome.checks->result.findings), brokenFindings);
     EXPECT_GT(outcome.checks->result.findings[1].line, 0);
     // Only the verification is told; the findings are for the window's list.
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Budowa pliku %1 zgodna ze schemą XSD").arg(file)});
