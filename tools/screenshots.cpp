@@ -3,7 +3,9 @@
 // imported, the rows reviewed, the sums checked, the JPK file generated and verified. Every tab,
 // the row dialog and each message box along the way are saved as PNG files.
 //
-//   jpkwb-screenshots FOLDER IMPORT.txt
+// Then a bank statement file (MT940) is imported and the content check finds a mistyped NIP.
+//
+//   jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta]
 #include "app/workspace.h"
 #include "command_line.h"
 #include "connection_table_view.h"
@@ -78,8 +80,7 @@ public:
     Walk(MainWindow& window, PicturePresenter& presenter, QString folder)
         : m_window(window), m_presenter(presenter), m_folder(std::move(folder)) {}
 
-    template <typename T>
-    T* find(const char* name) {
+    template <typename T> T* find(const char* name) {
         T* found = m_window.findChild<T*>(QLatin1String(name));
         if (!found)
             std::fprintf(stderr, "no %s\n", name);
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("jpkwb"));
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: jpkwb-screenshots FOLDER IMPORT.txt\n");
+        std::fprintf(stderr, "usage: jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta]\n");
         return 2;
     }
     const QString folder = QFileInfo(args[1]).absoluteFilePath();
@@ -211,5 +212,19 @@ int main(int argc, char** argv) {
     walk.showPage("ts_Help");
     walk.find<QPushButton>("b_LoadXSD")->click();
     walk.picture(QStringLiteral("13_opis_pol.png"));
+    if (args.size() < 4)
+        return 0;
+
+    // 7. A bank statement file in place of the rows, then the content check with a mistyped NIP.
+    presenter.nextFile = QFileInfo(args[3]).absoluteFilePath();
+    presenter.nextName = QStringLiteral("14_komunikat_wyciagu.png");
+    window.action(QStringLiteral("act_ImportujWyciagBankowy"))->trigger();
+    walk.showPage("ts_WB");
+    walk.picture(QStringLiteral("15_wyciag_bankowy.png"));
+    walk.showPage("ts_Naglowek");
+    walk.type(walk.find<QLineEdit>("ed_NIP"), QStringLiteral("9542751369"));
+    presenter.nextName = QStringLiteral("16_komunikat_kontroli.png");
+    window.action(QStringLiteral("act_KontrolaZgodnosci"))->trigger();
+    walk.picture(QStringLiteral("17_kontrola_zgodnosci.png"));
     return 0;
 }

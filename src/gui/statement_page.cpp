@@ -12,14 +12,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QSplitter>
-#include <QTabWidget>
-#include <QTreeWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace jpkwb::gui {
@@ -125,8 +125,8 @@ QWidget* MainWindow::buildStatementPage() {
     m_findings->setAccessibleName(QStringLiteral("Uwagi kontroli zgodności"));
     m_findings->setRootIsDecorated(false);
     m_findings->setUniformRowHeights(true);
-    m_findings->setHeaderLabels({QStringLiteral("Waga"), QStringLiteral("Wiersz"), QStringLiteral("Pozycja"),
-                                 QStringLiteral("Uwaga")});
+    m_findings->setHeaderLabels(
+        {QStringLiteral("Waga"), QStringLiteral("Wiersz"), QStringLiteral("Pozycja"), QStringLiteral("Uwaga")});
     m_findings->header()->setStretchLastSection(true);
     m_findings->setColumnWidth(0, 80);
     m_findings->setColumnWidth(1, 60);
@@ -136,6 +136,11 @@ QWidget* MainWindow::buildStatementPage() {
     findingsLayout->setContentsMargins(4, 4, 4, 4);
     findingsLayout->addWidget(m_findings);
     m_findingsBox->hide();
+    // Findings speak of the rows that were checked: rows imported, loaded or cleared since make them stale.
+    connect(m_statementModel, &QAbstractItemModel::modelReset, this, [this] {
+        m_findingsBox->hide();
+        m_findings->clear();
+    });
     auto* split = new QSplitter(Qt::Vertical, page);
     split->addWidget(m_grid);
     split->addWidget(m_findingsBox);
@@ -172,8 +177,8 @@ void MainWindow::showFindings(const ContentCheckOutcome& outcome) {
         items << item;
     }
     m_findings->addTopLevelItems(items);
-    m_findingsBox->setTitle(QStringLiteral(" Kontrola zgodności: %1 ").arg(contentCheckSummary(outcome.result)
-                                                                              .section(QStringLiteral(": "), 1)));
+    m_findingsBox->setTitle(QStringLiteral(" Kontrola zgodności: %1 ")
+                                .arg(contentCheckSummary(outcome.result).section(QStringLiteral(": "), 1)));
     m_findingsBox->setVisible(true);
     m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_WB"))));
 }

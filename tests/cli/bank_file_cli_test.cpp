@@ -344,3 +344,22 @@ TEST(CliBankFile, ContentChecksOfTheConvertedSamplesFindOnlyTheBalanceTheFileHas
         }
     }
 }
+
+// The bundled MT940 example, as the user guide converts it: seven operations of the example's
+// account, a file the schema accepts and the content checks find nothing in.
+TEST(CliBankFile, TheBundledExampleConvertsCleanly) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("JPK_WB_2024_04.xml"));
+    const CliRun run = RunCli({"convert", "-c", kExampleSettings, "--bank-file",
+                               QStringLiteral(JPKWB_SOURCE_DIR "/examples/wyciag_2024_04.sta"), "-o", out, "--validate",
+                               "--check", "--json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(rowsOf(run).size(), 7);
+    EXPECT_EQ(run.json().value(QStringLiteral("valid")), QJsonValue(true));
+    EXPECT_EQ(run.json().value(QStringLiteral("findings")).toArray().size(), 0);
+    const QByteArray written = readBytes(out);
+    EXPECT_TRUE(written.contains("<NumerRachunku>PL57102024720000640201234567</NumerRachunku>"));
+    EXPECT_TRUE(written.contains("<SaldoPoczatkowe>50777.42</SaldoPoczatkowe>"));
+    EXPECT_TRUE(written.contains("<SaldoKoncowe>40178.09</SaldoKoncowe>"));
+    EXPECT_TRUE(written.contains("<NazwaPodmiotu>Przedsiębiorstwo Budowlane \"Śląsk\" S.A.</NazwaPodmiotu>"));
+}

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 using namespace jpkwb;
 using namespace jpkwb::gui;
@@ -124,10 +125,10 @@ private Q_SLOTS:
         }
         QVERIFY(!w.find<QLineEdit>("edx_Wyroznik")->isEnabled());
         QCOMPARE(w.find<QGroupBox>("gb_Exe")->title(), QStringLiteral(" Wywołanie 'aplikacji' "));
-        const QStringList buttons = {"b_New_NAG", "b_Save_NAG", "b_Load_NAG", "b_New_WB", "b_save_WB", "b_Load_WB",
-                                     "b_New_DEF", "b_LoadXSD", "bt_MaxLen"};
-        const QStringList captions = {"Domyślne", "Zachowaj", "Wczytaj", "Nowy wzorzec", "Zachowaj", "Wczytaj",
-                                      "Wyczyść", "Wczytaj ...", "MaxLen"};
+        const QStringList buttons = {"b_New_NAG", "b_Save_NAG", "b_Load_NAG", "b_New_WB", "b_save_WB",
+                                     "b_Load_WB", "b_New_DEF",  "b_LoadXSD",  "bt_MaxLen"};
+        const QStringList captions = {"Domyślne", "Zachowaj", "Wczytaj",     "Nowy wzorzec", "Zachowaj",
+                                      "Wczytaj",  "Wyczyść",  "Wczytaj ...", "MaxLen"};
         for (qsizetype i = 0; i < buttons.size(); ++i)
             QCOMPARE(w.find<QPushButton>(buttons[i])->text(), captions[i]);
         auto* help = w.find<QPlainTextEdit>("MemoInfo");
@@ -317,6 +318,62 @@ private Q_SLOTS:
         QVERIFY(w->action("act_ImportujWyciagBankowy")->isEnabled());
     }
 
+    void contentCheckFindingsLeadToTheRowOrTheHeaderItem() {
+        TestWindow w({}, kExampleIni);
+        w->show();
+        w.presenter.files.enqueue(kExampleTxt);
+        w->action("act_Importuj")->trigger();
+        QCOMPARE(w.workspace.statementRows().rowCount(), 38);
+        // One wrong balance in the 20th row and a NIP with a wrong check digit.
+        StatementRow row = w.workspace.statementRows().rows().at(19);
+        row.setAmount(kBalanceColumn, row.number(kBalanceColumn) + 100);
+        w.workspace.statementRows().setRow(19, row);
+        auto* nipInput = w.find<QLineEdit>("ed_NIP");
+        nipInput->selectAll();
+        QTest::keyClicks(nipInput, QStringLiteral("9542751369"));
+        QCOMPARE(w.workspace.header().text(HeaderItem::Nip), QStringLiteral("9542751369"));
+
+        w->action("act_KontrolaZgodnosci")->trigger();
+        auto* findings = w.find<QTreeWidget>("lv_Uwagi");
+        QVERIFY(findings->isVisible());
+        QTreeWidgetItem* balance = nullptr;
+        QTreeWidgetItem* nip = nullptr;
+        for (int i = 0; i < findings->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = findings->topLevelItem(i);
+            if (!balance && item->text(1) == QStringLiteral("20") && item->text(2) == QStringLiteral("SaldoOperacji"))
+                balance = item;
+            if (item->text(2) == QStringLiteral("NIP"))
+                nip = item;
+        }
+        QVERIFY(balance);
+        QVERIFY(nip);
+        QCOMPARE(balance->text(0), QString::fromUtf8("błąd"));
+
+        // A double click on a row's finding makes that row current in the grid.
+        auto* grid = w.find<QAbstractItemView>("grid_WB");
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QCoreApplication::processEvents(); // lays out the box that has just appeared
+        findings->scrollToItem(balance);
+        const QPoint at = findings->visualItemRect(balance).center();
+        QTest::mouseClick(findings->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(findings->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(grid->currentIndex().row(), 19);
+        QCOMPARE(w->pageControl()->currentWidget()->objectName(), QStringLiteral("ts_WB"));
+
+        // Enter on a header item's finding shows the header tab with that input focused.
+        findings->setFocus();
+        findings->setCurrentItem(nip);
+        QTest::keyClick(findings, Qt::Key_Return);
+        QCOMPARE(w->pageControl()->currentWidget()->objectName(), QStringLiteral("ts_Naglowek"));
+        QCOMPARE(QApplication::focusWidget(), w.find<QWidget>("ed_NIP"));
+
+        // Rows imported again make the findings stale: they go.
+        w.presenter.files.enqueue(kExampleTxt);
+        w->action("act_Importuj")->trigger();
+        QVERIFY(!findings->isVisible());
+        QCOMPARE(findings->topLevelItemCount(), 0);
+    }
+
     void verifyingAValidAndAnInvalidSample() {
         TestWindow w;
         const QString valid = kSamples + QStringLiteral("JpkEdytor__jpk_wb1_valid.xml");
@@ -356,7 +413,8 @@ private Q_SLOTS:
         QVERIFY(w->action("act_ImportujZAplikacji")->isVisible());
         w->action("act_ImportujZAplikacji")->trigger();
         QCOMPARE(w.presenter.beeps, 1);
-        QCOMPARE(w.presenter.texts(), QStringList{QString::fromUtf8("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")});
+        QCOMPARE(w.presenter.texts(),
+                 QStringList{QString::fromUtf8("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")});
         QVERIFY(w->pageControl()->isTabVisible(5));
         QCOMPARE(w->pageControl()->currentWidget()->objectName(), QStringLiteral("ts_Config"));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fn_Imp_Aplikacja"));
@@ -426,7 +484,8 @@ private Q_SLOTS:
                 auto* progress = top->findChild<QLabel*>("Label_Progress");
                 if (!stopped && progress->text().startsWith(QStringLiteral("Pobieranie="))) {
                     shownProgress = progress->text();
-                    QCOMPARE(top->windowTitle(), QStringLiteral("Pobieranie pliku Pobieranie:Schemat_JPK_WB(1)_v1-0.xsd"));
+                    QCOMPARE(top->windowTitle(),
+                             QStringLiteral("Pobieranie pliku Pobieranie:Schemat_JPK_WB(1)_v1-0.xsd"));
                     QCOMPARE(top->findChild<QLabel*>("Label_From")->text(),
                              server.url(QStringLiteral("/Schemat_JPK_WB(1)_v1-0.xsd")));
                     top->findChild<QPushButton*>("bb_Cancel")->click();
@@ -436,9 +495,8 @@ private Q_SLOTS:
         });
         poll.start();
         QString memo;
-        const bool loaded = loadSchemaDescriptions(w->windowUi(), memo,
-                                                   server.url(QStringLiteral("/Schemat_JPK_WB(1)_v1-0.xsd")),
-                                                   {folder.path(), QString()});
+        const bool loaded = loadSchemaDescriptions(
+            w->windowUi(), memo, server.url(QStringLiteral("/Schemat_JPK_WB(1)_v1-0.xsd")), {folder.path(), QString()});
         poll.stop();
         QVERIFY(stopped);
         QCOMPARE(shownProgress, QStringLiteral("Pobieranie=64000/200000"));

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QThread>
 #include <utility>
@@ -83,6 +84,17 @@ void ClientRun::conclude(ClientRunResult::Status status, const QString& errorTex
         Q_EMIT finished(m_result);
 }
 
+namespace {
+
+// Processes let go by releaseProcess() while their program still runs. Held here until the program
+// ends, so that they stay owned (and a leak checker sees them owned) if this program ends first.
+QList<QProcess*>& ReleasedProcesses() {
+    static auto* released = new QList<QProcess*>; // never destroyed: see above
+    return *released;
+}
+
+} // namespace
+
 // QProcess ends its program when it is destroyed. A program that still runs is the user's and
 // must run on, so its QProcess is let go instead and deletes itself once the program ends; if this
 // program ends first, the QProcess is never destroyed and the client is left alone.
@@ -95,10 +107,15 @@ void ClientRun::releaseProcess() {
         process->deleteLater();
         return;
     }
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+    ReleasedProcesses().append(process);
+    const auto forget = [process] {
+        ReleasedProcesses().removeOne(process);
+        process->deleteLater();
+    };
+    connect(process, &QProcess::finished, process, forget);
+    connect(process, &QProcess::errorOccurred, process, [forget](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            process->deleteLater();
+            forget();
     });
 }
 
