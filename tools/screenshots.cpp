@@ -212,6 +212,13 @@ int main(int argc, char** argv) {
     walk.showPage("ts_Help");
     walk.find<QPushButton>("b_LoadXSD")->click();
     walk.picture(QStringLiteral("13_opis_pol.png"));
+    // The template page, which a start with the "xml" switch shows.
+    QTabWidget* pages = window.pageControl();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == QLatin1String("ts_XML"))
+            pages->setTabVisible(i, true);
+    walk.showPage("ts_XML");
+    walk.picture(QStringLiteral("13a_szablon_xml.png"));
     if (args.size() < 4)
         return 0;
 

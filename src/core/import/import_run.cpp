@@ -111,11 +111,16 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop) {
         const qsizetype count = impStrings.count();
         const qsizetype last = (stop < 0 || stop > count) ? count : stop;
         const qsizetype first = start + (m_options.rowsSkipFirstLine ? 1 : 0);
-        for (qsizetype i = first; i < last; ++i) {
+        // The block's end first, so that its rows are made in one allocation: growing by doubling
+        // would hold the old and the new copy at once, a quarter more memory at the peak.
+        qsizetype end = first;
+        while (end < last && impStrings.view(end) != m_options.rowsEndMarker)
+            ++end;
+        if (end > first)
+            m_rows.rows.reserve(m_rows.rows.size() + (end - first));
+        for (qsizetype i = first; i < end; ++i) {
             m_meter->advance(i);
             const QStringView line = impStrings.view(i);
-            if (line == m_options.rowsEndMarker)
-                break;
             // After a line that was not imported the rest of the block is only passed over.
             if (!result)
                 continue;

@@ -204,6 +204,10 @@ void StatementRow::setText(int column, const QString& value) {
             if (IsWindows1250Char(value[i]))
                 kept.append(value[i]);
     }
+    // A text made by appending has room to grow, a quarter of a statement's memory on a million
+    // rows: the row keeps only what it holds.
+    if (kept.capacity() > kept.size())
+        kept.squeeze();
     (column == kCounterpartyColumn ? m_counterparty : m_description) = kept;
     m_set |= static_cast<quint8>(1u << column);
 }

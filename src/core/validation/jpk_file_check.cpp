@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "common/progress.h"
 #include "validation/content_rules.h"
+#include "validation/schema_compile.h"
 #include "validation/schema_resolver.h"
 #include "xml/libxml_support.h"
 
@@ -28,6 +29,10 @@ namespace jpkwb {
 using detail::CheckedControls;
 using detail::CheckedHeader;
 using detail::CheckedRow;
+using detail::CompiledSchema;
+using detail::compileSchema;
+using detail::parserLine;
+using detail::SchemaValidation;
 using detail::ContentRules;
 using detail::Located;
 
@@ -50,42 +55,13 @@ constexpr size_t kMaxText = 4096;
 // Schema errors kept for one row until it ends.
 constexpr size_t kMaxRowErrors = 32;
 
-struct SchemaDeleter {
-    void operator()(xmlSchemaPtr schema) const { xmlSchemaFree(schema); }
-};
-struct ValidDeleter {
-    void operator()(xmlSchemaValidCtxtPtr context) const { xmlSchemaFreeValidCtxt(context); }
-};
-
-std::unique_ptr<xmlSchema, SchemaDeleter> CompileBundledSchema(SchemaLoadScope& scope) {
+CompiledSchema CompileBundledSchema(SchemaLoadScope& scope) {
     for (const char* name : kSchemaSetFiles)
         if (findSchemaFile(QString::fromLatin1(name)).isEmpty())
             throw Error(QStringLiteral("Brak pliku schemy %1 obok programu; kontrola zgodności nie może sprawdzić "
                                        "budowy pliku")
                             .arg(QLatin1String(name)));
-    const QString main = findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName));
-    detail::LibraryErrorCapture errors;
-    xmlSchemaParserCtxtPtr parserContext = xmlSchemaNewParserCtxt(QFile::encodeName(main).constData());
-    if (!parserContext)
-        throw Error(QStringLiteral("Brak pamięci na kontekst schemy"));
-    std::unique_ptr<xmlSchema, SchemaDeleter> schema(xmlSchemaParse(parserContext));
-    xmlSchemaFreeParserCtxt(parserContext);
-    if (schema && scope.failures().isEmpty())
-        return schema;
-    QStringList reasons = scope.failures();
-    reasons << errors.describe(6);
-    if (reasons.isEmpty())
-        reasons << QStringLiteral("Nie można wczytać schemy %1").arg(main);
-    throw Error(reasons.join(u'\r'));
-}
-
-int LineOfParser(void* parser, const char** file, unsigned long* line) {
-    auto* context = static_cast<xmlParserCtxtPtr>(parser);
-    if (file)
-        *file = nullptr;
-    if (line)
-        *line = context && context->input ? static_cast<unsigned long>(context->input->line) : 0;
-    return 0;
+    return compileSchema(findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName)), scope);
 }
 
 // ---- libxml2's messages in the user's words ---------------------------------------------------------
@@ -596,10 +572,10 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
     m_names = std::make_unique<Names>(m_parser->dict);
     m_stack.reserve(64);
 
-    std::unique_ptr<xmlSchemaValidCtxt, ValidDeleter> validation(xmlSchemaNewValidCtxt(schema));
+    SchemaValidation validation(xmlSchemaNewValidCtxt(schema));
     if (!validation)
         throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
-    xmlSchemaValidateSetLocator(validation.get(), &LineOfParser, m_parser);
+    xmlSchemaValidateSetLocator(validation.get(), &parserLine, m_parser);
     xmlSchemaSetValidStructuredErrors(validation.get(), &FileScan::OnError, this);
     xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &m_parser->sax, &m_parser->userData);
     if (!plug)

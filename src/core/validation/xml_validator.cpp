@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/number_text.h"
 #include "common/progress.h"
+#include "validation/schema_compile.h"
 #include "xml/document_limits.h"
 #include "xml/libxml_support.h"
 
@@ -20,16 +21,11 @@
 
 namespace jpkwb {
 
-namespace {
+using detail::compileSchema;
+using detail::parserLine;
+using detail::SchemaValidation;
 
-int LineOfParser(void* parser, const char** file, unsigned long* line) {
-    auto* context = static_cast<xmlParserCtxtPtr>(parser);
-    if (file)
-        *file = nullptr;
-    if (line)
-        *line = context && context->input ? static_cast<unsigned long>(context->input->line) : 0;
-    return 0;
-}
+namespace {
 
 // Feeds the file to the parser and counts its bytes for the progress. An exception must not pass
 // through libxml2: a cancel ends the reading like a read error, and is thrown once the parser is out.
@@ -55,37 +51,11 @@ struct FileFeed {
     }
 };
 
-struct SchemaDeleter {
-    void operator()(xmlSchemaPtr schema) const { xmlSchemaFree(schema); }
-};
-struct ValidDeleter {
-    void operator()(xmlSchemaValidCtxtPtr context) const { xmlSchemaFreeValidCtxt(context); }
-};
-
 // The outcome of the validating pass: code 0 when the document conforms.
 struct Verdict {
     int code = 0;
     QString reason;
 };
-
-// The compiled schema at `source`, its imports resolved by the schema loader. Any load that failed
-// (an address without a local copy, a missing file) fails the whole schema, even when libxml2 would
-// skip the import and go on.
-std::unique_ptr<xmlSchema, SchemaDeleter> CompileSchema(const QString& source, SchemaLoadScope& scope) {
-    detail::LibraryErrorCapture errors;
-    xmlSchemaParserCtxtPtr parserContext = xmlSchemaNewParserCtxt(QFile::encodeName(source).constData());
-    if (!parserContext)
-        throw Error(QStringLiteral("Brak pamięci na kontekst schemy"));
-    std::unique_ptr<xmlSchema, SchemaDeleter> schema(xmlSchemaParse(parserContext));
-    xmlSchemaFreeParserCtxt(parserContext);
-    if (schema && scope.failures().isEmpty())
-        return schema;
-    QStringList reasons = scope.failures();
-    reasons << errors.describe(6);
-    if (reasons.isEmpty())
-        reasons << QStringLiteral("Nie można wczytać schemy %1").arg(source);
-    throw Error(reasons.join(u'\r'));
-}
 
 // Stands between the parser and libxml2's streaming schema validation, for three reasons: the text
 // of a node is handed over in one piece (the validation joins pieces by copying, which made a long
@@ -223,10 +193,10 @@ void FrontReference(void* context, const xmlChar* name) {
 // Streams the document through libxml2's schema validation: no tree is built, the first error
 // stops the pass.
 Verdict ValidateStream(xmlParserCtxtPtr parser, xmlSchemaPtr schema, SchemaLoadScope& scope) {
-    std::unique_ptr<xmlSchemaValidCtxt, ValidDeleter> validation(xmlSchemaNewValidCtxt(schema));
+    SchemaValidation validation(xmlSchemaNewValidCtxt(schema));
     if (!validation)
         throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
-    xmlSchemaValidateSetLocator(validation.get(), &LineOfParser, parser);
+    xmlSchemaValidateSetLocator(validation.get(), &parserLine, parser);
 
     // The validation is plugged in behind the front; the parser keeps libxml2's declaration
     // handlers and the front's: no tree is built.
@@ -377,7 +347,7 @@ ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSch
         if (!isOfficialSchemaAddress(schema) && !needsFetching(schema))
             allowed << QFileInfo(schema).absolutePath();
         scope.setAllowedFolders(allowed);
-        const auto compiled = CompileSchema(schema, scope);
+        const auto compiled = compileSchema(schema, scope);
         verdict = ValidateStream(parser.get(), compiled.get(), scope);
         if (feed.cancelled)
             throw Cancelled();
