@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "cli_run.h"
+#include "client_scripts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,16 +20,9 @@
 namespace {
 
 using jpktest::CliRun;
+using jpktest::Quoted;
 using jpktest::RunCli;
-
-QByteArray Quoted(const QString& path) {
-    return '\'' + QFile::encodeName(path) + '\'';
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
+using jpktest::WriteFile;
 
 // A program that writes the exchange file it is given (-plik:) with one row dated the start of the
 // period it is given (-od:), and leaves a mark that it ran.

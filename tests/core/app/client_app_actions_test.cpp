@@ -4,19 +4,17 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "client_run_printers.h"
+#include "client_scripts.h"
 #include "clientapp/client_run_job.h"
 #include "common/date_value.h"
 #include "common/recording_ui.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -27,6 +25,11 @@
 
 using namespace jpkwb;
 using Kind = ClientAppOutcome::Kind;
+using jpktest::Quoted;
+using jpktest::WriteFile;
+using jpktest::WriteOldExchangeFile;
+using jpktest::WriteScript;
+using jpktest::WaitFor;
 
 namespace jpkwb {
 void PrintTo(ClientAppOutcome::Kind kind, std::ostream* os) {
@@ -38,41 +41,11 @@ void PrintTo(ClientAppOutcome::Kind kind, std::ostream* os) {
 
 namespace {
 
-// Bounds every wait, so that a fault shows as a failure instead of a hung run.
-constexpr int kPatienceMs = 30'000;
-
 const QString kImportError = QString::fromUtf8("Błąd imporu danych:");
-
-// A path in single quotes for a script (the temporary folders hold no quote).
-QByteArray Quoted(const QString& path) {
-    return '\'' + QFile::encodeName(path) + '\'';
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 QString ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<nie ma pliku>");
-}
-
-QString WriteScript(const QString& path, const QByteArray& body, bool executable = true) {
-    EXPECT_TRUE(WriteFile(path, "#!/bin/sh\n" + body));
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
-    EXPECT_TRUE(QFile::setPermissions(path, permissions));
-    return path;
-}
-
-// An exchange file from an earlier period, written an hour ago.
-void WriteOldExchangeFile(const QString& path, const QByteArray& content) {
-    ASSERT_TRUE(WriteFile(path, content));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
 }
 
 // An exchange file with the given statement rows: number;date;description.
@@ -84,14 +57,6 @@ QString SystemText(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-bool WaitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(kPatienceMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return done();
-}
 
 // A Ui that hooks into the wait for the client program, as the window does.
 class WaitingUi : public RecordingUi {
@@ -426,7 +391,7 @@ TEST_F(ClientAppActionTest, StoppedWaitStillImportsWhileTheProgramRunsOn) {
     EXPECT_EQ(outcome.exchangeFile, ExchangeFileChange::Written);
     EXPECT_EQ(descriptions(), QStringList{QStringLiteral("nowy")});
     EXPECT_FALSE(programHadEnded);
-    EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(done); })); // and it runs to its end
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(done); })); // and it runs to its end
 }
 
 TEST_F(ClientAppActionTest, NothingHappensWhenOffOrBusy) {

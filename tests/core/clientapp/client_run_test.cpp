@@ -3,11 +3,11 @@
 #include "clientapp/param_text.h"
 
 #include "client_run_printers.h"
+#include "client_scripts.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -24,57 +24,26 @@
 
 using namespace jpkwb;
 using Status = ClientRunResult::Status;
+using jpktest::kPatienceMs;
+using jpktest::Quoted;
+using jpktest::WaitFor;
+using jpktest::WriteFile;
+using jpktest::WriteScript;
 
 namespace {
-
-// Bounds every wait, so that a fault shows as a failure instead of a hung run.
-constexpr int kPatienceMs = 30'000;
-
-// A path in single quotes for a script (the temporary folders hold no quote).
-QByteArray Quoted(const QString& path) {
-    return '\'' + QFile::encodeName(path) + '\'';
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
 
 QByteArray ReadFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<nie ma pliku>");
 }
 
-// Writes a shell script and makes it executable (or not).
-QString WriteScript(const QString& path, const QByteArray& body, bool executable = true) {
-    EXPECT_TRUE(WriteFile(path, "#!/bin/sh\n" + body));
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
-    EXPECT_TRUE(QFile::setPermissions(path, permissions));
-    return path;
-}
-
 // An exchange file from an earlier period: written an hour ago.
 void WriteOldExchangeFile(const QString& path) {
-    ASSERT_TRUE(WriteFile(path, "stary wyciąg\n"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    jpktest::WriteOldExchangeFile(path, "stary wyciąg\n");
 }
 
 QString SystemText(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// Runs the event loop until `done` holds or the patience runs out.
-bool WaitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(kPatienceMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return done();
 }
 
 class ClientRunTest : public testing::Test {
