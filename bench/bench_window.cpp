@@ -1,7 +1,9 @@
 // The window with N statement rows (default 1,000,000): how long after a large import the grid shows
 // its first rows, how long a jump from the first to the last row takes, and the longest time the
 // window could not repaint while the rows were imported and while the JPK file was written (the
-// longest gap between two ticks of a 10 ms timer on the user-interface thread).
+// longest gap between two ticks of a 10 ms timer on the user-interface thread). Then a second
+// generation over the written file is stopped with the window's "Przerwij" button at half-way: it
+// prints how long the return took and whether the old file and its folder stayed as they were.
 //
 //   QT_QPA_PLATFORM=offscreen bench_window [N] [folder]
 #include "app/actions.h"
@@ -14,12 +16,15 @@
 #include "window_ui.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -103,6 +108,12 @@ QByteArray ImportFile(int rows) {
     return out;
 }
 
+QByteArray HashOf(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +173,32 @@ int main(int argc, char** argv) {
     const double writeGap = gaps.stop();
     std::printf("generation: %s in %.2f s; longest gap between repaints %.0f ms\n",
                 outcome.kind == GenerateOutcome::Kind::Written ? "written" : "NOT WRITTEN", writeSeconds, writeGap);
+    // The same generation again, stopped at half-way with the window's button.
+    const QByteArray before = HashOf(jpk);
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("Gauge_JPK"));
+    auto* stop = window.findChild<QToolButton*>(QStringLiteral("bt_Przerwij"));
+    QElapsedTimer sinceClick;
+    int clickedAt = -1;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (clickedAt < 0 && gauge->maximum() > 0 && gauge->value() * 2 >= gauge->maximum() && stop->isVisible()) {
+            clickedAt = 100 * gauge->value() / gauge->maximum();
+            sinceClick.start();
+            stop->click();
+        }
+    });
+    watch.start();
+    const GenerateOutcome stopped = generateJpk(workspace, window.windowUi());
+    watch.stop();
+    const bool intact = HashOf(jpk) == before && !before.isEmpty();
+    const bool folderKept = QDir(folder).entryList(QDir::Files | QDir::Hidden) == filesBefore;
+    std::printf("generation stopped with \"Przerwij\" at %d%%: %s %.0f ms after the click; old file %s; "
+                "folder %s\n",
+                clickedAt, stopped.kind == GenerateOutcome::Kind::Cancelled ? "returned" : "NOT CANCELLED, returned",
+                clickedAt < 0 ? -1.0 : sinceClick.nsecsElapsed() / 1e6, intact ? "intact" : "CHANGED",
+                folderKept ? "as it was" : "CHANGED");
     QFile::remove(importPath);
     QFile::remove(jpk);
     return 0;
