@@ -191,13 +191,14 @@ int main(int argc, char** argv) {
     });
     watch.start();
     const GenerateOutcome stopped = generateJpk(workspace, window.windowUi());
+    const double returnedMs = clickedAt < 0 ? -1.0 : sinceClick.nsecsElapsed() / 1e6;
     watch.stop();
     const bool intact = HashOf(jpk) == before && !before.isEmpty();
     const bool folderKept = QDir(folder).entryList(QDir::Files | QDir::Hidden) == filesBefore;
     std::printf("generation stopped with \"Przerwij\" at %d%%: %s %.0f ms after the click; old file %s; "
                 "folder %s\n",
                 clickedAt, stopped.kind == GenerateOutcome::Kind::Cancelled ? "returned" : "NOT CANCELLED, returned",
-                clickedAt < 0 ? -1.0 : sinceClick.nsecsElapsed() / 1e6, intact ? "intact" : "CHANGED",
+                returnedMs, intact ? "intact" : "CHANGED",
                 folderKept ? "as it was" : "CHANGED");
     QFile::remove(importPath);
     QFile::remove(jpk);
