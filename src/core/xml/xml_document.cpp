@@ -179,6 +179,20 @@ xmlNodePtr TakeForLinking(xmlNodePtr parent, DetachedXmlNode& detached) {
     return detached.release();
 }
 
+// Puts a detached node in place with libxml2's `link` (xmlAddChild, xmlAddPrevSibling or
+// xmlAddNextSibling) at `at`; `parent` is the node that will hold it. On failure the node is freed.
+xmlNodePtr LinkDetached(xmlNodePtr parent, DetachedXmlNode& detached, xmlNodePtr (*link)(xmlNodePtr, xmlNodePtr),
+                        xmlNodePtr at, const QString& failure) {
+    xmlNodePtr node = TakeForLinking(parent, detached);
+    xmlNodePtr linked = link(at, node);
+    if (!linked) {
+        xmlFreeNode(node);
+        throw Error(failure);
+    }
+    DropRedundantNamespaces(linked);
+    return linked;
+}
+
 } // namespace
 
 // ---- XmlNode --------------------------------------------------------------------------------------
@@ -349,36 +363,18 @@ DetachedXmlNode XmlNode::cloneDeep() const {
 }
 
 XmlNode XmlNode::appendChild(DetachedXmlNode&& child) const {
-    xmlNodePtr node = TakeForLinking(m_node, child);
-    xmlNodePtr linked = xmlAddChild(m_node, node);
-    if (!linked) {
-        xmlFreeNode(node);
-        throw Error(QStringLiteral("Nie można wstawić węzła do <%1>").arg(name()));
-    }
-    DropRedundantNamespaces(linked);
-    return XmlNode(linked);
+    return XmlNode(LinkDetached(m_node, child, &xmlAddChild, m_node,
+                                QStringLiteral("Nie można wstawić węzła do <%1>").arg(name())));
 }
 
 XmlNode XmlNode::insertBefore(DetachedXmlNode&& sibling) const {
-    xmlNodePtr node = TakeForLinking(m_node ? m_node->parent : nullptr, sibling);
-    xmlNodePtr linked = xmlAddPrevSibling(m_node, node);
-    if (!linked) {
-        xmlFreeNode(node);
-        throw Error(QStringLiteral("Nie można wstawić węzła przed <%1>").arg(name()));
-    }
-    DropRedundantNamespaces(linked);
-    return XmlNode(linked);
+    return XmlNode(LinkDetached(m_node ? m_node->parent : nullptr, sibling, &xmlAddPrevSibling, m_node,
+                                QStringLiteral("Nie można wstawić węzła przed <%1>").arg(name())));
 }
 
 XmlNode XmlNode::insertAfter(DetachedXmlNode&& sibling) const {
-    xmlNodePtr node = TakeForLinking(m_node ? m_node->parent : nullptr, sibling);
-    xmlNodePtr linked = xmlAddNextSibling(m_node, node);
-    if (!linked) {
-        xmlFreeNode(node);
-        throw Error(QStringLiteral("Nie można wstawić węzła za <%1>").arg(name()));
-    }
-    DropRedundantNamespaces(linked);
-    return XmlNode(linked);
+    return XmlNode(LinkDetached(m_node ? m_node->parent : nullptr, sibling, &xmlAddNextSibling, m_node,
+                                QStringLiteral("Nie można wstawić węzła za <%1>").arg(name())));
 }
 
 DetachedXmlNode XmlNode::detach() const {
