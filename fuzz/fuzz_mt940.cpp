@@ -1,13 +1,10 @@
 // libFuzzer target: any bytes as an MT940 file in each encoding. Reading must end with statements
 // or a jpkwb::Error, never a crash or a hang; statements that are read are checked, summed and
 // turned into rows.
+#include "bank_statements_fuzz.h"
 #include "common/encoding.h"
 #include "common/error.h"
-#include "common/notes.h"
-#include "common/progress.h"
 #include "import/bank_format.h"
-#include "import/bank_import.h"
-#include "import/bank_statement.h"
 #include "import/mt940_reader.h"
 
 #include <cstdint>
@@ -20,18 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TextEncoding encoding = size > 0 && (data[0] & 1) ? TextEncoding::Cp852 : TextEncoding::Utf8;
     try {
         const QList<BankStatement> statements = readMt940(bytes, encoding);
-        reconcileStatements(statements);
-        for (const BankStatement& s : statements)
-            runningBalances(s);
-        // What they fill, replacing rows and appended after one.
-        NoNotes notes;
-        NoProgress progress;
-        BankImportState replaced;
-        fillFromBankStatements(statements, false, replaced, notes, progress);
-        BankImportState appended;
-        appended.rowCountBefore = 1;
-        appended.lastBalance = 1.0;
-        fillFromBankStatements(statements, true, appended, notes, progress);
+        ExerciseBankStatements(statements);
     } catch (const Error&) {
     }
     // The details alone, as a free text and as subfields.

@@ -1,0 +1,25 @@
+#pragma once
+// What the bank-file fuzz targets do with the statements a reader returned: check that they chain,
+// sum them, and turn them into rows, replacing the rows and appended after one.
+#include "common/notes.h"
+#include "common/progress.h"
+#include "import/bank_import.h"
+#include "import/bank_statement.h"
+
+namespace jpkwb {
+
+inline void ExerciseBankStatements(const QList<BankStatement>& statements) {
+    reconcileStatements(statements);
+    for (const BankStatement& s : statements)
+        runningBalances(s);
+    NoNotes notes;
+    NoProgress progress;
+    BankImportState replaced;
+    fillFromBankStatements(statements, false, replaced, notes, progress);
+    BankImportState appended;
+    appended.rowCountBefore = 1;
+    appended.lastBalance = 1.0;
+    fillFromBankStatements(statements, true, appended, notes, progress);
+}
+
+} // namespace jpkwb
