@@ -18,6 +18,16 @@ public:
     void info(const QString& text) { note(Kind::Info, text); }
     void warning(const QString& text) { note(Kind::Warning, text); }
     void error(const QString& text) { note(Kind::Error, text); }
+
+    // Data that was not read as written: a cut at a NUL character, a row cut by the end of the
+    // file, an amount that does not read, a client program that failed. Shown as a warning; a sink
+    // that collects losses also keeps it, so that nothing is written from such data unasked.
+    // `file` and `line` (from 1; 0 when none) say where it was met.
+    virtual void loss(const QString& text, const QString& file = QString(), qsizetype line = 0) {
+        Q_UNUSED(file);
+        Q_UNUSED(line);
+        warning(text);
+    }
 };
 
 // Keeps every note in order.
