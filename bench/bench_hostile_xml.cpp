@@ -1,8 +1,9 @@
-// Validation ("Weryfikuj") and loading ("Załaduj dane z pliku JPK_XML") of the two hostile inputs
-// that once made validation quadratic, at four sizes each, printing the CPU time and the outcome
-// of each: a JPK_WB file whose description holds N references to one internal entity of 100 KB,
-// and one whose description holds N megabytes of blanks. Both now end at the limits shared by
-// validation and loading, in time that does not grow with N past them.
+// Validation ("Weryfikuj"), the content check ("Kontrola zgodności") and loading ("Załaduj dane z
+// pliku JPK_XML") of the hostile inputs that once made a reader quadratic, at four sizes each,
+// printing the CPU time and the outcome of each: a JPK_WB file whose description holds N
+// references to one internal entity of 100 KB (20,000 of them: 174 KB), one whose control element
+// holds N attributes (100,000: 1.1 MB), and one whose description holds N megabytes of blanks. All
+// end at the limits shared by the three readers, in time that does not grow with N.
 //
 //   bench_hostile_xml [folder]     the folder for the files (default: the system's temporary folder)
 #include "app/actions.h"
@@ -87,14 +88,19 @@ const char kTail[] = R"jpk(</OpisOperacji>
 </JPK>
 )jpk";
 
-bool WriteFile(const QString& path, const QByteArray& doctype, const std::function<void(QFile&)>& description) {
+bool WriteFile(const QString& path, const QByteArray& doctype, const std::function<void(QFile&)>& description,
+               const QByteArray& controlAttributes = QByteArray()) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QByteArray(kHead).replace("%DOCTYPE%", doctype));
     description(file);
-    file.write(kTail);
+    file.write(QByteArray(kTail).replace("<WyciagCtrl>", "<WyciagCtrl" + controlAttributes + ">"));
     return true;
+}
+
+QString Shown(QString text) {
+    return text.left(110).replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
 void Measure(const char* input, const QString& size, const QString& path) {
@@ -102,15 +108,20 @@ void Measure(const char* input, const QString& size, const QString& path) {
     LastMessageUi validateUi;
     verifyJpkFile(validateUi, path);
     const double validateCpu = CpuSeconds() - before;
+    LastMessageUi checkUi;
+    const double beforeCheck = CpuSeconds();
+    const ContentCheckOutcome checked = checkJpkFileContent(checkUi, path);
+    const double checkCpu = CpuSeconds() - beforeCheck;
     Workspace ws;
     LastMessageUi loadUi;
     const double beforeLoad = CpuSeconds();
     loadJpk(ws, loadUi, path);
     const double loadCpu = CpuSeconds() - beforeLoad;
-    std::printf("  %-28s %12s  validate cpu %7.3f s  load cpu %7.3f s\n      validate: %s\n      load:     %s\n", input,
-                qPrintable(size), validateCpu, loadCpu,
-                qPrintable(validateUi.last.left(110).replace(u'\r', u' ').replace(u'\n', u' ')),
-                qPrintable(loadUi.last.left(110).replace(u'\r', u' ').replace(u'\n', u' ')));
+    const QString finding = checked.result.findings.empty() ? checkUi.last : checked.result.findings.back().text;
+    std::printf("  %-30s %10s  cpu: validate %6.3f s  check %6.3f s  load %6.3f s\n      validate: %s\n      "
+                "check:    %s\n      load:     %s\n",
+                input, qPrintable(size), validateCpu, checkCpu, loadCpu, qPrintable(Shown(validateUi.last)),
+                qPrintable(Shown(finding)), qPrintable(Shown(loadUi.last)));
     std::fflush(stdout);
 }
 
@@ -120,12 +131,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const QString path = QDir(folder).filePath(QStringLiteral("bench_hostile_JPK_WB.xml"));
-    std::printf("Hostile inputs: validation and loading, CPU time and outcome\n");
+    std::printf("Hostile inputs: validation, content check and loading, CPU time and outcome\n");
     const QByteArray entity = "<!DOCTYPE JPK [<!ENTITY e \"" + QByteArray(100000, 'x') + "\">]>\n";
-    for (const int references : {625, 1250, 2500, 5000}) {
+    for (const int references : {2500, 5000, 10000, 20000}) {
         if (!WriteFile(path, entity, [&](QFile& f) { f.write(QByteArray("&e;").repeated(references)); }))
             return 1;
         Measure("references to a 100 KB entity", QString::number(references), path);
+    }
+    for (const int attributes : {12500, 25000, 50000, 100000}) {
+        QByteArray list;
+        for (int i = 0; i < attributes; ++i)
+            list += " a" + QByteArray::number(i) + "=\"1\"";
+        if (!WriteFile(
+                path, QByteArray(), [](QFile& f) { f.write("Opis"); }, list))
+            return 1;
+        Measure("attributes on one element", QString::number(attributes), path);
     }
     for (const int megabytes : {12, 25, 50, 100}) {
         const QByteArray blanks(1 << 20, ' ');

@@ -44,7 +44,7 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
 
     if (command == Command::Load) {
         if (args.isEmpty() || (args[0].startsWith(u'-') && args[0].size() > 1))
-            return QStringLiteral("load: podaj plik JPK_WB (XML) jako pierwszy argument");
+            return QStringLiteral("podaj plik JPK_WB (XML) jako pierwszy argument");
         options.actions.append({Action::Jpk, args[0], {}, {}, {}});
         i = 1;
     }
@@ -120,6 +120,17 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
             options.actions.append({Action::Header, {}, assignment->first, assignment->second, {}});
         } else if (arg == QLatin1String("--yes")) {
             options.yes = true;
+        } else if (arg == QLatin1String("--accept-loss")) {
+            options.acceptLoss = true;
+        } else if (arg == QLatin1String("--client-timeout")) {
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji --client-timeout");
+            bool ok = false;
+            const int seconds = value.toInt(&ok);
+            if (!ok || seconds <= 0)
+                return QStringLiteral("--client-timeout oczekuje liczby sekund większej od 0, podano \"%1\"")
+                    .arg(value);
+            options.clientTimeout = seconds;
         } else if (arg == QLatin1String("--json")) {
             options.json = true;
         } else if (arg == QLatin1String("--progress") || arg == QLatin1String("--no-progress")) {

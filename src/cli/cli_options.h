@@ -61,6 +61,8 @@ struct Options {
     std::optional<QString> saveConfig; // --save-config F
 
     bool yes = false;
+    bool acceptLoss = false;          // --accept-loss: convert writes although the data has losses
+    std::optional<int> clientTimeout; // --client-timeout SECONDS: the wait for the client program ends
     bool json = false;
     std::optional<bool> progress; // --progress / --no-progress; by default when standard error is a terminal
     bool check = false;           // --check: the content checks after the actions (convert: of the file written)

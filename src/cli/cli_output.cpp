@@ -208,6 +208,23 @@ void WriteFindings(JsonWriter& out, const std::vector<Finding>& findings) {
     out.raw("  ]");
 }
 
+void WriteLosses(JsonWriter& out, const QList<Loss>& losses) {
+    out.key("losses");
+    if (losses.isEmpty()) {
+        out.raw("[]");
+        return;
+    }
+    out.raw("[\n");
+    for (qsizetype i = 0; i < losses.size(); ++i) {
+        const Loss& loss = losses[i];
+        out.raw("    {").key("text").string(loss.text);
+        out.raw(", ").key("file").string(loss.file);
+        out.raw(", ").key("line").integer(loss.line);
+        out.raw(i + 1 < losses.size() ? "},\n" : "}\n");
+    }
+    out.raw("  ]");
+}
+
 void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& result) {
     JsonWriter out(stdout);
     out.raw("{\n  ").key("header").raw("{");
@@ -266,6 +283,8 @@ void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& res
 
     out.raw("  ");
     WriteMessages(out, ui);
+    out.raw(",\n  ");
+    WriteLosses(out, workspace.losses());
     if (result.hasOutput) {
         out.raw(",\n  ").key("output");
         if (result.output)

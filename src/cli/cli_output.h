@@ -1,6 +1,9 @@
 #pragma once
 // What preview, load and convert print on standard output: the header and the statement rows as
 // text, or the whole result as one JSON document.
+#include "common/notes.h"
+
+#include <QList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -27,13 +30,16 @@ struct RunResult {
 // "Name: value" lines of the header, a blank line, then the rows as a table.
 void PrintPreviewText(const Workspace& workspace);
 
-// The JSON document: header, rows, longestSeen, tables, flags, ui, messages, and "output" /
+// The JSON document: header, rows, longestSeen, tables, flags, ui, messages, losses, and "output" /
 // "valid" / "findings" where the command has them.
 void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& result);
 
 // The "messages" array: every message in the order shown, its kind, its text and, for a question,
 // its answer.
 void WriteMessages(JsonWriter& out, const CliUi& ui);
+
+// The "losses" array: every loss behind the data, its text, its file and its line (0 when none).
+void WriteLosses(JsonWriter& out, const QList<Loss>& losses);
 
 // The findings of the content checks on standard error, one a line: "ERROR row 17: text",
 // "WARNING DataWytworzeniaJPK: text" ("ERROR: text" for a finding that names no element).

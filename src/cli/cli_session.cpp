@@ -17,6 +17,12 @@ namespace jpkwb::cli {
 
 namespace {
 
+// The configuration names the window offers: two digits ("-cnf:07").
+bool IsConfigurationNumber(const QString& name) {
+    return name.size() == 2 && name[0].isDigit() && name[1].isDigit() && name[0].unicode() < 0x80 &&
+           name[1].unicode() < 0x80;
+}
+
 const char* CommandName(Command command) {
     switch (command) {
     case Command::Preview:
@@ -35,13 +41,16 @@ public:
     QString message;
 };
 
-// A file named on the command line must exist and be readable, as the window's dialogs ask.
+// A file named on the command line must exist and be readable, as the window's dialogs ask; what
+// stands there instead is named. `what` is the option that names the file (none for the file of
+// load, which the command's name already names).
 void RequireReadableFile(const QString& what, const QString& file) {
+    const QString prefix = what.isEmpty() ? QString() : what + QStringLiteral(": ");
     const QFileInfo info(file);
-    if (!info.exists())
-        throw UsageError(QStringLiteral("%1: brak pliku \"%2\"").arg(what, file));
-    if (!info.isFile() || !info.isReadable())
-        throw UsageError(QStringLiteral("%1: nie można odczytać pliku \"%2\"").arg(what, file));
+    if (!info.exists() && !info.isSymLink())
+        throw UsageError(QStringLiteral("%1brak pliku \"%2\"").arg(prefix, file));
+    if (const QString reason = NotReadableFileReason(file); !reason.isEmpty())
+        throw UsageError(QStringLiteral("%1nie można odczytać \"%2\": %3").arg(prefix, file, reason));
 }
 
 // The value of --header NAME=VALUE, read and checked before anything runs.
@@ -131,7 +140,9 @@ QString DisabledReason(const Action& action, const Settings& settings) {
 class Session {
 public:
     explicit Session(const Options& options)
-        : m_options(options), m_ui(options.yes, options.progress.value_or(StandardErrorIsTerminal())) {}
+        : m_options(options), m_ui(options.yes, options.progress.value_or(StandardErrorIsTerminal())) {
+        m_ui.setClientTimeout(options.clientTimeout);
+    }
 
     int run() {
         QList<HeaderAssignment> headerValues;
@@ -241,7 +252,16 @@ private:
         } catch (const Error& e) {
             throw UsageError(e.message());
         }
-        prepareWorkspace(m_ws, m_store);
+        // What the settings file holds that cannot be used is told; the settings concerned keep
+        // their initial values.
+        QStringList problems;
+        prepareWorkspace(m_ws, m_store, &problems);
+        if (m_options.config == Options::Config::Cnf && !IsConfigurationNumber(m_options.configValue))
+            problems.prepend(QStringLiteral("--cnf: nazwa konfiguracji \"%1\" nie jest liczbą dwucyfrową (-cnf:nn); "
+                                            "użyto pliku ustawień %2")
+                                 .arg(m_options.configValue, settingsFileName(m_options.configValue)));
+        for (const QString& problem : problems)
+            m_ui.warn(problem);
 
         for (const auto& [key, value] : m_options.sets) {
             if (!isSettingKey(key))
@@ -279,8 +299,8 @@ private:
                 RequireReadableFile(QStringLiteral("--rows-file"), action.file);
                 break;
             case Action::Jpk:
-                RequireReadableFile(
-                    m_options.command == Command::Load ? QStringLiteral("load") : QStringLiteral("--jpk"), action.file);
+                RequireReadableFile(m_options.command == Command::Load ? QString() : QStringLiteral("--jpk"),
+                                    action.file);
                 break;
             case Action::BankFile:
                 RequireReadableFile(QStringLiteral("--bank-file"), action.file);
@@ -301,6 +321,18 @@ private:
     bool generate(RunResult& result, std::optional<ContentCheckOutcome>& checks) {
         result.hasOutput = true;
         result.hasValid = m_options.validate;
+        // Data with losses goes into no file unless the command line says so.
+        if (!m_ws.losses().isEmpty()) {
+            const QString list = lossList(m_ws.losses());
+            if (!m_options.acceptLoss) {
+                m_ui.error(QStringLiteral("Nie zapisano pliku JPK: część danych nie została wczytana tak, jak "
+                                          "zapisano ją w pliku:\r") +
+                           list + QStringLiteral("\rAby zapisać plik mimo to, podaj --accept-loss."));
+                return false;
+            }
+            m_ui.warn(QStringLiteral("Plik JPK zostanie zapisany mimo strat danych (--accept-loss):\r") + list);
+            m_ws.acceptLosses();
+        }
         Settings& settings = m_ws.settings();
         if (m_options.output)
             settings.setText(Setting::JpkFileName, *m_options.output);

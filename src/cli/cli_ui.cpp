@@ -1,5 +1,9 @@
 #include "cli_ui.h"
 
+#include "clientapp/client_run_job.h"
+
+#include <QTimer>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -89,6 +93,34 @@ void CliUi::showProgress(const QString& what, qint64 done, qint64 total) {
 void CliUi::endProgress() {
     RecordingUi::endProgress();
     clearProgressLine();
+}
+
+void CliUi::waitFor(const QString& heading, AsyncJob& job) {
+    auto* client = qobject_cast<ClientRunJob*>(&job);
+    if (!client) {
+        RecordingUi::waitFor(heading, job);
+        return;
+    }
+    if (m_showProgress) {
+        clearProgressLine();
+        PrintError(m_clientTimeout ? QStringLiteral("%1 (najwyżej %2 s)…\n").arg(heading).arg(*m_clientTimeout)
+                                   : heading + QStringLiteral("…\n"));
+    }
+    bool timedOut = false;
+    QTimer timer;
+    if (m_clientTimeout) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+            timedOut = !client->isFinished();
+            client->cancel();
+        });
+        timer.start(std::chrono::seconds(*m_clientTimeout));
+    }
+    RecordingUi::waitFor(heading, job);
+    if (timedOut)
+        warn(QStringLiteral("Minął czas oczekiwania na aplikację %1 (%2 s)")
+                 .arg(client->run().program())
+                 .arg(*m_clientTimeout));
 }
 
 } // namespace jpkwb::cli

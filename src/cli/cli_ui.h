@@ -5,6 +5,8 @@
 // line on standard error updated in place and cleared before any message.
 #include "common/recording_ui.h"
 
+#include <optional>
+
 namespace jpkwb::cli {
 
 class CliUi : public RecordingUi {
@@ -18,6 +20,10 @@ public:
     bool ask(const QString& text, const QString& title = QString()) override;
     void showProgress(const QString& what, qint64 done, qint64 total) override;
     void endProgress() override;
+    // The wait for the client program: where progress is shown (a terminal), a line tells whom the
+    // tool waits for; with a timeout the wait ends after it, and that is told.
+    void waitFor(const QString& heading, AsyncJob& job) override;
+    void setClientTimeout(std::optional<int> seconds) { m_clientTimeout = seconds; }
 
 private:
     void print(const QString& text);
@@ -25,6 +31,7 @@ private:
 
     bool m_showProgress;
     qsizetype m_progressWidth = 0; // characters of the progress line on the screen, 0 when none
+    std::optional<int> m_clientTimeout;
 };
 
 // Whether standard error is a terminal (where progress is shown by default).

@@ -1,6 +1,7 @@
 #include "file_command.h"
 
 #include "cli_ui.h"
+#include "common/file_io.h"
 
 #include <QFileInfo>
 
@@ -38,9 +39,12 @@ std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QS
     }
     if (options.fileName.isEmpty())
         return usage(QStringLiteral("podaj plik XML do sprawdzenia"));
-    // The window's file dialog accepts only a file that exists.
-    if (!QFileInfo(options.fileName).isFile())
+    // The window's file dialog accepts only a file that exists; what stands there instead is named.
+    const QFileInfo info(options.fileName);
+    if (!info.exists() && !info.isSymLink())
         return usage(QStringLiteral("brak pliku \"%1\"").arg(options.fileName));
+    if (const QString reason = NotReadableFileReason(options.fileName); !reason.isEmpty())
+        return usage(QStringLiteral("nie można odczytać \"%1\": %2").arg(options.fileName, reason));
     return options;
 }
 

@@ -105,7 +105,12 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
         QTimer::singleShot(0, this, [this, message = e.message()] { m_ui->error(message); });
     }
     updateStatusText();
-    prepareWorkspace(m_ws, m_store);
+    // What of the settings file cannot be used is told once the window shows; those settings keep
+    // their initial values.
+    QStringList settingsProblems;
+    prepareWorkspace(m_ws, m_store, &settingsProblems);
+    if (!settingsProblems.isEmpty())
+        QTimer::singleShot(0, this, [this, text = settingsProblems.join(u'\r')] { m_ui->warn(text); });
     restoreWindowSettings();
     m_hideConfigTabs = m_ws.settings().isChecked(Setting::HideConfigTabs);
     const int page = PageIndex(m_ws.settings().text(Setting::ActivePage));

@@ -171,12 +171,7 @@ TEST_F(CliClientApp, ExitStatusWhenTheFileIsNotWrittenOrTheProgramCannotStart) {
          {question, QString::fromUtf8("info:Brak bloku NAGŁÓWEK"),
           QString::fromUtf8("info:Wczytano 1 pozycji Wyciągów")},
          {"stary"}},
-        {"not executable, --yes",
-         false,
-         true,
-         1,
-         {QStringLiteral("error:") + QString::fromLocal8Bit(std::strerror(EACCES))},
-         {}},
+        {"not executable, --yes", false, true, 1, {QString::fromUtf8("error:Odmowa dostępu.")}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,8 +62,9 @@ TEST(CliPreview, ExampleAsJson) {
     QStringList top;
     for (auto it = kTopKey.globalMatch(run.out); it.hasNext();)
         top << it.next().captured(1);
-    EXPECT_EQ(top, (QStringList{"header", "rows", "longestSeen", "tables", "flags", "ui", "messages"}));
-    EXPECT_EQ(json.keys().size(), 7);
+    EXPECT_EQ(top, (QStringList{"header", "rows", "longestSeen", "tables", "flags", "ui", "messages", "losses"}));
+    EXPECT_EQ(json.keys().size(), 8);
+    EXPECT_EQ(json["losses"], QJsonValue(QJsonArray()));
 
     const QJsonObject expectedHeader = Object({
         {"DataWytworzeniaJPK", ""},
@@ -262,7 +263,7 @@ TEST(CliPreview, ExitStatus) {
         const char* name;
         QStringList args;
         int exitCode;
-        const char* inError; // a part of standard error
+        QByteArray inError; // a part of standard error
     } cases[] = {
         {"nothing to do", {"--no-config"}, 0, ""},
         {"the example", {"-c", kExampleIni, kExampleTxt}, 0, "Wczytano 38 pozycji"},
@@ -286,6 +287,12 @@ TEST(CliPreview, ExitStatus) {
         {"unknown --set key", {"--no-config", "--set", "FormVersion=0"}, 2, "FormVersion"},
         {"--set without =", {"--no-config", "--set", "cb_data_ItemIndex"}, 2, ""},
         {"--set value that does not apply", {"--no-config", "--set", "rb_nag_wiersz_Checked=moze"}, 2, "moze"},
+        {"--set index beyond the items", {"--no-config", "--set", "cb_separator_ItemIndex=99"}, 2, "99"},
+        {"a table file that is no table",
+         {"--no-config", "--table", "WB=" + kExampleTxt},
+         2,
+         "jpkwb-cli preview: --table WB: Plik \"" + kExampleTxt.toUtf8() + "\" nie jest plikiem tabeli połączeń: "},
+        {"--client-timeout of no seconds", {"--no-config", "--client-timeout", "0"}, 2, "--client-timeout"},
         {"unknown table", {"--no-config", "--table", "XYZ=" + kExampleIni}, 2, "XYZ"},
         {"unreadable table file", {"--no-config", "--table", "WB=" + dir.filePath("brak.ccv")}, 2, "brak.ccv"},
         {"bad header date", {"--no-config", "--header", "DataOd=2024-02-30"}, 2, "DataOd"},
@@ -311,9 +318,13 @@ TEST(CliPreview, ExitStatus) {
         QFile::remove(saved);
     }
 
+    // One prefix per message: the command's, once.
     const CliRun load = RunCli({"load", dir.filePath("brak.xml")});
     EXPECT_EQ(load.exitCode, 2);
-    EXPECT_EQ(RunCli({"load"}).exitCode, 2);
+    EXPECT_EQ(load.err, QStringLiteral("jpkwb-cli load: brak pliku \"%1\"\n").arg(dir.filePath("brak.xml")));
+    const CliRun noFile = RunCli({"load"});
+    EXPECT_EQ(noFile.exitCode, 2);
+    EXPECT_EQ(noFile.err, QStringLiteral("jpkwb-cli load: podaj plik JPK_WB (XML) jako pierwszy argument\n"));
     EXPECT_EQ(RunCli({"convert", "--no-config", "--validate", "--bogus"}).exitCode, 2);
 }
 

@@ -7,6 +7,8 @@
 #include "mapping/connection_table_model.h"
 #include "mapping/connection_tables.h"
 #include "statement/statement_row.h"
+#include "statement/statement_table.h"
+#include "termination.h"
 #include "window_ui.h"
 
 #include <QAction>
@@ -20,7 +22,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <csignal>
 
 using namespace jpkwb;
 using namespace jpkwb::gui;
@@ -290,6 +295,58 @@ private Q_SLOTS:
         QCOMPARE(w.workspace.statementRows().rowCount(), 38);
     }
 
+    // Data with losses: "Generuj JPK" asks once before writing.
+    void generatingFromDataWithLossesAsksOnce() {
+        QTemporaryDir dir;
+        TestWindow w;
+        w->show();
+        Settings& s = w.workspace.settings();
+        s.setItemIndex(Setting::FieldSeparator, 2);
+        s.setItemIndex(Setting::DateLayout, 1);
+        s.setItemIndex(Setting::Encoding, 1);
+        for (int row = 1; row <= 6; ++row)
+            w.workspace.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
+        const QString cut = dir.filePath(QStringLiteral("wyciag.txt"));
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Wyciagi_Start]\n1;2024-03-05;Firma;Opis;12,50;100,00\n2;2024-03-06;Fir");
+        file.close();
+        w.presenter.files.enqueue(cut);
+        w->action("act_Importuj")->trigger();
+        QCOMPARE(w.workspace.losses().size(), 2);
+        const QString lossTold = w.workspace.losses().first().text;
+        QVERIFY(w.presenter.texts().contains(lossTold));
+
+        const QString target = dir.filePath(QStringLiteral("JPK_WB_straty.xml"));
+        s.setText(Setting::JpkFileName, target);
+        const QString question =
+            QString::fromUtf8("Część danych nie została wczytana tak, jak zapisano ją w pliku:\r- ") + lossTold +
+            QStringLiteral("\r- ") + w.workspace.losses().last().text +
+            QString::fromUtf8("\r\rWygenerować plik JPK z tych danych?");
+        w.presenter.shown.clear();
+        w.presenter.answers.enqueue(false);
+        w->action("act_Generuj_JPK")->trigger();
+        QCOMPARE(w.presenter.shown.size(), 1);
+        QVERIFY(w.presenter.shown[0].question);
+        QCOMPARE(w.presenter.shown[0].text, question);
+        QVERIFY(!QFileInfo::exists(target));
+
+        w.presenter.shown.clear();
+        w.presenter.answers.enqueue(true);
+        w->action("act_Generuj_JPK")->trigger();
+        QCOMPARE(w.presenter.texts(), (QStringList{question, QStringLiteral("Utworzono plik JPK_WB\r") + target}));
+        QVERIFY(QFileInfo::exists(target));
+
+        // Asked once: the next generation asks only whether to replace the file.
+        w.presenter.shown.clear();
+        w.presenter.answers.enqueue(false);
+        w->action("act_Generuj_JPK")->trigger();
+        QCOMPARE(
+            w.presenter.texts(),
+            QStringList{
+                QString::fromUtf8("Plik o podanej nazwie %1 istnieje, wymienić go na nowy (nadpisać) ?").arg(target)});
+    }
+
     void aBankStatementFileImportsFromTheWindow() {
         TestWindow w;
         w->show();
@@ -464,6 +521,99 @@ private Q_SLOTS:
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(w.workspace.statementRows().rowCount(), 1);
         QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), 12.5);
+    }
+
+    // While the client program runs, the stop button is in sight; it ends the wait, the file the
+    // program has written so far is imported, and that the program still ran is told as a loss.
+    void theStopButtonEndsTheWaitForTheClientProgram() {
+        QTemporaryDir dir;
+        const QString exchange = dir.filePath(QStringLiteral("wymiana.txt"));
+        const QString script = dir.filePath(QStringLiteral("klient.sh"));
+        QFile program(script);
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\nprintf '[Wyciagi_Start]\\r\\n1;2024-03-05;Firma;Opis;12,50;100,00\\r\\n"
+                      "[Wyciagi_Koniec]\\r\\n' > \"" +
+                      exchange.toUtf8() + "\"\nexec sleep 5\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TestWindow w;
+        w->show();
+        Settings& s = w.workspace.settings();
+        s.setChecked(Setting::ImportThroughApp, true);
+        s.setText(Setting::ClientAppPath, script);
+        s.setText(Setting::ExchangeFilePath, exchange);
+        s.setItemIndex(Setting::FieldSeparator, 2);
+        s.setItemIndex(Setting::DateLayout, 1);
+        for (int row = 1; row <= 6; ++row)
+            w.workspace.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
+        w.workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 3, 1));
+        w.workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 3, 31));
+        bool stopInSight = false;
+        QTimer::singleShot(500, [&] {
+            auto* stop = w.find<QToolButton>("bt_Przerwij");
+            stopInSight = stop && stop->isVisible() && stop->isEnabled();
+            if (stop)
+                stop->click();
+        });
+        w->action("act_ImportujZAplikacji")->trigger();
+        QVERIFY(stopInSight);
+        QCOMPARE(w.workspace.statementRows().rowCount(), 1);
+        const QString loss = QString::fromUtf8(
+            "Przestano czekać na aplikację, która jeszcze działa: jej plik wymiany może być niepełny");
+        QVERIFY(w.presenter.texts().contains(loss));
+        QCOMPARE(w.workspace.losses().size(), 1);
+        QCOMPARE(w.workspace.losses().first().text, loss);
+    }
+
+    // SIGTERM while "Generuj JPK" writes: the window stops the writing and closes as at an ordinary
+    // close; the old file stays and no temporary file is left beside it.
+    void aTerminationSignalDuringGenerationLeavesTheOldFile() {
+        closeWindowsOnTerminationSignals();
+        QTemporaryDir dir;
+        TestWindow w;
+        w->show();
+        StagedRows staged;
+        staged.touched = true;
+        staged.replace = true;
+        for (int i = 1; i <= 300'000; ++i) {
+            StatementRow row;
+            row.setInteger(kRowNumberColumn, i);
+            row.setDate(kOperationDateColumn, EncodeDate(2024, 3, 4));
+            row.setText(kCounterpartyColumn, QStringLiteral("Kontrahent %1").arg(i % 997));
+            row.setText(kDescriptionColumn, QStringLiteral("Zapłata za fakturę"));
+            row.setAmount(kAmountColumn, -10.5);
+            row.setAmount(kBalanceColumn, i);
+            staged.rows.append(row);
+        }
+        w.workspace.statementRows().apply(staged);
+        const QString target = dir.filePath(QStringLiteral("JPK_WB.xml"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("poprzedni plik");
+        old.close();
+        w.workspace.settings().setText(Setting::JpkFileName, target);
+        w.presenter.answers.enqueue(true); // replace it
+        const auto temporaries = [&] {
+            return QDir(dir.path()).entryInfoList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+        };
+        bool signalled = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (const QFileInfo& temporary : temporaries())
+                if (!signalled && temporary.size() > 1'000'000) {
+                    signalled = true;
+                    ::raise(SIGTERM);
+                }
+        });
+        watch.start(5);
+        w->action("act_Generuj_JPK")->trigger();
+        watch.stop();
+        QVERIFY(signalled);
+        QTRY_VERIFY(!w->isVisible());
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("poprzedni plik"));
+        QVERIFY(temporaries().isEmpty());
     }
 
     void aDownloadShowsItsProgressAndStopsAtTheStopButton() {

@@ -4,7 +4,9 @@
 // call these functions and nothing below them. Long work runs through Ui::runLongWork with its
 // progress and cancel; a cancelled action leaves the data and the files as they were.
 #include "clientapp/client_app_checks.h"
+#include "clientapp/client_run.h"
 #include "clientapp/exchange_file.h"
+#include "common/notes.h"
 #include "mapping/connection_table.h"
 #include "validation/content_checks.h"
 #include "validation/schema_descriptions.h"
@@ -34,8 +36,9 @@ enum class ImportEnd {
 };
 
 // "Importuj Dane": the header and the statement blocks of a common import file. Nothing happens
-// while other long work runs.
-ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName);
+// while other long work runs. `sourceLosses` are losses already told about the file before it was
+// read (the client program that wrote it failed): they join the losses of the run.
+ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName, const QList<Loss>& sourceLosses = {});
 // "Importuj Naglowek": the header from a file of its own.
 void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName);
 // "Importuj Wyciągi": the statement rows from a file of their own.
@@ -81,8 +84,14 @@ struct ClientAppOutcome {
 // Ui::waitFor with a ClientRunJob (clientapp/client_run_job.h), so the window stays usable; its
 // cancel() ends the wait and the import follows at once. When the program ended without writing
 // the exchange file, the user is asked whether to import the file's old content; a missing file is
-// imported all the same, so that the import's own message tells it is missing.
+// imported all the same, so that the import's own message tells it is missing. A program that ended
+// with an exit code other than 0 ("Aplikacja zakończyła się kodem 7"), was ended by a signal
+// ("Aplikacja została przerwana sygnałem 9") or was still running when the wait stopped is told
+// before the import, and is a loss of the data imported (its file may be partial).
 ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui);
+
+// The loss of a client program that did not end well; empty when it ended with exit code 0.
+QString clientProgramLoss(const ClientRunResult& result);
 
 // ---- the JPK file ---------------------------------------------------------------------------------
 
@@ -108,7 +117,7 @@ struct GenerateOutcome {
     enum class Kind {
         NoFileName, // fn_JPK was empty: the window shows the header tab and focuses fn_JPK
         Busy,       // other long work was running: nothing happened
-        Declined,   // the overwrite question was answered No: nothing changed
+        Declined,   // the question on losses or on overwriting was answered No: nothing changed
         Cancelled,  // the user stopped the writing: the old file stays as it was
         NotWritten, // a template element was missing or writing failed (told)
         Written,    // the file was written (and verified, when asked)
@@ -123,9 +132,18 @@ struct GenerateOutcome {
 
 // "Generuj JPK": the file named by fn_JPK written from the header values and the statement rows,
 // then verified (and, with `checkContent`, checked for content) when chb_Weryfikuj is ticked,
-// otherwise its writing reported. The file name rule is applied before the overwrite question, so
-// that the question names the file that would really be replaced.
+// otherwise its writing reported. When the data has losses that the user has not accepted yet, the
+// user is asked first (lossQuestion), once: a Yes accepts them until a new loss comes. The file
+// name rule is applied before the overwrite question, so that the question names the file that
+// would really be replaced.
 GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent = true);
+
+// The losses one a line ("- text"), at most `limit` of them and then how many more there are
+// (`limit` 0: all).
+QString lossList(const QList<Loss>& losses, int limit = 0);
+// The question "Generuj JPK" asks before writing from data with losses, and its title.
+QString lossQuestion(const QList<Loss>& losses);
+QString generateQuestionTitle();
 
 // Leaving fn_JPK: the file name rule applied to it; a correction is told.
 void correctJpkFileNameSetting(Workspace& workspace, Ui& ui);

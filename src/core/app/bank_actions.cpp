@@ -48,6 +48,7 @@ bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName) {
     }
     workspace.header().assign(state.header);
     workspace.statementRows().apply(state.rows);
+    workspace.takeLosses(notes.losses(), state.rows.touched && state.rows.replace);
     ui.bringToFront();
     ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji z wyciągu bankowego"), {QString::number(count)}));
     return true;

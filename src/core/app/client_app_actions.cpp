@@ -10,6 +10,23 @@
 
 namespace jpkwb {
 
+QString clientProgramLoss(const ClientRunResult& result) {
+    switch (result.status) {
+    case ClientRunResult::Status::NotStarted:
+        break;
+    case ClientRunResult::Status::WaitStopped:
+        return QStringLiteral(
+            "Przestano czekać na aplikację, która jeszcze działa: jej plik wymiany może być niepełny");
+    case ClientRunResult::Status::Ended:
+        if (result.crashed)
+            return QStringLiteral("Aplikacja została przerwana sygnałem %1").arg(result.exitCode);
+        if (result.exitCode != 0)
+            return QStringLiteral("Aplikacja zakończyła się kodem %1").arg(result.exitCode);
+        break;
+    }
+    return QString();
+}
+
 ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
     using Kind = ClientAppOutcome::Kind;
     ClientAppOutcome outcome;
@@ -61,6 +78,12 @@ ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
     }
     outcome.waitStopped = result.status == ClientRunResult::Status::WaitStopped;
     outcome.exchangeFile = result.exchangeFile;
+    // A program that failed, was ended or still runs may have left its file half-written.
+    QList<Loss> programLosses;
+    if (const QString loss = clientProgramLoss(result); !loss.isEmpty()) {
+        ui.warn(loss);
+        programLosses.append({loss, application, 0});
+    }
 
     // The file that was there before the start is last period's, unless the user wants it.
     if (result.exchangeFile == ExchangeFileChange::Unchanged &&
@@ -68,7 +91,7 @@ ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
         outcome.kind = Kind::Declined;
         return outcome;
     }
-    switch (importCommonFile(workspace, ui, exchangeFile)) {
+    switch (importCommonFile(workspace, ui, exchangeFile, programLosses)) {
     case ImportEnd::Done:
         outcome.kind = Kind::Imported;
         break;

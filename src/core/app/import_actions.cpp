@@ -20,7 +20,8 @@ const QString kImportError = QStringLiteral("Błąd imporu danych:");
 
 // Runs `steps` on an import run over the workspace's data. The run's result is taken over unless
 // the user stopped it; an error that ended it is shown behind "Błąd imporu danych:".
-ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps) {
+ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps,
+                    const QList<Loss>& sourceLosses = {}) {
     Workspace::BusyScope busy(workspace);
     if (!busy.started())
         return ImportEnd::NotRun; // one import at a time: the running one holds the lines and the rows
@@ -50,6 +51,7 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
         return ImportEnd::Cancelled;
     workspace.header().assign(run->header());
     workspace.statementRows().apply(run->rows());
+    workspace.takeLosses(sourceLosses + notes.losses(), run->rows().touched && run->rows().replace);
     if (!failure.isNull()) {
         ui.error(kImportError + failure);
         return ImportEnd::Failed;
@@ -67,12 +69,15 @@ QString errorText(const std::exception& e) {
     return QString::fromLocal8Bit(e.what());
 }
 
-ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName) {
+ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName, const QList<Loss>& sourceLosses) {
     std::optional<int> count;
-    const ImportEnd end = RunImport(workspace, ui, [&](ImportRun& run) {
-        run.loadFile(fileName);
-        count = run.importAll();
-    });
+    const ImportEnd end = RunImport(
+        workspace, ui,
+        [&](ImportRun& run) {
+            run.loadFile(fileName);
+            count = run.importAll();
+        },
+        sourceLosses);
     if (end == ImportEnd::Done && count)
         ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji Wyciągów"), {QString::number(*count)}));
     return end;

@@ -1,19 +1,26 @@
 #pragma once
-// An INI file held in memory: sections and keys in the order first seen, read and written as
-// Windows-1250 text. Keys compare without regard to letter case, as INI readers do. Each section
-// keeps a hash of its keys, so reading a file takes time in proportion to its length.
+// An INI file held in memory: sections and keys in the order first seen, read as Windows-1250
+// text (or in the encoding of a byte order mark: a file saved as UTF-8 by an editor) and written as
+// Windows-1250. Lines end at CR LF, a lone CR or a lone LF. Keys compare without regard to letter
+// case, as INI readers do.
+//
+// The memory stays near the file's size whatever its shape: the text is kept once, every name and
+// value is a span of it, the entries of a section are chained through one array and found through
+// one open hash table of indexes. Reading takes time in proportion to the file's length.
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
 #include <vector>
 
 namespace jpkwb {
 
 class IniFile {
 public:
-    // Parses INI text bytes (Windows-1250). Lines without "=" outside a comment are ignored; blanks
-    // at both ends of keys and values are dropped; a later duplicate key wins.
+    // Parses INI text bytes. Lines without "=" outside a comment are ignored; blanks at both ends
+    // of keys and values are dropped; a later duplicate key wins.
     static IniFile fromBytes(const QByteArray& bytes);
     // Reads a settings file from the disk. A file larger than kMaxFileSize, or one that is not a
     // regular file, is refused before it is read; throws jpkwb::Error with the message.
@@ -31,21 +38,40 @@ public:
     QStringList sections() const;
 
 private:
+    struct Span {
+        uint32_t start = 0;
+        uint32_t length = 0;
+    };
     struct Entry {
-        QString key;
-        QString value;
+        Span key;
+        Span value;
+        int32_t section = -1;
+        int32_t next = -1; // the next entry of the same section
     };
     struct Section {
-        QString name;
-        std::vector<Entry> entries;
-        QHash<QString, qsizetype> index; // case-folded key -> position in entries
+        Span name;
+        int32_t first = -1;
+        int32_t last = -1;
+        bool removed = false;
     };
-    static QString foldedName(const QString& name) { return name.toCaseFolded(); }
-    Section* find(const QString& section);
-    const Section* find(const QString& section) const;
-    const Entry* findEntry(const QString& section, const QString& key) const;
+
+    QStringView text(Span span) const { return QStringView(m_text).mid(span.start, span.length); }
+    Span append(QStringView text);
+    int32_t findSection(QStringView name) const;
+    int32_t addSection(Span name);
+    int32_t findEntry(int32_t section, QStringView key) const;
+    void addEntry(int32_t section, Span key, Span value);
+    void setEntry(int32_t section, QStringView key, Span keySpan, Span value);
+    void insertSectionSlot(int32_t index);
+    void insertEntrySlot(int32_t index);
+    void growSectionTable();
+    void growEntryTable();
+
+    QString m_text; // the file's text, then the names and values set since
+    std::vector<Entry> m_entries;
     std::vector<Section> m_sections;
-    QHash<QString, qsizetype> m_sectionIndex; // case-folded name -> position in m_sections
+    std::vector<int32_t> m_sectionTable; // open addressing: section indexes, -1 for a free slot
+    std::vector<int32_t> m_entryTable;   // open addressing: entry indexes, -1 for a free slot
 };
 
 } // namespace jpkwb

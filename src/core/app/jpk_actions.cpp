@@ -29,11 +29,18 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     // The name is corrected first, so that the question names the file that would be replaced.
     correctJpkFileNameSetting(workspace, ui);
     outcome.fileName = workspace.settings().text(Setting::JpkFileName);
-    const QFileInfo existing(outcome.fileName);
-    if (existing.exists() || existing.isSymLink()) {
+    if (!workspace.losses().isEmpty() && !workspace.lossesAccepted()) {
+        if (!ui.ask(lossQuestion(workspace.losses()), generateQuestionTitle())) {
+            outcome.kind = GenerateOutcome::Kind::Declined;
+            return outcome;
+        }
+        workspace.acceptLosses();
+    }
+    // A symbolic link is followed: one that leads nowhere names no file that would be replaced.
+    if (QFileInfo::exists(outcome.fileName)) {
         const QString question = FormatMessage(
             QStringLiteral("Plik o podanej nazwie %s istnieje, wymienić go na nowy (nadpisać) ?"), {outcome.fileName});
-        if (!ui.ask(question, QStringLiteral("Generowanie piku dla JPK_WB (1)"))) {
+        if (!ui.ask(question, generateQuestionTitle())) {
             outcome.kind = GenerateOutcome::Kind::Declined;
             return outcome;
         }
@@ -90,6 +97,25 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     return outcome;
 }
 
+QString lossList(const QList<Loss>& losses, int limit) {
+    QStringList lines;
+    const qsizetype shown = limit > 0 ? qMin<qsizetype>(limit, losses.size()) : losses.size();
+    for (qsizetype i = 0; i < shown; ++i)
+        lines << QStringLiteral("- ") + losses[i].text;
+    if (shown < losses.size())
+        lines << FormatMessage(QStringLiteral("- … i %d dalszych"), {QString::number(losses.size() - shown)});
+    return lines.join(u'\r');
+}
+
+QString lossQuestion(const QList<Loss>& losses) {
+    return QStringLiteral("Część danych nie została wczytana tak, jak zapisano ją w pliku:\r") + lossList(losses, 10) +
+           QStringLiteral("\r\rWygenerować plik JPK z tych danych?");
+}
+
+QString generateQuestionTitle() {
+    return QStringLiteral("Generowanie piku dla JPK_WB (1)");
+}
+
 void correctJpkFileNameSetting(Workspace& workspace, Ui& ui) {
     QString correction;
     const QString corrected = correctJpkFileName(workspace.settings().text(Setting::JpkFileName), &correction);
@@ -134,6 +160,7 @@ bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName) {
     if (!failure || failure->kind() == JpkReadError::Kind::Stopped) {
         workspace.header().assign(header);
         workspace.statementRows().apply(rows);
+        workspace.takeLosses(notes.losses(), rows.touched && rows.replace);
     }
     if (failure) {
         if (failure->kind() == JpkReadError::Kind::Unreadable)

@@ -4,6 +4,7 @@
 #include "app/workspace.h"
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/number_text.h"
 #include "mapping/connection_tables.h"
 
 #include <QDir>
@@ -95,9 +96,10 @@ bool applySettingValue(Workspace& workspace, const QString& key, const QString& 
     case SettingKind::ItemIndex: {
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
-        if (ok)
-            settings.setItemIndex(*setting, index);
-        return ok;
+        if (!ok || index < -1 || index >= settingInfo(*setting).items.size())
+            return false;
+        settings.setItemIndex(*setting, index);
+        return true;
     }
     case SettingKind::Checked: {
         const std::optional<bool> state = ReadState(value);
@@ -131,28 +133,41 @@ std::optional<QString> settingValueText(const Workspace& workspace, const QStrin
 }
 
 void SettingsStore::load(const QString& path) {
-    if (!QFileInfo::exists(path)) {
+    m_readPath.clear();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         m_ini = IniFile();
         return;
     }
     m_ini = IniFile::readFile(path);
+    m_readPath = path;
 }
 
-void SettingsStore::restoreProperties(Workspace& workspace) const {
+void SettingsStore::restoreProperties(Workspace& workspace, QStringList* problems) const {
     if (FormVersionOf(m_ini) < 0)
         return;
     const QString section = settingsSection();
-    for (const StoredProperty& property : storedProperties())
-        if (m_ini.contains(section, property.key))
-            applySettingValue(workspace, property.key, m_ini.value(section, property.key));
+    for (const StoredProperty& property : storedProperties()) {
+        if (!m_ini.contains(section, property.key))
+            continue;
+        const QString value = m_ini.value(section, property.key);
+        if (!applySettingValue(workspace, property.key, value) && problems)
+            problems->append(
+                FormatMessage(QStringLiteral("Plik ustawień %s: wartość \"%s\" klucza %s jest niedozwolona; "
+                                             "ustawienie ma wartość początkową"),
+                              {m_readPath, value, property.key}));
+    }
 }
 
-void SettingsStore::restoreSettings(Workspace& workspace) const {
+void SettingsStore::restoreSettings(Workspace& workspace, QStringList* problems) const {
+    if (problems && !m_readPath.isEmpty() && !m_ini.sections().contains(settingsSection(), Qt::CaseInsensitive))
+        problems->append(FormatMessage(QStringLiteral("Plik ustawień %s nie zawiera sekcji [%s]; użyto ustawień "
+                                                      "początkowych"),
+                                       {m_readPath, settingsSection()}));
     if (FormVersionOf(m_ini) < 0)
         return;
-    restoreProperties(workspace);
+    restoreProperties(workspace, problems);
     for (TableKind kind : kStoredTables)
-        restoreTable(workspace, kind);
+        restoreTable(workspace, kind, problems);
 }
 
 void SettingsStore::saveSettings(Workspace& workspace) {
@@ -197,12 +212,20 @@ void SettingsStore::storeTable(const Workspace& workspace, TableKind kind) {
     m_ini.setValue(settingsSection(), storedTableName(kind), StoreGrid(workspace.tables().table(kind)));
 }
 
-void SettingsStore::restoreTable(Workspace& workspace, TableKind kind) const {
+void SettingsStore::restoreTable(Workspace& workspace, TableKind kind, QStringList* problems) const {
     const QString stored = m_ini.value(settingsSection(), storedTableName(kind));
     if (stored.isEmpty())
         return;
     ConnectionTable table = workspace.tables().table(kind);
-    RestoreGrid(table, stored);
+    try {
+        RestoreGrid(table, stored);
+    } catch (const Error& e) {
+        if (problems)
+            problems->append(FormatMessage(QStringLiteral("Plik ustawień %s: wartość klucza %s nie jest tabelą "
+                                                          "połączeń (%s); tabela ma układ domyślny"),
+                                           {m_readPath, storedTableName(kind), e.message()}));
+        return;
+    }
     workspace.tables().setTable(kind, table);
 }
 
@@ -210,7 +233,7 @@ void SettingsStore::writeFile(const QString& path) const {
     WriteFileAtomically(path, m_ini.toBytes());
 }
 
-void prepareWorkspace(Workspace& workspace, const SettingsStore& store) {
+void prepareWorkspace(Workspace& workspace, const SettingsStore& store, QStringList* problems) {
     ConnectionTables& tables = workspace.tables();
     for (TableKind kind : {TableKind::Rows, TableKind::Header, TableKind::Substitutions}) {
         tables.resetToDefault(kind);
@@ -218,7 +241,7 @@ void prepareWorkspace(Workspace& workspace, const SettingsStore& store) {
     }
     workspace.header().reset();
     workspace.settings().reset();
-    store.restoreSettings(workspace);
+    store.restoreSettings(workspace, problems);
     if (workspace.settings().text(Setting::JpkFileName).isEmpty())
         workspace.settings().setText(Setting::JpkFileName, QStringLiteral("JPK_WB1.XML"));
 }

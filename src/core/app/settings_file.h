@@ -45,8 +45,9 @@ bool isSettingKey(const QString& key);
 // Sets a property from a value in the settings file's form, as if the user had set it: choosing a
 // radio button clears the others of its group and the handlers run. States read "TRUE", "YES",
 // "Y" or a non-zero number as ticked and "FALSE", "NO", "N" or 0 as not ticked (letter case
-// ignored). False, with nothing changed, for an unknown key and for a value that does not apply
-// (a state or an item index that does not read, an unknown page name).
+// ignored); an item index is one of the items or -1 (no item). False, with nothing changed, for an
+// unknown key and for a value that does not apply (a state that is neither, an index that does not
+// read or lies outside the items, an unknown page name).
 bool applySettingValue(Workspace& workspace, const QString& key, const QString& value);
 
 // The property's value in the settings file's form; nothing for an unknown key.
@@ -60,16 +61,21 @@ public:
     // Reads the file into the memory copy. A missing file gives an empty copy; a file that exists
     // but cannot be read throws jpkwb::Error.
     void load(const QString& path);
+    // The file read by load(), when it existed.
+    const QString& readPath() const { return m_readPath; }
 
     // The memory copy: the window keeps its placement and grid layout keys there itself.
     IniFile& ini() { return m_ini; }
     const IniFile& ini() const { return m_ini; }
 
     // Start: the stored properties in their order, then the tables NAG, WB and DEF. A missing
-    // key leaves its property as it is; with a "FormVersion" below 0 nothing is restored.
-    void restoreSettings(Workspace& workspace) const;
+    // key leaves its property as it is; with a "FormVersion" below 0 nothing is restored. What
+    // cannot be used goes to `problems`, for the user: a file read without the window's section, a
+    // value that its property does not take (the property keeps its value), a stored table that is
+    // no table.
+    void restoreSettings(Workspace& workspace, QStringList* problems = nullptr) const;
     // Re-applies the stored properties only.
-    void restoreProperties(Workspace& workspace) const;
+    void restoreProperties(Workspace& workspace, QStringList* problems = nullptr) const;
 
     // Close: each flagged table (SaveNAG, SaveWB, SaveDEF in turn) is stored and its flag cleared;
     // then "FormVersion", every stored property and the three stored tables go into the memory
@@ -79,18 +85,20 @@ public:
     // The table's text under its name (NAG, WB, DEF) in the memory copy, and reading it back over
     // the workspace's table (an empty or missing value leaves the table as it is).
     void storeTable(const Workspace& workspace, TableKind kind);
-    void restoreTable(Workspace& workspace, TableKind kind) const;
+    void restoreTable(Workspace& workspace, TableKind kind, QStringList* problems = nullptr) const;
 
     // Writes the memory copy to the file, aside and renamed into place; throws jpkwb::Error.
     void writeFile(const QString& path) const;
 
 private:
     IniFile m_ini;
+    QString m_readPath;
 };
 
 // The engine's part of the program start: the three tables back to their default layouts (tab_WB,
 // SG_NAG, SG_DEFAULT, each flag cleared), every setting and header value to its initial value,
-// the settings restored, and "JPK_WB1.XML" for an empty fn_JPK.
-void prepareWorkspace(Workspace& workspace, const SettingsStore& store);
+// the settings restored, and "JPK_WB1.XML" for an empty fn_JPK. What of the settings file cannot be
+// used goes to `problems` (SettingsStore::restoreSettings).
+void prepareWorkspace(Workspace& workspace, const SettingsStore& store, QStringList* problems = nullptr);
 
 } // namespace jpkwb

@@ -1,6 +1,7 @@
 #pragma once
 // The notes of a run, shown to the user as they arise: information, warning or error boxes in the
-// order the run hands them over.
+// order the run hands them over. A loss is shown as a warning and kept, for the workspace to take
+// over with the run's result (Workspace::takeLosses).
 #include "common/notes.h"
 #include "common/ui.h"
 
@@ -22,9 +23,17 @@ public:
             break;
         }
     }
+    void loss(const QString& text, const QString& file = QString(), qsizetype line = 0) override {
+        m_ui.warn(text);
+        m_losses.append({text, file, line});
+    }
+
+    // The losses of the run so far, in the order told.
+    const QList<Loss>& losses() const { return m_losses; }
 
 private:
     Ui& m_ui;
+    QList<Loss> m_losses;
 };
 
 } // namespace jpkwb

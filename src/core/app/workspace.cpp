@@ -4,6 +4,25 @@ namespace jpkwb {
 
 Workspace::Workspace(QObject* parent) : QObject(parent) {}
 
+void Workspace::takeLosses(const QList<Loss>& runLosses, bool rowsReplaced) {
+    if (rowsReplaced) {
+        if (m_losses.isEmpty() && runLosses.isEmpty())
+            return;
+        m_losses = runLosses;
+        m_lossesAccepted = false;
+    } else {
+        if (runLosses.isEmpty())
+            return;
+        m_losses += runLosses;
+        m_lossesAccepted = false;
+    }
+    Q_EMIT lossesChanged();
+}
+
+void Workspace::acceptLosses() {
+    m_lossesAccepted = true;
+}
+
 Workspace::BusyScope::BusyScope(Workspace& workspace) : m_workspace(workspace), m_started(!workspace.m_busy) {
     if (!m_started)
         return;

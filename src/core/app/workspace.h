@@ -4,6 +4,7 @@
 // that the window binds its views both ways without keeping a copy; the command line and the
 // tests drive the same object.
 #include "app/settings.h"
+#include "common/notes.h"
 #include "mapping/connection_tables.h"
 #include "statement/statement_header.h"
 #include "statement/statement_table.h"
@@ -68,7 +69,19 @@ public:
         bool m_started;
     };
 
+    // The losses behind the data: what the imports and loads that made the rows and the header did
+    // not read as written, in the order told. They follow the rows: a run that replaced the rows
+    // replaces them with its own; a run that appended rows, or changed only the header, adds its
+    // own to them. Editing rows by hand changes nothing here.
+    const QList<Loss>& losses() const { return m_losses; }
+    void takeLosses(const QList<Loss>& runLosses, bool rowsReplaced);
+    // Whether the user agreed to write a JPK file from the data with the losses it has now ("Generuj
+    // JPK" asks once); a new loss withdraws it.
+    bool lossesAccepted() const { return m_lossesAccepted; }
+    void acceptLosses();
+
 Q_SIGNALS:
+    void lossesChanged();
     void busyChanged(bool busy);
     void clientAppRunningChanged(bool running);
 
@@ -79,6 +92,8 @@ private:
     StatementTable m_rows;
     bool m_busy = false;
     bool m_clientAppRunning = false;
+    QList<Loss> m_losses;
+    bool m_lossesAccepted = false;
 };
 
 } // namespace jpkwb

@@ -5,23 +5,96 @@
 #include <QList>
 #include <QProcess>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace jpkwb {
 
 namespace {
 
+// The C library's English texts, for a process whose messages are in another language than ours.
+const char* EnglishReason(int error) {
+    switch (error) {
+    case ENOENT:
+        return "No such file or directory";
+    case EACCES:
+        return "Permission denied";
+    case EPERM:
+        return "Operation not permitted";
+    case ENOEXEC:
+        return "Exec format error";
+    case ENOTDIR:
+        return "Not a directory";
+    case EISDIR:
+        return "Is a directory";
+    case ELOOP:
+        return "Too many levels of symbolic links";
+    case ENAMETOOLONG:
+        return "File name too long";
+    case ENOMEM:
+        return "Cannot allocate memory";
+    case E2BIG:
+        return "Argument list too long";
+    case ETXTBSY:
+        return "Text file busy";
+    case EMFILE:
+        return "Too many open files";
+    case ENFILE:
+        return "Too many open files in system";
+    case EAGAIN:
+        return "Resource temporarily unavailable";
+    default:
+        return "";
+    }
+}
+
 // QProcess puts its own note before the system's text ("execvp: Permission denied" here, "Process
-// failed to start: ..." elsewhere); the user gets the system's text alone, as the system words it.
+// failed to start: ..." elsewhere); the user gets the system's text alone, in Polish.
 QString SystemErrorText(const QString& processError) {
     const qsizetype colon = processError.lastIndexOf(QStringLiteral(": "));
     if (colon < 0)
-        return processError;
+        return polishStartFailure(processError);
     const QString text = processError.mid(colon + 2).trimmed();
-    return text.isEmpty() ? processError : text;
+    return polishStartFailure(text.isEmpty() ? processError : text);
 }
 
 } // namespace
+
+QString polishStartFailure(const QString& systemText) {
+    struct Reason {
+        int error;
+        const char* text;
+    };
+    static const Reason kReasons[] = {
+        {ENOENT, "Nie można odnaleźć określonego pliku."},
+        {EACCES, "Odmowa dostępu."},
+        {EPERM, "Odmowa dostępu."},
+        {ENOEXEC, "Plik nie jest aplikacją, którą system potrafi uruchomić."},
+        {ENOTDIR, "Część ścieżki nie jest folderem."},
+        {EISDIR, "Podana ścieżka jest folderem."},
+        {ELOOP, "Zbyt wiele poziomów dowiązań symbolicznych."},
+        {ENAMETOOLONG, "Nazwa pliku jest za długa."},
+        {ENOMEM, "Za mało pamięci, by uruchomić aplikację."},
+        {E2BIG, "Lista parametrów jest za długa."},
+        {ETXTBSY, "Plik aplikacji jest właśnie zapisywany."},
+        {EMFILE, "Zbyt wiele otwartych plików."},
+        {ENFILE, "Zbyt wiele otwartych plików."},
+        {EAGAIN, "Zasób jest chwilowo niedostępny."},
+    };
+    const QString text = systemText.trimmed();
+    if (text.isEmpty())
+        return systemText;
+    for (const Reason& reason : kReasons) {
+        // The system words its reasons in the language it runs in; English is the usual one.
+        const QString local = QString::fromLocal8Bit(std::strerror(reason.error));
+        if (text.compare(local, Qt::CaseInsensitive) == 0 ||
+            text.compare(QString::fromLatin1(EnglishReason(reason.error)), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(reason.text);
+    }
+    return systemText;
+}
 
 ClientRun::ClientRun(const QString& program, const QString& paramText, const QString& exchangeFile, QObject* parent)
     : QObject(parent), m_program(program.isEmpty() ? QString() : QFileInfo(program).absoluteFilePath()),
@@ -48,8 +121,13 @@ void ClientRun::start() {
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(m_process, &QProcess::started, this, &ClientRun::programStarted);
-    // A program that crashes reports Crashed and then finished(): it has ended all the same.
-    connect(m_process, &QProcess::finished, this, [this] { conclude(ClientRunResult::Status::Ended, {}); });
+    // A program that crashes reports Crashed and then finished(): it has ended all the same. Its
+    // exit code is then the number of the signal that ended it.
+    connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        m_result.exitCode = exitCode;
+        m_result.crashed = status == QProcess::CrashExit;
+        conclude(ClientRunResult::Status::Ended, {});
+    });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             conclude(ClientRunResult::Status::NotStarted, SystemErrorText(m_process->errorString()));

@@ -11,7 +11,8 @@
 // command-line tool's own output must stay clean) and its standard error goes where ours goes.
 //
 // The wait is the event loop of the thread the ClientRun lives in; the process's own signals end
-// it, nothing polls. The exit code is not looked at: a program that ended has ended.
+// it, nothing polls. How the program ended (its exit code, or the signal that ended it) is kept:
+// the action tells a failure and counts it as a loss of the data it wrote.
 #include "clientapp/exchange_file.h"
 
 #include <QObject>
@@ -36,9 +37,12 @@ struct ClientRunResult {
         WaitStopped, // the program started; the wait was stopped while it still ran, and it runs on
     };
     Status status = Status::NotStarted;
-    // NotStarted: the system's text of why ("Permission denied", "No such file or directory", in
-    // the language of the machine).
+    // NotStarted: the system's text of why, in Polish for the reasons a user meets ("Odmowa
+    // dostępu.", "Nie można odnaleźć określonego pliku.").
     QString errorText;
+    // Ended: the program's exit code, or the number of the signal that ended it when `crashed`.
+    int exitCode = 0;
+    bool crashed = false;
     // The exchange file when the wait ended, against its state just before the start.
     ExchangeFileChange exchangeFile = ExchangeFileChange::Missing;
 
@@ -97,5 +101,9 @@ private:
 // The command-line form: starts the program and waits until it ends, in a local event loop of the
 // calling thread (which needs a QCoreApplication). No stop: the tool has nothing else to do.
 ClientRunResult runClientAndWait(const QString& program, const QString& paramText, const QString& exchangeFile);
+
+// The system's text of why a program did not start, in Polish where the reason is one a user meets
+// (the file is missing, may not be run, is no program); any other text as the system gave it.
+QString polishStartFailure(const QString& systemText);
 
 } // namespace jpkwb

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -97,6 +100,44 @@ QString TempNameFor(const QString& finalPath) {
 // ---- the system's side ------------------------------------------------------------------------------
 
 #ifdef Q_OS_UNIX
+
+// The temporary files being written, where a signal handler can reach them: fixed slots of plain
+// bytes and lock-free states, the only things a handler may touch.
+constexpr int kTemporarySlots = 32;
+struct TemporarySlot {
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 holds the name of a file being written
+    char path[PATH_MAX + 1];
+};
+TemporarySlot g_temporaryFiles[kTemporarySlots];
+
+int RegisterTemporaryFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() > PATH_MAX)
+        return -1;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        int expected = 0;
+        if (!g_temporaryFiles[i].state.compare_exchange_strong(expected, 1))
+            continue;
+        std::memcpy(g_temporaryFiles[i].path, native.constData(), size_t(native.size()) + 1);
+        g_temporaryFiles[i].state.store(2);
+        return i;
+    }
+    return -1;
+}
+
+void UnregisterTemporaryFile(int slot) {
+    if (slot >= 0)
+        g_temporaryFiles[slot].state.store(0);
+}
+
+extern "C" void RemoveTemporaryFilesAndEnd(int signal) {
+    for (TemporarySlot& slot : g_temporaryFiles)
+        if (slot.state.load() == 2)
+            ::unlink(slot.path);
+    // Ended as the signal ends a program: the caller sees the signal, not an exit code.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
 
 // What stands at the target, after its symbolic links are followed.
 struct Target {
@@ -343,13 +384,43 @@ void RemoveFile(const QString& path) {
     QFile::remove(path);
 }
 
+int RegisterTemporaryFile(const QString&) {
+    return -1;
+}
+
+void UnregisterTemporaryFile(int) {}
+
 #endif
 
 } // namespace
 
 // ---- reading ------------------------------------------------------------------------------------------
 
+QString NotReadableFileReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (info.isSymLink())
+            return QStringLiteral("dowiązanie symboliczne wskazuje nieistniejący plik");
+        return QStringLiteral("plik nie istnieje");
+    }
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return QStringLiteral("to %1, nie plik").arg(KindText(st.st_mode));
+#else
+    if (info.isDir())
+        return QStringLiteral("to folder, nie plik");
+    if (!info.isFile())
+        return QStringLiteral("to nie jest zwykły plik");
+#endif
+    if (!info.isReadable())
+        return QStringLiteral("brak uprawnień do odczytu");
+    return QString();
+}
+
 QByteArray ReadWholeFile(const QString& path) {
+    if (const QString reason = NotReadableFileReason(path); !reason.isEmpty())
+        throw Error(QStringLiteral("Nie można otworzyć pliku \"%1\": %2").arg(path, reason));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Nie można otworzyć pliku \"%1\": %2").arg(path, file.errorString()));
@@ -397,6 +468,7 @@ void AtomicFileWriter::open() {
 
     m_finalPath = target.finalPath;
     m_tempPath = tempPath;
+    m_tempSlot = RegisterTemporaryFile(tempPath);
     m_fd = fd;
     m_failure.clear();
     m_buffer.clear();
@@ -486,6 +558,7 @@ void AtomicFileWriter::commit() {
         throw Error(failure);
     }
     m_tempPath.clear();
+    UnregisterTemporaryFile(std::exchange(m_tempSlot, -1));
     QIODevice::close();
 }
 
@@ -499,6 +572,7 @@ void AtomicFileWriter::cancel() noexcept {
         RemoveFile(m_tempPath);
         m_tempPath.clear();
     }
+    UnregisterTemporaryFile(std::exchange(m_tempSlot, -1));
     m_buffer.clear();
     if (isOpen())
         QIODevice::close();
@@ -513,6 +587,20 @@ void WriteFileAtomically(const QString& path, const QByteArray& data) {
     writer.open();
     writer.writeChunk(data);
     writer.commit();
+}
+
+void RemoveTemporaryFilesOnTerminationSignals() {
+#ifdef Q_OS_UNIX
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = &RemoveTemporaryFilesAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+#endif
 }
 
 QString ProgramDir() {

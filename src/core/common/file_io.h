@@ -9,7 +9,13 @@
 
 namespace jpkwb {
 
-// Throws jpkwb::Error with a readable message when the file cannot be read.
+// Why `path` cannot be read as a file, in Polish, naming what stands there instead ("nie istnieje",
+// "to folder, nie plik", "to potok FIFO, nie plik", "to urządzenie znakowe, nie plik", ...); empty
+// for a regular file that may be read. Nothing is opened: opening a FIFO would wait for a writer.
+QString NotReadableFileReason(const QString& path);
+
+// Throws jpkwb::Error with a readable message when the file cannot be read (also when it is no
+// regular file, which is never opened).
 QByteArray ReadWholeFile(const QString& path);
 
 // Writes one file atomically, chunk by chunk: open() checks the target and creates the temporary
@@ -67,6 +73,7 @@ private:
     QString m_path;
     QString m_finalPath; // the target after following symbolic links
     QString m_tempPath;
+    int m_tempSlot = -1; // where the temporary file is known to the termination signals' handler
     int m_fd = -1;
     QByteArray m_buffer;
     QString m_failure; // the first write error; the write can then only be cancelled
@@ -74,6 +81,12 @@ private:
 
 // Why a system call on a file failed (an errno value), in Polish: "brak miejsca na dysku", ...
 QString FileErrorReason(int errorNumber);
+
+// For a program that does not handle SIGTERM, SIGINT and SIGHUP itself (the command line): when one
+// of them ends it, the temporary file of every write under way is removed first, then the program
+// ends as the signal ends it. The files that were being replaced stay as they were, and nothing
+// half-written is left beside them. A signal that is ignored stays ignored.
+void RemoveTemporaryFilesOnTerminationSignals();
 
 // Writes the whole file at once through AtomicFileWriter; throws jpkwb::Error as it does.
 void WriteFileAtomically(const QString& path, const QByteArray& data);

@@ -8,6 +8,16 @@
 
 namespace jpkwb {
 
+// Data that was not read as written, where it was met: the file and its line (from 1; 0 when
+// none), as the note told it.
+struct Loss {
+    QString text;
+    QString file;
+    qsizetype line = 0;
+
+    friend bool operator==(const Loss&, const Loss&) = default;
+};
+
 class NoteSink {
 public:
     enum class Kind { Info, Warning, Error };
@@ -30,7 +40,7 @@ public:
     }
 };
 
-// Keeps every note in order.
+// Keeps every note in order, a loss as a warning and in `losses` too.
 class NoteList : public NoteSink {
 public:
     struct Note {
@@ -38,10 +48,15 @@ public:
         QString text;
     };
     void note(Kind kind, const QString& text) override { notes.append({kind, text}); }
+    void loss(const QString& text, const QString& file = QString(), qsizetype line = 0) override {
+        notes.append({Kind::Warning, text});
+        losses.append({text, file, line});
+    }
     QStringList texts() const;
     bool hasError() const;
 
     QList<Note> notes;
+    QList<Loss> losses;
 };
 
 // Drops every note.

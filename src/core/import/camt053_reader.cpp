@@ -6,6 +6,9 @@
 #include "common/error.h"
 #include "common/number_text.h"
 #include "common/progress.h"
+#include "xml/document_limits.h"
+#include "xml/libxml_support.h"
+#include "xml/markup_scanner.h"
 #include "xml/xml_document.h"
 
 #include <QHash>
@@ -14,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include <libxml/entities.h>
+#include <libxml/hash.h>
 #include <libxml/xmlreader.h>
 
 namespace jpkwb {
@@ -113,7 +118,7 @@ const QHash<QByteArray, Target>& targetsByPath() {
     return targets;
 }
 
-// The first error libxml2 reports while reading, with its line.
+// The first error libxml2 reports while reading, in the user's words with its line.
 struct ReadErrors {
     bool have = false;
     QString text;
@@ -123,7 +128,12 @@ struct ReadErrors {
         if (!error || error->level < XML_ERR_ERROR || errors->have)
             return;
         errors->have = true;
-        const QString reason = QString::fromUtf8(error->message ? error->message : "").trimmed();
+        detail::LibraryError read;
+        read.domain = error->domain;
+        read.code = error->code;
+        read.level = error->level;
+        read.message = QString::fromUtf8(error->message ? error->message : "").trimmed();
+        const QString reason = detail::Describe(read); // the line goes before it
         errors->text =
             error->line > 0 ? QStringLiteral("wiersz %1: %2").arg(QString::number(error->line), reason) : reason;
     }
@@ -192,6 +202,10 @@ public:
             throw Error(QStringLiteral("Plik camt.053 jest pusty"));
         if (m_bytes.size() > INT_MAX)
             throw Error(QStringLiteral("Plik camt.053 jest zbyt duży (ponad 2 GB)"));
+        // A tag of thousands of attributes would cost the parser the square of their number.
+        xml::MarkupScanner scanner;
+        if (!scanner.feed(m_bytes.constData(), m_bytes.size()))
+            throw Error(QStringLiteral("Plik camt.053 nie jest poprawnym dokumentem XML: %1").arg(scanner.failure()));
         // The reader decodes the first bytes as it is created: errors are collected from then on.
         ErrorRouting routing(m_errors);
         std::unique_ptr<xmlTextReader, ReaderDeleter> reader(xmlReaderForMemory(
@@ -248,12 +262,47 @@ private:
                 m_text += QString::fromUtf8(reinterpret_cast<const char*>(xmlTextReaderConstValue(m_reader)));
             break;
         case XML_READER_TYPE_DOCUMENT_TYPE:
-            throw Error(QStringLiteral("Plik camt.053 nie może zawierać deklaracji DOCTYPE"));
+            throw Error(doctypeRefusal());
         case XML_READER_TYPE_ENTITY_REFERENCE:
             fail(QStringLiteral("wyciąg nie może zawierać odwołań do encji"));
         default:
             break;
         }
+    }
+
+    // A bank statement has no document type declaration. One that declares an external entity
+    // names it, so that the user knows what the file would have brought in.
+    QString doctypeRefusal() const {
+        const xmlDocPtr doc = xmlTextReaderCurrentDoc(m_reader);
+        const xmlDtdPtr dtd = doc ? doc->intSubset : nullptr;
+        QString external;
+        const auto scan = [&](void* table, bool parameter) {
+            if (!table || !external.isEmpty())
+                return;
+            struct Found {
+                QString* text;
+                bool parameter;
+            } found{&external, parameter};
+            xmlHashScan(
+                static_cast<xmlHashTablePtr>(table),
+                [](void* payload, void* data, const xmlChar*) {
+                    auto* entity = static_cast<xmlEntityPtr>(payload);
+                    auto* into = static_cast<Found*>(data);
+                    if (into->text->isEmpty() && entity->etype != XML_INTERNAL_GENERAL_ENTITY &&
+                        entity->etype != XML_INTERNAL_PARAMETER_ENTITY &&
+                        entity->etype != XML_INTERNAL_PREDEFINED_ENTITY)
+                        *into->text = xml::externalEntityRefusal(entity->name, entity->ExternalID, entity->SystemID,
+                                                                 into->parameter);
+                },
+                &found);
+        };
+        if (dtd) {
+            scan(dtd->entities, false);
+            scan(dtd->pentities, true);
+        }
+        if (!external.isEmpty())
+            return QStringLiteral("Plik camt.053 nie może zostać wczytany: %1").arg(external);
+        return QStringLiteral("Plik camt.053 nie może zawierać deklaracji DOCTYPE");
     }
 
     static bool nameIs(const xmlChar* name, const char* expected) {

@@ -28,6 +28,7 @@ ImportLines::ImportLines(QString text) : m_text(std::move(text)) {
     }
     if (start < n)
         m_lines.push_back({start, n - start});
+    m_endsWithLineBreak = n > 0 && (s[n - 1] == u'\n' || s[n - 1] == u'\r');
 }
 
 QStringView ImportLines::view(qsizetype index) const {
@@ -43,9 +44,17 @@ QString ImportLines::at(qsizetype index) const {
 
 ImportLines readImportFile(const QString& fileName, TextEncoding encoding) {
     ImportLines lines(DecodeText(ReadWholeFile(fileName), encoding));
+    if (lines.isEmpty() && lines.cutInLine() > 0)
+        throw Error(startsWithNulMessage(fileName));
     if (lines.isEmpty())
         throw Error(QStringLiteral("Plik jest \"pusty\""));
     return lines;
+}
+
+QString startsWithNulMessage(const QString& fileName) {
+    return FormatMessage(QStringLiteral("Plik %s zaczyna się znakiem o kodzie 0, na którym kończy się jego tekst: nie "
+                                        "wczytano z niego żadnego wiersza (czy wybrano właściwe kodowanie?)"),
+                         {fileName});
 }
 
 QString cutImportFileMessage(const QString& fileName, qsizetype line) {

@@ -19,6 +19,9 @@ public:
 
     // The number (from 1) of the line in which a character 0 cut the text, or 0 when none did.
     qsizetype cutInLine() const { return m_cutInLine; }
+    // Whether the text (up to a cut) ends with a line break: a file cut in the middle of its last
+    // line does not.
+    bool endsWithLineBreak() const { return m_endsWithLineBreak; }
 
     qsizetype count() const { return static_cast<qsizetype>(m_lines.size()); }
     bool isEmpty() const { return m_lines.empty(); }
@@ -34,13 +37,17 @@ private:
     QString m_text;
     std::vector<Span> m_lines;
     qsizetype m_cutInLine = 0;
+    bool m_endsWithLineBreak = false;
 };
 
 // The reading of an import file: the whole file decoded by the chosen encoding and split into lines.
-// Throws jpkwb::Error for a file that cannot be read and "Plik jest \"pusty\"" for one without a line.
+// Throws jpkwb::Error for a file that cannot be read, "Plik jest \"pusty\"" for one without a line
+// and startsWithNulMessage() for one whose text a character 0 ends before its first line.
 ImportLines readImportFile(const QString& fileName, TextEncoding encoding);
 
-// The warning for a file whose text a character 0 cut in the given line.
+// The loss of a file whose text a character 0 cut in the given line.
 QString cutImportFileMessage(const QString& fileName, qsizetype line);
+// Why a file that begins with a character 0 gives no line.
+QString startsWithNulMessage(const QString& fileName);
 
 } // namespace jpkwb

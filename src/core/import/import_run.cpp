@@ -12,6 +12,28 @@ namespace {
 
 const QString kRowsBlockName = QStringLiteral("Wyciągi");
 
+// Hands the notes of applying one line on; a loss that names no place gets the file and the line,
+// also in its text.
+class LineNotes : public NoteSink {
+public:
+    LineNotes(NoteSink& notes, const QString& file) : m_notes(notes), m_file(file) {}
+    void setLine(qsizetype line) { m_line = line; }
+    void note(Kind kind, const QString& text) override { m_notes.note(kind, text); }
+    void loss(const QString& text, const QString& file, qsizetype line) override {
+        if (!file.isEmpty()) {
+            m_notes.loss(text, file, line);
+            return;
+        }
+        m_notes.loss(FormatMessage(QStringLiteral("Plik %s, wiersz %d: "), {m_file, QString::number(m_line)}) + text,
+                     m_file, m_line);
+    }
+
+private:
+    NoteSink& m_notes;
+    QString m_file;
+    qsizetype m_line = 0;
+};
+
 } // namespace
 
 ImportRun::ImportRun(ImportOptions options, ImportTables tables, StatementHeader header, int rowCountBefore,
@@ -31,8 +53,9 @@ void ImportRun::loadFile(const QString& path) {
     m_lines.reset();
     ProgressMeter(m_progress, 0).checkCancel();
     m_lines.emplace(readImportFile(path, m_options.encoding));
+    m_path = path;
     if (m_lines->cutInLine() > 0)
-        m_notes.warning(cutImportFileMessage(path, m_lines->cutInLine()));
+        m_notes.loss(cutImportFileMessage(path, m_lines->cutInLine()), path, m_lines->cutInLine());
     m_meter = std::make_unique<ProgressMeter>(m_progress, m_lines->count());
 }
 
@@ -42,8 +65,7 @@ std::optional<int> ImportRun::importAll() {
     if (m_options.checkDiscriminator) {
         const QString& discriminator = m_options.discriminator;
         if (discriminator.isEmpty() || !impStrings.view(0).contains(discriminator))
-            throw Error(
-                FormatMessage(QStringLiteral("Plik nie zawiera ustalonego wyróżnika \"%s\""), {discriminator}));
+            throw Error(FormatMessage(QStringLiteral("Plik nie zawiera ustalonego wyróżnika \"%s\""), {discriminator}));
     }
 
     if (m_options.headerFromCommonFile) {
@@ -51,6 +73,16 @@ std::optional<int> ImportRun::importAll() {
         for (qsizetype i = 0; i < impStrings.count() && found < 0; ++i)
             if (impStrings.view(i) == m_options.headerStartMarker)
                 found = i;
+        if (found >= 0 && !m_options.headerInOneLine) {
+            qsizetype end = found + 1;
+            while (end < impStrings.count() && impStrings.view(end) != m_options.headerEndMarker)
+                ++end;
+            if (end == impStrings.count())
+                m_notes.loss(FormatMessage(QStringLiteral("Plik %s: blok NAGŁÓWEK rozpoczęty w wierszu %d nie ma "
+                                                          "znacznika końca %s; plik mógł zostać ucięty"),
+                                           {m_path, QString::number(found + 1), m_options.headerEndMarker}),
+                             m_path, found + 1);
+        }
         if (found >= 0)
             importHeader(found + 1); // the mapping reports its own errors
         else
@@ -72,7 +104,7 @@ std::optional<int> ImportRun::importAll() {
     const bool found = block >= 0;
     while (block >= 0) {
         const qsizetype following = nextStart(block + 1);
-        importRows(block + 1, following);
+        importRows(block + 1, following, true);
         block = following;
     }
     if (!found)
@@ -82,8 +114,28 @@ std::optional<int> ImportRun::importAll() {
     return (m_options.appendRows || !found) ? after - before : after;
 }
 
+void ImportRun::checkFieldNumbers(bool headerTable) {
+    bool& checked = headerTable ? m_headerNumbersChecked : m_rowNumbersChecked;
+    if (checked)
+        return;
+    checked = true;
+    const ConnectionTable& table = headerTable ? m_tables.header : m_tables.rows;
+    const int column = headerTable ? 1 : 3;
+    for (int row = 1; row < table.rowCount(); ++row) {
+        const QString cell = table.cell(column, row);
+        if (isFieldNumberText(cell))
+            continue;
+        m_notes.warning(FormatMessage(
+            QStringLiteral("Tabela połączeń %s, wiersz %s: wartość \"%s\" w kolumnie "
+                           "#pozycji nie jest numerem pola; komórka traktowana jest jak "
+                           "pusta"),
+            {headerTable ? QStringLiteral("Nagłówka") : QStringLiteral("Wyciągów"), table.cell(0, row), cell}));
+    }
+}
+
 bool ImportRun::importHeader(qsizetype start) {
     const ImportLines& impStrings = lines();
+    checkFieldNumbers(true);
     if (m_options.headerInOneLine) {
         const qsizetype index = start + (m_options.headerSkipFirstLine ? 1 : 0);
         return applyHeaderLine(impStrings.at(index), m_options.lineFormat, m_tables.header, m_options.trueWords,
@@ -99,7 +151,7 @@ bool ImportRun::importHeader(qsizetype start) {
     return applyHeaderLine(text, m_options.lineFormat, m_tables.header, m_options.trueWords, m_header, m_notes);
 }
 
-bool ImportRun::importRows(qsizetype start, qsizetype stop) {
+bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpected) {
     const ImportLines& impStrings = lines();
     m_rows.touched = true;
     if (!m_options.appendRows) {
@@ -118,15 +170,32 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop) {
             ++end;
         if (end > first)
             m_rows.rows.reserve(m_rows.rows.size() + (end - first));
+        if (end >= first)
+            checkFieldNumbers(false);
+        // A block of a common file that runs into the next block or the end of the file has lost
+        // its end, and with it perhaps rows; a last row without a line break after it may be cut.
+        if (endMarkerExpected && end == last) {
+            m_notes.loss(FormatMessage(QStringLiteral("Plik %s: blok Wyciągi rozpoczęty w wierszu %d nie ma znacznika "
+                                                      "końca %s; plik mógł zostać ucięty"),
+                                       {m_path, QString::number(start), m_options.rowsEndMarker}),
+                         m_path, start);
+            if (last == impStrings.count() && end > first && !impStrings.endsWithLineBreak())
+                m_notes.loss(FormatMessage(QStringLiteral("Plik %s: ostatni wiersz (%d) nie kończy się znakiem końca "
+                                                          "wiersza; mógł zostać ucięty w połowie"),
+                                           {m_path, QString::number(last)}),
+                             m_path, last);
+        }
+        LineNotes lineNotes(m_notes, m_path);
         for (qsizetype i = first; i < end; ++i) {
             m_meter->advance(i);
             const QStringView line = impStrings.view(i);
             // After a line that was not imported the rest of the block is only passed over.
             if (!result)
                 continue;
+            lineNotes.setLine(i + 1);
             std::optional<StatementRow> row =
                 applyStatementLine(line, m_options.lineFormat, m_tables.rows, &m_tables.substitutions, kRowsBlockName,
-                                   m_rows.longestSeen, m_notes);
+                                   m_rows.longestSeen, lineNotes);
             if (row)
                 m_rows.rows.append(std::move(*row));
             else

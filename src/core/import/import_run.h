@@ -6,8 +6,11 @@
 // result over at its end (also after an error, which keeps what was imported before it).
 //
 // Lines that cannot be applied, and the run's own reports ("Brak bloku NAGŁÓWEK", "Nie wszystką
-// sprzedaż wczytano poprawnie"), go to the notes in order. Errors that end the run (an unreadable or
-// empty file, a missing discriminator, a header line beyond the end of the file) are thrown as
+// sprzedaż wczytano poprawnie"), go to the notes in order. What was not read as written is a loss
+// (NoteSink::loss) with the file and its line: the text cut at a character 0, a statement block of
+// a common file without its end marker, a last row that the end of the file cut (no line break
+// after it), an amount that does not read. A "#pozycji" that is no number is told once per run. Errors that end the run
+// (an unreadable or empty file, a missing discriminator, a header line beyond the end of the file) are thrown as
 // jpkwb::Error; a cancel as Cancelled.
 #include "import/import_lines.h"
 #include "import/import_options.h"
@@ -37,8 +40,8 @@ class ImportRun {
 public:
     // `header` and `rows` are where the run starts from: the program's header values and its rows
     // (their count and LongestSeen; the rows themselves stay where they are).
-    ImportRun(ImportOptions options, ImportTables tables, StatementHeader header, int rowCountBefore,
-              StagedRows rows, NoteSink& notes, ProgressSink& progress);
+    ImportRun(ImportOptions options, ImportTables tables, StatementHeader header, int rowCountBefore, StagedRows rows,
+              NoteSink& notes, ProgressSink& progress);
     ~ImportRun();
     ImportRun(const ImportRun&) = delete;
     ImportRun& operator=(const ImportRun&) = delete;
@@ -60,16 +63,19 @@ public:
     // The statement rows that begin at line index `start` and run to the end marker or the end of
     // the file. False, after "Nie wszystką sprzedaż wczytano poprawnie", when a line was not
     // imported; the rest of the block is then passed over.
-    bool importRows(qsizetype start) { return importRows(start, -1); }
+    bool importRows(qsizetype start) { return importRows(start, -1, false); }
 
     // What the run has made so far.
     const StatementHeader& header() const { return m_header; }
     const StagedRows& rows() const { return m_rows; }
 
 private:
-    // stop: the index where the block ends at the latest (-1: the end of the file).
-    bool importRows(qsizetype start, qsizetype stop);
+    // stop: the index where the block ends at the latest (-1: the end of the file); a block of a
+    // common file must end with its end marker.
+    bool importRows(qsizetype start, qsizetype stop, bool endMarkerExpected);
     const ImportLines& lines() const;
+    // Tells, once per run, each row of the table whose "#pozycji" is no number.
+    void checkFieldNumbers(bool headerTable);
 
     ImportOptions m_options;
     ImportTables m_tables;
@@ -79,7 +85,10 @@ private:
     NoteSink& m_notes;
     ProgressSink& m_progress;
     std::optional<ImportLines> m_lines;
+    QString m_path;
     std::unique_ptr<ProgressMeter> m_meter;
+    bool m_headerNumbersChecked = false;
+    bool m_rowNumbersChecked = false;
 };
 
 } // namespace jpkwb

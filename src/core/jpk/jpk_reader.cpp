@@ -6,7 +6,7 @@
 #include "common/progress.h"
 #include "statement/statement_header.h"
 #include "statement/statement_table.h"
-#include "xml/document_limits.h"
+#include "xml/document_reader.h"
 #include "xml/libxml_support.h"
 #include "xml/node_name.h"
 #include "xml/node_path.h"
@@ -124,7 +124,7 @@ private:
 // text). A text longer than its column is noted and cut; a row number that is no integer stops
 // the load.
 void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, LongestSeen& longestSeen, NoteSink& notes,
-                         qint64 rowNumber, const QString& elementName) {
+                         qint64 rowNumber, XmlNode element, const QString& path) {
     if (text.isEmpty())
         return;
     switch (columnInfo(column).type) {
@@ -145,7 +145,7 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
         // A text that is no number still stores 0, but not without a word.
         const std::optional<double> amount = ReadXmlNumber(text);
         if (!amount)
-            notes.warning(unreadableAmountMessage(rowNumber, elementName, text));
+            notes.loss(unreadableAmountMessage(rowNumber, element.name(), text), path, xmlGetLineNo(element.raw()));
         row.setAmount(column, amount.value_or(0.0));
         break;
     }
@@ -160,21 +160,36 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
 // be well-formed, or not a JPK file, changes nothing and says nothing but why.
 class HeldNotes : public NoteSink {
 public:
-    void note(Kind kind, const QString& text) override { m_notes.push_back({kind, text}); }
+    void note(Kind kind, const QString& text) override { m_notes.push_back({kind, text, false, {}, 0}); }
+    void loss(const QString& text, const QString& file, qsizetype line) override {
+        m_notes.push_back({Kind::Warning, text, true, file, line});
+    }
     void passTo(NoteSink& sink) {
         while (!m_notes.empty()) {
-            sink.note(m_notes.front().first, m_notes.front().second);
+            const Held& held = m_notes.front();
+            if (held.loss)
+                sink.loss(held.text, held.file, held.line);
+            else
+                sink.note(held.kind, held.text);
             m_notes.pop_front();
         }
     }
     void clear() { m_notes.clear(); }
 
 private:
-    std::deque<std::pair<Kind, QString>> m_notes;
+    struct Held {
+        Kind kind;
+        QString text;
+        bool loss;
+        QString file;
+        qsizetype line;
+    };
+    std::deque<Held> m_notes;
 };
 
 // The rows read, apart from the staged rows until the load is known to go through.
 struct ReadRows {
+    QString path; // the file, as losses name it
     QList<StatementRow> rows;
     LongestSeen longestSeen;
     HeldNotes notes;
@@ -201,7 +216,7 @@ void ReadRow(XmlNode element, ReadRows& read) {
             const int column = findColumn(nodeLocalName(child));
             if (column >= 0)
                 SetFieldFromXmlText(row, column, TrimBlanksText(nodeText(child)), read.longestSeen, read.notes,
-                                    read.count, child.name());
+                                    read.count, child, read.path);
         }
     } catch (const JpkReadError& e) {
         read.stop = e.message(); // the row that stopped the load is dropped; the rows before stay
@@ -313,7 +328,6 @@ bool NameIs(const xmlChar* prefix, const xmlChar* localName, QStringView segment
 // and the last one of the run, so that the tree keeps only the header whatever the number of rows.
 struct LoadState {
     xmlParserCtxtPtr parser = nullptr;
-    xml::DocumentLimits* limits = nullptr;
     ReadRows* read = nullptr;
     bool rootSeen = false;
     bool notJpk = false; // the root is no JPK element: nothing more is built
@@ -329,10 +343,8 @@ struct LoadState {
     HeaderNameCache headerNames;
 };
 
-LoadState* StateOf(void* context) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    auto* state = parser ? static_cast<LoadState*>(parser->_private) : nullptr;
-    return state && state->parser == parser ? state : nullptr;
+LoadState& StateOf(void* context) {
+    return *static_cast<LoadState*>(context);
 }
 
 void Fail(LoadState& state) {
@@ -343,172 +355,90 @@ void Fail(LoadState& state) {
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                     int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
                     const xmlChar** attributes) {
-    LoadState* state = StateOf(context);
-    if (!state) {
-        xmlSAX2StartElementNs(context, localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                              attributes);
-        return;
+    LoadState& state = StateOf(context);
+    if (!state.rootSeen) {
+        state.rootSeen = true;
+        state.notJpk = !NameIs(prefix, localName, u"JPK");
     }
-    if (state->limits->failed())
-        return;
-    state->limits->endText();
-    if (!state->limits->attributes(nbAttributes, attributes))
-        return;
-    if (!state->rootSeen) {
-        state->rootSeen = true;
-        state->notJpk = !NameIs(prefix, localName, u"JPK");
-    }
-    if (state->notJpk)
+    if (state.notJpk)
         return;
     bool row = false;
-    xmlParserCtxtPtr parser = state->parser;
+    xmlParserCtxtPtr parser = state.parser;
     if (parser->nodeNr == 1 && parser->node) { // a child of the root
-        if (state->run == LoadState::Run::Before && NameIs(prefix, localName, u"WyciagWiersz")) {
-            state->run = LoadState::Run::In;
-            state->rowPrefix = prefix;
-            state->rowName = localName;
+        if (state.run == LoadState::Run::Before && NameIs(prefix, localName, u"WyciagWiersz")) {
+            state.run = LoadState::Run::In;
+            state.rowPrefix = prefix;
+            state.rowName = localName;
             row = true;
-        } else if (state->run == LoadState::Run::In) {
+        } else if (state.run == LoadState::Run::In) {
             // The run goes on while the next sibling of a row is an element of the same name.
-            row = parser->node->last == state->lastRow && xmlStrEqual(prefix, state->rowPrefix) &&
-                  xmlStrEqual(localName, state->rowName);
+            row = parser->node->last == state.lastRow && xmlStrEqual(prefix, state.rowPrefix) &&
+                  xmlStrEqual(localName, state.rowName);
             if (!row)
-                state->run = LoadState::Run::After;
+                state.run = LoadState::Run::After;
         }
     }
-    xmlSAX2StartElementNs(context, localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+    xmlSAX2StartElementNs(parser, localName, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
                           attributes);
     if (row)
-        state->openRow = parser->node;
+        state.openRow = parser->node;
 }
 
 void OnEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
-    LoadState* state = StateOf(context);
-    if (!state) {
-        xmlSAX2EndElementNs(context, localName, prefix, uri);
+    LoadState& state = StateOf(context);
+    if (state.notJpk)
         return;
-    }
-    if (state->limits->failed())
+    xmlNodePtr element = state.parser->node;
+    xmlSAX2EndElementNs(state.parser, localName, prefix, uri);
+    if (!element || element != state.openRow)
         return;
-    state->limits->endText();
-    if (state->notJpk)
-        return;
-    xmlNodePtr element = state->parser->node;
-    xmlSAX2EndElementNs(context, localName, prefix, uri);
-    if (!element || element != state->openRow)
-        return;
-    state->openRow = nullptr;
+    state.openRow = nullptr;
     try {
-        ReadRow(XmlNode(element), *state->read);
+        ReadRow(XmlNode(element), *state.read);
     } catch (const std::exception&) {
-        Fail(*state);
+        Fail(state);
         return;
     }
-    if (!state->firstRow)
-        state->firstRow = element;
+    if (!state.firstRow)
+        state.firstRow = element;
     // A row whose subtree holds a name that the header is looked up by stays whole.
-    const bool empty = !state->headerNames.subtreeHolds(XmlNode(element));
+    const bool empty = !state.headerNames.subtreeHolds(XmlNode(element));
     if (empty)
         FreeChildren(element);
-    if (state->lastRow && state->lastRow != state->firstRow && state->lastRowEmptied &&
-        state->lastRow->next == element) {
-        xmlUnlinkNode(state->lastRow);
-        xmlFreeNode(state->lastRow);
+    if (state.lastRow && state.lastRow != state.firstRow && state.lastRowEmptied && state.lastRow->next == element) {
+        xmlUnlinkNode(state.lastRow);
+        xmlFreeNode(state.lastRow);
     }
-    state->lastRow = element;
-    state->lastRowEmptied = empty;
+    state.lastRow = element;
+    state.lastRowEmptied = empty;
 }
 
 void OnCharacters(void* context, const xmlChar* text, int length) {
-    LoadState* state = StateOf(context);
-    if (!state) {
-        xmlSAX2Characters(context, text, length);
-        return;
-    }
-    if (!state->limits->addText(length) || state->notJpk)
-        return;
-    xmlSAX2Characters(context, text, length);
+    LoadState& state = StateOf(context);
+    if (!state.notJpk)
+        xmlSAX2Characters(state.parser, text, length);
 }
 
-void OnIgnorableWhitespace(void* context, const xmlChar* text, int length) {
-    if (LoadState* state = StateOf(context))
-        state->limits->addText(length); // dropped from the tree, but counted as any text
-    xmlSAX2IgnorableWhitespace(context, text, length);
-}
+// Blank text between elements is dropped from the tree, as a whole parse drops it.
+void OnIgnorableWhitespace(void*, const xmlChar*, int) {}
 
 void OnCData(void* context, const xmlChar* text, int length) {
-    LoadState* state = StateOf(context);
-    if (state) {
-        state->limits->endText();
-        if (state->notJpk || state->limits->failed())
-            return;
-    }
-    xmlSAX2CDataBlock(context, text, length);
+    LoadState& state = StateOf(context);
+    if (!state.notJpk)
+        xmlSAX2CDataBlock(state.parser, text, length);
 }
 
 void OnComment(void* context, const xmlChar* text) {
-    LoadState* state = StateOf(context);
-    if (state) {
-        state->limits->endText();
-        if (state->notJpk || state->limits->failed())
-            return;
-    }
-    xmlSAX2Comment(context, text);
+    LoadState& state = StateOf(context);
+    if (!state.notJpk)
+        xmlSAX2Comment(state.parser, text);
 }
 
 void OnProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data) {
-    LoadState* state = StateOf(context);
-    if (state) {
-        state->limits->endText();
-        if (state->notJpk || state->limits->failed())
-            return;
-    }
-    xmlSAX2ProcessingInstruction(context, target, data);
+    LoadState& state = StateOf(context);
+    if (!state.notJpk)
+        xmlSAX2ProcessingInstruction(state.parser, target, data);
 }
-
-// An internal entity reads as its text, in its place; any other stays a reference, which reads
-// as nothing.
-void OnReference(void* context, const xmlChar* name) {
-    LoadState* state = StateOf(context);
-    if (!state) {
-        xmlSAX2Reference(context, name);
-        return;
-    }
-    const std::optional<QByteArray> text = state->limits->reference(name);
-    if (state->limits->failed() || state->notJpk)
-        return;
-    if (text)
-        xmlSAX2Characters(context, reinterpret_cast<const xmlChar*>(text->constData()), static_cast<int>(text->size()));
-    else
-        xmlSAX2Reference(context, name);
-}
-
-// Feeds the file to the parser and counts its bytes for the progress. An exception must not pass
-// through libxml2: a cancel ends the reading like a read error and is thrown once the parser is out.
-struct FileFeed {
-    QFile* file;
-    ProgressMeter* meter;
-    qint64 done = 0;
-    bool cancelled = false;
-    bool readError = false;
-
-    static int Read(void* context, char* buffer, int length) {
-        auto* feed = static_cast<FileFeed*>(context);
-        try {
-            feed->meter->advance(feed->done);
-        } catch (const Cancelled&) {
-            feed->cancelled = true;
-            return -1;
-        }
-        const qint64 got = feed->file->read(buffer, length);
-        if (got < 0) {
-            feed->readError = true;
-            return -1;
-        }
-        feed->done += got;
-        return static_cast<int>(got);
-    }
-};
 
 } // namespace
 
@@ -521,20 +451,10 @@ int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, S
     } catch (const Error& e) {
         throw JpkReadError(JpkReadError::Kind::Unreadable, e.message());
     }
-    xml::InstallSafeEntityLoader();
     ProgressMeter meter(progress, file.size());
-    FileFeed feed{&file, &meter};
 
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof sax);
-    xmlSAXVersion(&sax, 2);
-    detail::ParserPtr parser(
-        xmlCreateIOParserCtxt(&sax, nullptr, &FileFeed::Read, nullptr, &feed, XML_CHAR_ENCODING_NONE));
-    if (!parser)
-        throw JpkReadError(JpkReadError::Kind::Unreadable, QStringLiteral("Brak pamięci na parser XML"));
-    xmlCtxtUseOptions(parser.get(), xml::kDocumentParseOptions);
-    // After the options, which set some handlers of their own.
-    xmlSAXHandler& handlers = *parser->sax;
+    xmlSAXHandler handlers{};
+    handlers.initialized = XML_SAX2_MAGIC;
     handlers.startElementNs = &OnStartElement;
     handlers.endElementNs = &OnEndElement;
     handlers.characters = &OnCharacters;
@@ -542,39 +462,26 @@ int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, S
     handlers.cdataBlock = &OnCData;
     handlers.comment = &OnComment;
     handlers.processingInstruction = &OnProcessingInstruction;
-    handlers.reference = &OnReference;
-
-    xml::DocumentLimits limits(parser.get());
     ReadRows read;
     read.longestSeen = rows.longestSeen;
+    read.path = path;
     LoadState state;
-    state.parser = parser.get();
-    state.limits = &limits;
     state.read = &read;
-    parser->_private = &state;
-    {
-        detail::LibraryErrorCapture errors;
-        errors.watch(parser.get(), true);
-        xml::DocumentParseScope scope;
-        xmlParseDocument(parser.get());
-        if (feed.cancelled)
-            throw Cancelled();
-        if (state.failed)
-            throw std::bad_alloc();
-        if (feed.readError)
-            throw JpkReadError(JpkReadError::Kind::Unreadable,
-                               QStringLiteral("Błąd odczytu pliku \"%1\": %2").arg(path, file.errorString()));
-        if (limits.failed())
-            throw JpkReadError(JpkReadError::Kind::Unreadable, limits.failure());
-        // The first error stopped the parser, also one inside the text of an entity, which leaves
-        // the document's own well-formedness flag untouched.
-        if (errors.firstError() || !parser->wellFormed || !parser->nsWellFormed || !parser->myDoc) {
-            const detail::LibraryError* first = errors.firstDocumentError();
-            throw JpkReadError(JpkReadError::Kind::Unreadable,
-                               first ? detail::Describe(*first)
-                                     : QStringLiteral("Dokument XML nie jest poprawnie zbudowany"));
-        }
+    std::optional<xml::DocumentReader> reader;
+    try {
+        reader.emplace(file, handlers, &state, xml::kDocumentParseOptions, &meter);
+    } catch (const Error& e) {
+        throw JpkReadError(JpkReadError::Kind::Unreadable, e.message());
     }
+    xmlParserCtxtPtr parser = reader->parser();
+    state.parser = parser;
+    reader->read();
+    if (state.failed)
+        throw std::bad_alloc();
+    if (const std::optional<xml::ReadFailure>& failure = reader->failure())
+        throw JpkReadError(JpkReadError::Kind::Unreadable, failure->reason);
+    if (!parser->myDoc)
+        throw JpkReadError(JpkReadError::Kind::Unreadable, QStringLiteral("Dokument XML nie jest poprawnie zbudowany"));
     meter.finish();
     const XmlNode root(xmlDocGetRootElement(parser->myDoc));
     if (!root || state.notJpk || !root.nameMatches(u"JPK"))

@@ -1,5 +1,6 @@
 #include "mapping/apply_table.h"
 
+#include "common/blanks.h"
 #include "common/error.h"
 #include "common/notes.h"
 #include "common/number_text.h"
@@ -9,7 +10,9 @@
 #include "statement/statement_row.h"
 #include "text/date_text.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 
 namespace jpkwb {
 
@@ -32,8 +35,8 @@ QString AsciiUpper(QString text) {
 }
 
 // Stores the value source (field n, or -1 for the evaluated default) into the column by its type.
-void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser, int source,
-                         LongestSeen& longestSeen, NoteSink& notes) {
+void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser, int source, LongestSeen& longestSeen,
+                         NoteSink& notes) {
     switch (columnInfo(column).type) {
     case ColumnType::Integer:
         row.setInteger(column, parser.integer(source, 0));
@@ -41,9 +44,17 @@ void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser
     case ColumnType::Date:
         row.setDate(column, parser.date(source, 0));
         break;
-    case ColumnType::Amount:
-        row.setAmount(column, parser.amount(source, 0));
+    case ColumnType::Amount: {
+        double value = parser.amount(source, std::numeric_limits<double>::quiet_NaN());
+        if (std::isnan(value)) {
+            const QString text = TrimBlanksText(parser.text(source, QString()));
+            if (!text.isEmpty())
+                notes.loss(unreadableAmountText(text, columnInfo(column).name));
+            value = 0;
+        }
+        row.setAmount(column, value);
         break;
+    }
     case ColumnType::Text: {
         const QString text = parser.text(source, QString());
         offerColumnText(column, text, longestSeen, notes);
@@ -54,6 +65,14 @@ void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser
 }
 
 } // namespace
+
+bool isFieldNumberText(const QString& cell) {
+    return cell.trimmed().isEmpty() || readInteger(cell).has_value();
+}
+
+QString unreadableAmountText(const QString& text, const QString& column) {
+    return FormatMessage(QStringLiteral("kwota \"%s\" w kolumnie %s nie jest liczbą; wczytano 0"), {text, column});
+}
 
 int fieldNumberOfCell(const QString& cell) {
     const std::optional<qint32> value = readInteger(cell);
@@ -144,8 +163,8 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
         }
         return row;
     } catch (const std::exception& e) {
-        notes.error(QStringLiteral("Błąd podziału wiersza ") + blockName + QStringLiteral(":\r") + line.toString() + u'\r' +
-                    kKomunikat + MessageOf(e));
+        notes.error(QStringLiteral("Błąd podziału wiersza ") + blockName + QStringLiteral(":\r") + line.toString() +
+                    u'\r' + kKomunikat + MessageOf(e));
         return std::nullopt;
     }
 }

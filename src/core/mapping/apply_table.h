@@ -21,6 +21,9 @@ class StatementRow;
 // The "#pozycji" cell as a field number: a whole number (leading spaces and a sign allowed,
 // nothing after it); an empty cell, a text that does not read and any number below 1 give 0.
 int fieldNumberOfCell(const QString& cell);
+// Whether the "#pozycji" cell reads as a number at all (an empty or blank cell does too); one that
+// does not is told to the user before an import.
+bool isFieldNumberText(const QString& cell);
 
 // Fills the header from one header line; false after an error, which went to the notes as
 // "Błąd podziału wiersza nagłówka:\r<line>\rKomunikat:<error>". Items set before the error keep
@@ -31,9 +34,13 @@ bool applyHeaderLine(const QString& line, const LineFormat& format, const Connec
 // Applies a statement connection table to one line: the new row, or nothing for an empty line, for
 // a line abandoned by ABORT and after an error, which went to the notes as "Błąd podziału wiersza
 // <blockName>:\r<line>\rKomunikat:<error>". Texts offered to the text columns raise `longestSeen`,
-// also when the row is dropped afterwards.
+// also when the row is dropped afterwards. An amount whose text does not read is stored as 0 and
+// is a loss (unreadableAmountText), without a place: the caller knows the file and the line.
 std::optional<StatementRow> applyStatementLine(QStringView line, const LineFormat& format,
                                                const ConnectionTable& rowTable, const ConnectionTable* substitutions,
                                                const QString& blockName, LongestSeen& longestSeen, NoteSink& notes);
+
+// The loss of an amount that does not read: its text and its column.
+QString unreadableAmountText(const QString& text, const QString& column);
 
 } // namespace jpkwb

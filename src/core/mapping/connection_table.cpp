@@ -1,6 +1,7 @@
 #include "mapping/connection_table.h"
 
 #include "common/encoding.h"
+#include "common/error.h"
 #include "common/file_io.h"
 #include "statement/statement_row.h"
 
@@ -39,7 +40,7 @@ void ConnectionTable::setColCount(int count) {
 }
 
 void ConnectionTable::setRowCount(int count) {
-    m_rows.resize(qBound(0, count, kMaxRows));
+    m_rows.resize(qMax(0, count));
 }
 
 QString ConnectionTable::cell(int col, int row) const {
@@ -83,27 +84,46 @@ QString ConnectionTable::toText() const {
 void ConnectionTable::readText(QStringView text) {
     const qsizetype end = text.lastIndexOf(QChar(kRowEnd));
     if (end < 0)
-        return;
+        throw Error(QStringLiteral("brak choćby jednego wiersza tabeli (znaku końca wiersza)"));
+    // The shape first, so that an input past the limits changes nothing.
+    qint64 rows = 0;
+    qint64 cols = m_colCount;
+    qint64 col = 0;
+    for (qsizetype i = 0; i <= end; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == kCellEnd) {
+            if (++col >= kMaxCols)
+                throw Error(QStringLiteral("wiersz %1 ma więcej niż %2 komórek").arg(rows + 1).arg(kMaxCols));
+        } else if (c == kRowEnd) {
+            cols = qMax(cols, col + 1);
+            ++rows;
+            col = 0;
+        }
+    }
+    rows = qMax<qint64>(rows, rowCount());
+    if (rows * cols > kMaxCells)
+        throw Error(QStringLiteral("tabela o %1 wierszach i %2 kolumnach ma więcej niż %3 komórek")
+                        .arg(rows)
+                        .arg(cols)
+                        .arg(kMaxCells));
+    if (rows > rowCount())
+        setRowCount(static_cast<int>(rows));
+    if (cols > m_colCount)
+        setColCount(static_cast<int>(cols));
     int row = 0;
-    int col = 0;
+    int cell = 0;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= end && row < kMaxRows; ++i) {
+    for (qsizetype i = 0; i <= end; ++i) {
         const char16_t c = text[i].unicode();
         if (c != kCellEnd && c != kRowEnd)
             continue;
-        if (col < kMaxCols) {
-            if (row >= rowCount())
-                setRowCount(row + 1);
-            if (col >= m_colCount)
-                setColCount(col + 1);
-            setCell(col, row, text.mid(start, i - start).toString());
-        }
+        setCell(cell, row, text.mid(start, i - start).toString());
         start = i + 1;
         if (c == kCellEnd) {
-            ++col;
+            ++cell;
         } else {
             ++row;
-            col = 0;
+            cell = 0;
         }
     }
 }
@@ -121,7 +141,12 @@ void ConnectionTable::saveToFile(const QString& path) const {
 }
 
 void ConnectionTable::loadFromFile(const QString& path) {
-    readCcvBytes(ReadWholeFile(path));
+    const QByteArray bytes = ReadWholeFile(path);
+    try {
+        readCcvBytes(bytes);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Plik \"%1\" nie jest plikiem tabeli połączeń: %2").arg(path, e.message()));
+    }
 }
 
 bool operator==(const ConnectionTable& a, const ConnectionTable& b) {

@@ -17,17 +17,18 @@ namespace jpkwb {
 
 class ConnectionTable {
 public:
-    // Reading never lets a table grow beyond these: a hostile file cannot make writing the table
-    // back (every cell of every row) explode.
-    static constexpr int kMaxRows = 65536;
+    // A table holds every row that an input names, but at most kMaxCols cells in a row and
+    // kMaxCells cells in all (rows times columns): writing a table back writes every cell of every
+    // row, and a hostile file must not make that explode. An input past them is refused.
     static constexpr int kMaxCols = 256;
+    static constexpr qint64 kMaxCells = 8 * 1024 * 1024;
 
     ConnectionTable() = default;
     ConnectionTable(int colCount, int rowCount);
 
     int colCount() const { return m_colCount; }
     int rowCount() const { return static_cast<int>(m_rows.size()); }
-    // Both clamp to 0..kMax*; shrinking drops the cells outside, growing adds empty ones.
+    // Shrinking drops the cells outside, growing adds empty ones; the columns stay within kMaxCols.
     void setColCount(int count);
     void setRowCount(int count);
 
@@ -39,8 +40,9 @@ public:
     void clearCells();
 
     // The table text form and its reading. Reading splits at U+0000 and U+0001, places the n-th
-    // cell of the m-th row into column n, row m, grows the table as the input needs (up to the
-    // limits above) and drops what follows the last U+0001. Cells outside the input stay.
+    // cell of the m-th row into column n, row m, grows the table as the input needs and drops what
+    // follows the last U+0001. Cells outside the input stay. An input that holds no U+0001 is no
+    // table, and one past the limits above is refused: jpkwb::Error says why, the table unchanged.
     QString toText() const;
     void readText(QStringView text);
 
@@ -48,7 +50,8 @@ public:
     QByteArray toCcvBytes() const;
     void readCcvBytes(const QByteArray& bytes);
 
-    // The .ccv file, written aside and renamed into place; errors are jpkwb::Error.
+    // The .ccv file, written aside and renamed into place; errors are jpkwb::Error. A file that is
+    // no connection table is refused with its name and why.
     void saveToFile(const QString& path) const;
     void loadFromFile(const QString& path);
 
@@ -78,7 +81,8 @@ constexpr int kFixedRowCount = 1;
 ConnectionTable defaultTable(TableKind kind);
 
 // The stored text of a table in the settings file, and reading it back over the table (an empty
-// stored text leaves the table as it is). A cell character U+0171 or U+02D9 would turn into a
+// stored text leaves the table as it is; one that is no table throws jpkwb::Error, the table
+// unchanged). A cell character U+0171 or U+02D9 would turn into a
 // separator on the way back; StoreGrid leaves such characters out, so that every other cell
 // reads back unchanged.
 QString StoreGrid(const ConnectionTable& table);

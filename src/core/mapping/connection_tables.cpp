@@ -39,10 +39,9 @@ void ConnectionTables::noteKeyTyped(TableKind kind, QChar ch) {
 }
 
 void ConnectionTables::loadFile(TableKind kind, const QString& path) {
-    // The whole file is read before the table is touched.
-    const QByteArray bytes = ReadWholeFile(path);
+    // Read into a copy: a file that cannot be read, or is no table, leaves the table as it is.
     ConnectionTable table = m_tables[Index(kind)];
-    table.readCcvBytes(bytes);
+    table.loadFromFile(path);
     setTable(kind, table);
     setChanged(kind, true);
 }

@@ -3,7 +3,7 @@
 #include "common/error.h"
 #include "xml/node_name.h"
 #include "xml/node_path.h"
-#include "xml/document_limits.h"
+#include "xml/document_reader.h"
 #include "xml/libxml_support.h"
 
 #include <QFile>
@@ -40,8 +40,6 @@ QString QualifiedName(const xmlChar* prefix, const xmlChar* localName) {
 // ---- the streaming pass ------------------------------------------------------------------------------
 
 struct ScanState {
-    xmlParserCtxtPtr parser = nullptr;
-    xml::DocumentLimits* limits = nullptr;
     XmlFileFacts facts;
     bool rootSeen = false;
     bool haveDoctypeReference = false;
@@ -59,12 +57,10 @@ struct ScanState {
     };
     std::unordered_map<Key, unsigned, KeyHash> matches;
 
-    // An attribute value as the document means it (the parser leaves "&#38;" for "&amp;" and
-    // entity references in place while it does not substitute entities).
-    QString attributeValue(const xmlChar* begin, const xmlChar* end) const {
-        if (!std::memchr(begin, '&', static_cast<size_t>(end - begin)))
-            return Utf8(begin, end);
-        return QString::fromUtf8(limits->attributeText(begin, end));
+    // An attribute value as the document means it (the reader hands "&" over as "&#38;").
+    static QString attributeValue(const xmlChar* begin, const xmlChar* end) {
+        const QString value = Utf8(begin, end);
+        return value.contains(u'&') ? QString(value).replace(QStringLiteral("&#38;"), QStringLiteral("&")) : value;
     }
 
     unsigned matchMask(const xmlChar* prefix, const xmlChar* localName) {
@@ -135,49 +131,9 @@ struct ScanState {
     }
 };
 
-// The handlers get the parser as their context (libxml2's declaration handlers need it); the state
-// of the pass rides on the parser. The parser that libxml2 makes for the text of an entity is not
-// the document's: its events are not counted.
-ScanState* StateOf(void* context) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    auto* state = parser ? static_cast<ScanState*>(parser->_private) : nullptr;
-    return state && state->parser == parser ? state : nullptr;
-}
-
-void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-    if (ScanState* state = StateOf(context))
-        state->limits->endText();
-}
-
-void OnText(void* context, const xmlChar*, int length) {
-    if (ScanState* state = StateOf(context))
-        state->limits->addText(length);
-}
-
-void OnCData(void* context, const xmlChar*, int) {
-    if (ScanState* state = StateOf(context))
-        state->limits->endText();
-}
-
-void OnComment(void* context, const xmlChar*) {
-    if (ScanState* state = StateOf(context))
-        state->limits->endText();
-}
-
-void OnProcessingInstruction(void* context, const xmlChar*, const xmlChar*) {
-    if (ScanState* state = StateOf(context))
-        state->limits->endText();
-}
-
-void OnReference(void* context, const xmlChar* name) {
-    if (ScanState* state = StateOf(context))
-        state->limits->reference(name);
-}
-
-void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
-    xmlSAX2InternalSubset(context, name, externalId, systemId);
-    ScanState* state = StateOf(context);
-    if (state && systemId && *systemId) {
+void OnInternalSubset(void* context, const xmlChar*, const xmlChar*, const xmlChar* systemId) {
+    auto* state = static_cast<ScanState*>(context);
+    if (systemId && *systemId) {
         state->facts.schemaReference = Utf8(systemId);
         state->facts.declaredLocations << Utf8(systemId);
         state->haveDoctypeReference = true;
@@ -186,12 +142,7 @@ void OnInternalSubset(void* context, const xmlChar* name, const xmlChar* externa
 
 void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                     int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int, const xmlChar** attributes) {
-    ScanState* state = StateOf(context);
-    if (!state)
-        return;
-    state->limits->endText();
-    if (!state->limits->attributes(nbAttributes, attributes))
-        return;
+    auto* state = static_cast<ScanState*>(context);
     if (!state->rootSeen) {
         state->rootSeen = true;
         state->facts.documentElement =
@@ -252,34 +203,17 @@ XmlBlockInfo blockInfoOf(XmlNode element) {
 XmlFileFacts scanXmlFile(const QString& path) {
     QFile file(path);
     detail::OpenForReading(file);
-
-    xmlSAXHandler sax;
-    detail::InitDeclarationHandlers(sax);
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
     sax.internalSubset = &OnInternalSubset;
     sax.startElementNs = &OnStartElement;
-    sax.endElementNs = &OnEndElement;
-    sax.characters = &OnText;
-    sax.ignorableWhitespace = &OnText;
-    sax.cdataBlock = &OnCData;
-    sax.comment = &OnComment;
-    sax.processingInstruction = &OnProcessingInstruction;
-    sax.reference = &OnReference;
-
     ScanState state;
-    detail::ParserPtr parser = detail::OpenFileParser(file, &sax);
-    xml::DocumentLimits limits(parser.get());
-    parser->_private = &state;
-    state.parser = parser.get();
-    state.limits = &limits;
-    detail::LibraryErrorCapture errors;
-    errors.stopOnFirstError(parser.get());
-    const int result = xmlParseDocument(parser.get());
-    if (limits.failed())
-        throw Error(limits.failure());
-    if (const detail::LibraryError* first = errors.firstDocumentError())
-        throw Error(detail::Describe(*first));
-    if (result != 0 || !parser->wellFormed || !parser->nsWellFormed || !state.rootSeen)
-        throw Error(QStringLiteral("Dokument XML nie jest poprawnie zbudowany (kod %1)").arg(parser->errNo));
+    xml::DocumentReader reader(file, sax, &state);
+    reader.read();
+    if (const std::optional<xml::ReadFailure>& failure = reader.failure())
+        throw Error(failure->reason);
+    if (!state.rootSeen)
+        throw Error(QStringLiteral("Plik nie zawiera dokumentu XML"));
     return state.facts;
 }
 

@@ -10,10 +10,10 @@
 #include "validation/content_rules.h"
 #include "validation/schema_compile.h"
 #include "validation/schema_resolver.h"
+#include "xml/document_reader.h"
 #include "xml/libxml_support.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -62,97 +62,6 @@ CompiledSchema CompileBundledSchema(SchemaLoadScope& scope) {
                                        "budowy pliku")
                             .arg(QLatin1String(name)));
     return compileSchema(findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName)), scope);
-}
-
-// ---- libxml2's messages in the user's words ---------------------------------------------------------
-
-struct Translation {
-    QRegularExpression pattern;
-    QString text; // \1, \2 ... take the groups
-};
-
-const std::vector<Translation>& Translations() {
-    static const std::vector<Translation> translations = [] {
-        const auto rx = [](const char* pattern) {
-            return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::DotMatchesEverythingOption);
-        };
-        return std::vector<Translation>{
-            {rx("^Element '([^']*)': This element is not expected\\. Expected is (?:one of )?\\( ?(.*?) ?\\)\\.?$"),
-             QStringLiteral("element \\1 nie jest tu oczekiwany; oczekiwano: \\2")},
-            {rx("^Element '([^']*)': This element is not expected\\.?$"),
-             QStringLiteral("element \\1 nie jest tu oczekiwany")},
-            {rx("^Element '([^']*)': Missing child element\\(s\\)\\. Expected is (?:one of )?\\( ?(.*?) ?\\)\\.?$"),
-             QStringLiteral("w elemencie \\1 brak elementu; oczekiwano: \\2")},
-            {rx("^Element '([^']*)': \\[facet 'enumeration'\\] The value '(.*)' is not an element of the set .*$"),
-             QStringLiteral("wartość '\\2' elementu \\1 nie należy do dozwolonych wartości")},
-            {rx("^Element '([^']*)': \\[facet 'pattern'\\] The value '(.*)' is not accepted by the pattern "
-                "'(.*)'\\.?$"),
-             QStringLiteral("wartość '\\2' elementu \\1 nie pasuje do wzorca \\3")},
-            {rx("^Element '([^']*)': \\[facet 'maxLength'\\] The value has a length of '(\\d+)'; this exceeds the "
-                "allowed maximum length of '(\\d+)'\\.?$"),
-             QStringLiteral("wartość elementu \\1 ma \\2 znaków, dozwolone najwyżej \\3")},
-            {rx("^Element '([^']*)': \\[facet 'minLength'\\] The value has a length of '(\\d+)'; this underruns the "
-                "allowed minimum length of '(\\d+)'\\.?$"),
-             QStringLiteral("wartość elementu \\1 ma \\2 znaków, wymagane najmniej \\3")},
-            {rx("^Element '([^']*)': \\[facet 'fractionDigits'\\] The value '(.*)' has more fractional digits than "
-                "are allowed \\('(\\d+)'\\)\\.?$"),
-             QStringLiteral("wartość '\\2' elementu \\1 ma więcej miejsc po przecinku niż \\3")},
-            {rx("^Element '([^']*)': \\[facet 'totalDigits'\\] The value '(.*)' has more digits than are allowed "
-                "\\('(\\d+)'\\)\\.?$"),
-             QStringLiteral("wartość '\\2' elementu \\1 ma więcej cyfr niż \\3")},
-            {rx("^Element '([^']*)': '(.*)' is not a valid value of the (?:local )?atomic type(?: '(.*)')?\\.?$"),
-             QStringLiteral("wartość '\\2' elementu \\1 nie jest poprawną wartością typu \\3")},
-            {rx("^Element '([^']*)': \\[facet 'minExclusive'\\] The value '(.*)' must be greater than '(.*)'\\.?$"),
-             QStringLiteral("wartość '\\2' elementu \\1 musi być większa niż \\3")},
-            {rx("^Element '([^']*)': \\[facet 'minInclusive'\\] The value '(.*)' is less than the minimum value "
-                "allowed \\('(.*)'\\)\\.?$"),
-             QStringLiteral("wartość '\\2' elementu \\1 jest mniejsza niż dozwolone \\3")},
-            {rx("^Element '([^']*)', attribute '([^']*)': The value '(.*)' does not match the fixed value "
-                "constraint '(.*)'\\.?$"),
-             QStringLiteral("atrybut \\2 elementu \\1 ma wartość '\\3' zamiast '\\4'")},
-            {rx("^Element '([^']*)': The attribute '([^']*)' is required but missing\\.?$"),
-             QStringLiteral("w elemencie \\1 brak wymaganego atrybutu \\2")},
-            {rx("^Element '([^']*)': Element content is not allowed, because the type definition is simple\\.?$"),
-             QStringLiteral("element \\1 może zawierać tylko tekst, nie elementy")},
-            {rx("^Element '([^']*)': Character content is not allowed, because the content type is "
-                "element-only\\.?$"),
-             QStringLiteral("element \\1 może zawierać tylko elementy, nie tekst")},
-        };
-    }();
-    return translations;
-}
-
-// The element that a message of the schema validation names ("Element '{ns}KwotaOperacji': ..."),
-// without its namespace; empty when it names none.
-QString ElementOfMessage(const char* message) {
-    static constexpr char kLead[] = "Element '";
-    if (std::strncmp(message, kLead, sizeof kLead - 1) != 0)
-        return {};
-    const char* name = message + sizeof kLead - 1;
-    const char* end = std::strchr(name, '\'');
-    if (!end)
-        return {};
-    if (*name == '{')
-        if (const char* close = static_cast<const char*>(std::memchr(name, '}', static_cast<size_t>(end - name))))
-            name = close + 1;
-    return QString::fromUtf8(name, static_cast<qsizetype>(end - name));
-}
-
-// The message without namespace names ("{http://...}KwotaOperacji" becomes "KwotaOperacji"), in
-// Polish where the form is known.
-QString DescribeSchemaError(QString message) {
-    static const QRegularExpression namespaceName(QStringLiteral("\\{[^{}'\\s]*\\}(?=[A-Za-z_])"));
-    message.remove(namespaceName);
-    for (const Translation& translation : Translations()) {
-        const QRegularExpressionMatch match = translation.pattern.match(message);
-        if (!match.hasMatch())
-            continue;
-        QString text = translation.text;
-        for (int group = match.lastCapturedIndex(); group >= 1; --group)
-            text.replace(QStringLiteral("\\%1").arg(group), match.captured(group));
-        return text.trimmed();
-    }
-    return message;
 }
 
 enum class Field {
@@ -227,9 +136,7 @@ public:
     ContentCheckResult run(xmlSchemaPtr schema, SchemaLoadScope& scope);
 
 private:
-    static FileScan& Of(void* parser) {
-        return *static_cast<FileScan*>(static_cast<xmlParserCtxtPtr>(parser)->_private);
-    }
+    static FileScan& Of(void* self) { return *static_cast<FileScan*>(self); }
     static void OnStart(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int,
                         const xmlChar**, int, int, const xmlChar**) {
         Of(parser).startElement(localName, uri);
@@ -252,10 +159,10 @@ private:
     void startField(Field field);
     void endField();
     void libraryError(xmlErrorPtr error);
+    void readFailure(const xml::ReadFailure& failure);
     void openRow();
     void finishPendingRow();
     void checkHeaderOnce();
-    void reportProgress();
 
     QFile& m_file;
     ProgressMeter& m_meter;
@@ -281,8 +188,6 @@ private:
 
     bool m_foreignRoot = false;
     bool m_rootEnded = false;
-    bool m_fatal = false;
-    bool m_cancelled = false;
     int m_lastFacetLine = -1;
     QString m_lastFacetItem;
 };
@@ -495,19 +400,6 @@ void FileScan::finishPendingRow() {
     }
     m_rowErrors.clear();
     m_rules.checkRow(m_row);
-    reportProgress();
-}
-
-// No exception may pass through libxml2: a cancel stops the parser, and is thrown once it is out.
-void FileScan::reportProgress() {
-    if (m_cancelled)
-        return;
-    try {
-        m_meter.advance(m_file.pos());
-    } catch (const Cancelled&) {
-        m_cancelled = true;
-        xmlStopParser(m_parser);
-    }
 }
 
 void FileScan::checkHeaderOnce() {
@@ -517,11 +409,11 @@ void FileScan::checkHeaderOnce() {
     m_rules.checkHeader(m_header);
 }
 
+// The errors of the schema validation. Those of reading the document stop the reading and are told
+// once it has ended (readFailure).
 void FileScan::libraryError(xmlErrorPtr error) {
-    if (!error || error->level < XML_ERR_ERROR || m_cancelled)
+    if (!error || error->level < XML_ERR_ERROR)
         return;
-    if (error->level == XML_ERR_FATAL)
-        m_fatal = true;
     const bool schema = error->domain == XML_FROM_SCHEMASV;
     // The root that is not JPK_WB's has its own finding already.
     if (schema && m_foreignRoot && error->code == XML_SCHEMAV_CVC_ELT_1)
@@ -532,7 +424,7 @@ void FileScan::libraryError(xmlErrorPtr error) {
     finding.line = error->line;
     if (schema) {
         const bool facet = std::strstr(raw, "[facet '") != nullptr;
-        finding.item = ElementOfMessage(raw);
+        finding.item = detail::elementOfSchemaError(raw);
         // A value outside a facet is told twice (the facet, then the type); once is enough.
         if (!facet && finding.line == m_lastFacetLine && finding.item == m_lastFacetItem &&
             error->code == XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1)
@@ -545,7 +437,7 @@ void FileScan::libraryError(xmlErrorPtr error) {
     if (m_rules.countIfFull(finding.rule))
         return;
     const QString message = QString::fromUtf8(raw).trimmed();
-    finding.text = schema ? QStringLiteral("niezgodność ze schemą: ") + DescribeSchemaError(message)
+    finding.text = schema ? detail::schemaErrorText(message)
                           : QStringLiteral("błąd składni XML: ") + message;
     if (finding.item.isEmpty() && !m_stack.empty())
         finding.item = QString::fromUtf8(reinterpret_cast<const char*>(m_stack.back()));
@@ -559,38 +451,63 @@ void FileScan::libraryError(xmlErrorPtr error) {
     m_rules.add(std::move(finding), error->line);
 }
 
-ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
-    xmlSAXHandler sax;
-    detail::InitDeclarationHandlers(sax);
-    sax.startElementNs = &FileScan::OnStart;
-    sax.endElementNs = &FileScan::OnEnd;
-    sax.characters = &FileScan::OnText;
-    sax.cdataBlock = &FileScan::OnText;
-    detail::ParserPtr parser = detail::OpenFileParser(m_file, &sax);
-    m_parser = parser.get();
-    m_parser->_private = this;
-    m_names = std::make_unique<Names>(m_parser->dict);
-    m_stack.reserve(64);
+// A document that cannot be read to its end, told as the validation and the loading tell it.
+void FileScan::readFailure(const xml::ReadFailure& failure) {
+    Finding finding;
+    finding.rule = QString::fromLatin1(rule::kXmlSyntax);
+    finding.line = failure.line;
+    finding.text = QStringLiteral("nie można odczytać pliku XML: ") + failure.reason;
+    if (!m_stack.empty())
+        finding.item = QString::fromUtf8(reinterpret_cast<const char*>(m_stack.back()));
+    if (m_rules.countIfFull(finding.rule))
+        return;
+    if (m_inRow || m_rowPending) {
+        finding.row = static_cast<int>(m_row.position);
+        m_rowErrors.emplace_back(std::move(finding), failure.line);
+        return;
+    }
+    finding.text = QStringLiteral("Linia %1: %2").arg(failure.line).arg(finding.text);
+    m_rules.add(std::move(finding), failure.line);
+}
 
+ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
     SchemaValidation validation(xmlSchemaNewValidCtxt(schema));
     if (!validation)
         throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
-    xmlSchemaValidateSetLocator(validation.get(), &parserLine, m_parser);
     xmlSchemaSetValidStructuredErrors(validation.get(), &FileScan::OnError, this);
-    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &m_parser->sax, &m_parser->userData);
+    // The validation is plugged in front of our handlers: for each event ours run first.
+    xmlSAXHandler own{};
+    own.initialized = XML_SAX2_MAGIC;
+    own.startElementNs = &FileScan::OnStart;
+    own.endElementNs = &FileScan::OnEnd;
+    own.characters = &FileScan::OnText;
+    own.cdataBlock = &FileScan::OnText;
+    xmlSAXHandlerPtr handlers = &own;
+    void* context = this;
+    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &handlers, &context);
     if (!plug)
         throw Error(QStringLiteral("Nie można włączyć weryfikacji schemą"));
+    struct Unplug {
+        xmlSchemaSAXPlugPtr plug;
+        ~Unplug() { xmlSchemaSAXUnplug(plug); }
+    } unplug{plug};
 
-    const xmlStructuredErrorFunc oldHandler = xmlStructuredError;
-    void* const oldContext = xmlStructuredErrorContext;
-    xmlSetStructuredErrorFunc(this, &FileScan::OnError);
+    xml::DocumentReader reader(m_file, *handlers, context, xml::kReadOptions, &m_meter);
+    m_parser = reader.parser();
+    m_names = std::make_unique<Names>(m_parser->dict);
+    m_stack.reserve(64);
+    xmlSchemaValidateSetLocator(validation.get(), &parserLine, m_parser);
     scope.setDocumentPhase(true);
-    xmlParseDocument(m_parser);
+    try {
+        reader.read();
+    } catch (...) {
+        scope.setDocumentPhase(false);
+        throw;
+    }
     scope.setDocumentPhase(false);
-    xmlSetStructuredErrorFunc(oldContext, oldHandler);
-    xmlSchemaSAXUnplug(plug);
-    if (m_cancelled)
-        throw Cancelled();
+    const std::optional<xml::ReadFailure>& failure = reader.failure();
+    if (failure)
+        readFailure(*failure);
 
     finishPendingRow();
     if (m_inRow) {
@@ -604,7 +521,7 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
         m_rowErrors.clear();
     }
     checkHeaderOnce();
-    const bool complete = !m_fatal && m_rootEnded && m_parser->wellFormed;
+    const bool complete = !failure && m_rootEnded;
     m_rules.finish(m_controls, complete);
 
     ContentCheckResult result;

@@ -3,6 +3,7 @@
 // schema under the loader rules of a SchemaLoadScope, owning the compiled schema and a validation
 // context, and telling the validation the line the parser has reached.
 #include "validation/schema_resolver.h"
+#include "xml/document_reader.h"
 
 #include <QString>
 
@@ -25,6 +26,17 @@ using SchemaValidation = std::unique_ptr<xmlSchemaValidCtxt, ValidationDeleter>;
 // (an address without a local copy, a missing file) fails the whole schema, even when libxml2 would
 // skip the import and go on: Error with the reasons, one per line.
 CompiledSchema compileSchema(const QString& source, SchemaLoadScope& scope);
+
+// A message of the schema validation as the user reads it: "niezgodność ze schemą: " and the
+// message in Polish where its form is known, without namespace names ("{http://...}KwotaOperacji"
+// becomes "KwotaOperacji"); else "niezgodność ze schemą; szczegóły: " and libxml2's own text.
+QString schemaErrorText(QString message);
+// The element that a message of the schema validation names ("Element '{ns}KwotaOperacji': ..."),
+// without its namespace; empty when it names none.
+QString elementOfSchemaError(const char* message);
+// A schema validation error as the validator tells it: "Linia 42: niezgodność ze schemą: ...", the
+// words that the file check uses.
+QString describeSchemaError(const xml::LibraryErrorCopy& error);
 
 // For xmlSchemaValidateSetLocator with the parser context as its context: the parser's line.
 int parserLine(void* parser, const char** file, unsigned long* line);

@@ -4,7 +4,7 @@
 #include "common/number_text.h"
 #include "common/progress.h"
 #include "validation/schema_compile.h"
-#include "xml/document_limits.h"
+#include "xml/document_reader.h"
 #include "xml/libxml_support.h"
 
 #include <QDir>
@@ -27,220 +27,49 @@ using detail::SchemaValidation;
 
 namespace {
 
-// Feeds the file to the parser and counts its bytes for the progress. An exception must not pass
-// through libxml2: a cancel ends the reading like a read error, and is thrown once the parser is out.
-struct FileFeed {
-    QFile* file;
-    ProgressMeter* meter;
-    qint64 done = 0;
-    bool cancelled = false;
-
-    static int Read(void* context, char* buffer, int length) {
-        auto* feed = static_cast<FileFeed*>(context);
-        try {
-            feed->meter->advance(feed->done);
-        } catch (const Cancelled&) {
-            feed->cancelled = true;
-            return -1;
-        }
-        const qint64 got = feed->file->read(buffer, length);
-        if (got < 0)
-            return -1;
-        feed->done += got;
-        return static_cast<int>(got);
-    }
-};
-
 // The outcome of the validating pass: code 0 when the document conforms.
 struct Verdict {
     int code = 0;
     QString reason;
 };
 
-// Stands between the parser and libxml2's streaming schema validation, for three reasons: the text
-// of a node is handed over in one piece (the validation joins pieces by copying, which made a long
-// text cost its square); a reference to an internal entity is handed over as the entity's text,
-// as loading reads it, and the parser's own events from inside the entity are dropped (the
-// validation has no handling of references and says so on standard error); and the limits of
-// every reading of a document apply.
-struct ValidationFront {
-    xmlParserCtxtPtr parser = nullptr;
-    xml::DocumentLimits* limits = nullptr;
-    xmlSAXHandlerPtr plugged = nullptr; // the validation's handlers
-    void* pluggedData = nullptr;
-    QByteArray text;    // the text node being gathered
-    bool cdata = false; // whether `text` is a CDATA section
-
-    void flush() {
-        if (text.isEmpty())
-            return;
-        const auto* chars = reinterpret_cast<const xmlChar*>(text.constData());
-        const int length = static_cast<int>(text.size());
-        if (cdata) {
-            if (plugged->cdataBlock)
-                plugged->cdataBlock(pluggedData, chars, length);
-        } else if (plugged->characters) {
-            plugged->characters(pluggedData, chars, length);
-        }
-        text.clear();
-        cdata = false;
-    }
-};
-
-ValidationFront* FrontOf(void* context) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    auto* front = parser ? static_cast<ValidationFront*>(parser->_private) : nullptr;
-    return front && front->parser == parser ? front : nullptr; // not the parser of an entity's text
-}
-
-void FrontStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
-                       int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
-                       const xmlChar** attributes) {
-    ValidationFront* front = FrontOf(context);
-    if (!front)
-        return;
-    front->flush();
-    front->limits->endText();
-    if (!front->limits->attributes(nbAttributes, attributes))
-        return;
-    // Attribute values with references: their text, as loading reads it ("&" written "&#38;",
-    // which is how the validation expects a plain "&" from a parser that does not substitute).
-    std::vector<QByteArray> values;
-    std::vector<const xmlChar*> copy;
-    for (int i = 0; i < nbAttributes; ++i) {
-        const xmlChar* begin = attributes[5 * i + 3];
-        const xmlChar* end = attributes[5 * i + 4];
-        if (std::memchr(begin, '&', static_cast<size_t>(end - begin))) {
-            if (copy.empty())
-                copy.assign(attributes, attributes + 5 * nbAttributes);
-            values.push_back(front->limits->attributeText(begin, end).replace("&", "&#38;"));
-        }
-    }
-    if (!copy.empty()) {
-        size_t v = 0;
-        for (int i = 0; i < nbAttributes; ++i) {
-            const xmlChar* begin = attributes[5 * i + 3];
-            const xmlChar* end = attributes[5 * i + 4];
-            if (!std::memchr(begin, '&', static_cast<size_t>(end - begin)))
-                continue;
-            const QByteArray& value = values[v++];
-            copy[5 * i + 3] = reinterpret_cast<const xmlChar*>(value.constData());
-            copy[5 * i + 4] = reinterpret_cast<const xmlChar*>(value.constData() + value.size());
-        }
-        attributes = copy.data();
-    }
-    if (front->plugged->startElementNs)
-        front->plugged->startElementNs(front->pluggedData, localName, prefix, uri, nbNamespaces, namespaces,
-                                       nbAttributes, nbDefaulted, attributes);
-}
-
-void FrontEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri) {
-    ValidationFront* front = FrontOf(context);
-    if (!front)
-        return;
-    front->flush();
-    front->limits->endText();
-    if (front->plugged->endElementNs)
-        front->plugged->endElementNs(front->pluggedData, localName, prefix, uri);
-}
-
-void FrontCharacters(void* context, const xmlChar* chars, int length) {
-    ValidationFront* front = FrontOf(context);
-    if (!front || !front->limits->addText(length))
-        return;
-    if (front->cdata)
-        front->flush();
-    front->text.append(reinterpret_cast<const char*>(chars), length);
-}
-
-void FrontCData(void* context, const xmlChar* chars, int length) {
-    ValidationFront* front = FrontOf(context);
-    if (!front)
-        return;
-    if (!front->cdata)
-        front->flush();
-    front->limits->endText();
-    front->cdata = true;
-    front->text.append(reinterpret_cast<const char*>(chars), length);
-}
-
-void FrontMarkup(void* context) {
-    if (ValidationFront* front = FrontOf(context)) {
-        front->flush();
-        front->limits->endText();
-    }
-}
-
-void FrontComment(void* context, const xmlChar*) {
-    FrontMarkup(context);
-}
-
-void FrontProcessingInstruction(void* context, const xmlChar*, const xmlChar*) {
-    FrontMarkup(context);
-}
-
-void FrontReference(void* context, const xmlChar* name) {
-    ValidationFront* front = FrontOf(context);
-    if (!front)
-        return;
-    if (const std::optional<QByteArray> text = front->limits->reference(name)) {
-        if (front->cdata)
-            front->flush();
-        front->text += *text;
-    }
-}
-
-// Streams the document through libxml2's schema validation: no tree is built, the first error
-// stops the pass.
-Verdict ValidateStream(xmlParserCtxtPtr parser, xmlSchemaPtr schema, SchemaLoadScope& scope) {
+// Streams the document through libxml2's schema validation behind the one reading of every
+// document (xml/document_reader.h): the validation gets each text node in one piece (it joins
+// pieces by copying, which made a long text cost its square) and the text that internal entities
+// stand for, never a reference (it has no handling of references and says so on standard error).
+// No tree is built; the first error stops the pass.
+Verdict ValidateStream(QFile& file, ProgressMeter& meter, xmlSchemaPtr schema, SchemaLoadScope& scope) {
     SchemaValidation validation(xmlSchemaNewValidCtxt(schema));
     if (!validation)
         throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
-    xmlSchemaValidateSetLocator(validation.get(), &parserLine, parser);
-
-    // The validation is plugged in behind the front; the parser keeps libxml2's declaration
-    // handlers and the front's: no tree is built.
     xmlSAXHandlerPtr plugged = nullptr;
     void* pluggedData = nullptr;
     xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &plugged, &pluggedData);
     if (!plug)
         throw Error(QStringLiteral("Nie można włączyć weryfikacji schemą"));
-    detail::InitDeclarationHandlers(*parser->sax);
-    xmlSAXHandler& handlers = *parser->sax;
-    handlers.startElementNs = &FrontStartElement;
-    handlers.endElementNs = &FrontEndElement;
-    handlers.characters = &FrontCharacters;
-    handlers.ignorableWhitespace = &FrontCharacters;
-    handlers.cdataBlock = &FrontCData;
-    handlers.comment = &FrontComment;
-    handlers.processingInstruction = &FrontProcessingInstruction;
-    handlers.reference = &FrontReference;
-    xml::DocumentLimits limits(parser);
-    ValidationFront front;
-    front.parser = parser;
-    front.limits = &limits;
-    front.plugged = plugged;
-    front.pluggedData = pluggedData;
-    parser->_private = &front;
-    parser->userData = parser;
-
-    detail::LibraryErrorCapture errors;
-    errors.stopOnFirstError(parser);
+    xml::DocumentReader reader(file, *plugged, pluggedData, xml::kReadOptions, &meter);
+    xmlSchemaValidateSetLocator(validation.get(), &parserLine, reader.parser());
     scope.setDocumentPhase(true);
-    xmlParseDocument(parser);
+    try {
+        reader.read();
+    } catch (...) {
+        scope.setDocumentPhase(false);
+        xmlSchemaSAXUnplug(plug);
+        throw;
+    }
     scope.setDocumentPhase(false);
     xmlSchemaSAXUnplug(plug);
-    parser->_private = nullptr;
 
     Verdict verdict;
-    if (limits.failed()) {
-        verdict.code = -1;
-        verdict.reason = limits.failure();
-    } else if (const detail::LibraryError* first = errors.firstError()) {
+    const std::optional<xml::LibraryErrorCopy>& first = reader.firstError();
+    if (const std::optional<xml::ReadFailure>& failure = reader.failure()) {
+        verdict.code = first && first->code != 0 ? first->code : -1;
+        verdict.reason = failure->reason;
+    } else if (first) {
         verdict.code = first->code != 0 ? first->code : -1;
-        verdict.reason = detail::Describe(*first);
-    } else if (!parser->wellFormed || !parser->nsWellFormed || xmlSchemaIsValid(validation.get()) != 1) {
-        verdict.code = parser->errNo != 0 ? parser->errNo : -1;
+        verdict.reason = first->domain == XML_FROM_SCHEMASV ? detail::describeSchemaError(*first) : first->description;
+    } else if (xmlSchemaIsValid(validation.get()) != 1) {
+        verdict.code = -1;
         verdict.reason = QStringLiteral("Dokument nie jest zgodny ze schemą");
     }
     return verdict;
@@ -311,32 +140,11 @@ QString XmlValidator::schemaToFetch() const {
 
 ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSchemas& fetched) {
     QFile file(xmlFile);
-    detail::ParserPtr parser;
-    xmlInitParser();
-    parser.reset(xmlNewParserCtxt());
-    if (!parser)
-        return {ValidationReport::Outcome::ValidatorFailed,
-                QStringLiteral("CoDOMDocument60.Create:") + QStringLiteral("brak pamięci na parser XML")};
-
     installSchemaEntityLoader();
     Verdict verdict;
     try {
         detail::OpenForReading(file);
         ProgressMeter meter(progress, file.size());
-        FileFeed feed{&file, &meter};
-        xmlParserInputBufferPtr source =
-            xmlParserInputBufferCreateIO(&FileFeed::Read, nullptr, &feed, XML_CHAR_ENCODING_NONE);
-        xmlParserInputPtr input = source ? xmlNewIOInputStream(parser.get(), source, XML_CHAR_ENCODING_NONE) : nullptr;
-        if (!input) {
-            if (source)
-                xmlFreeParserInputBuffer(source);
-            throw Error(QStringLiteral("Brak pamięci na odczyt pliku XML"));
-        }
-        inputPush(parser.get(), input);
-        // Never NOENT (entity substitution) nor HUGE (it lifts the entity-loop limits); no DTD loading.
-        xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
-        parser->userData = parser.get();
-
         if (schema.isEmpty())
             throw Error(QStringLiteral("Brak oficjalnej schemy XSD dla przestrzeni nazw \"%1\"").arg(namespaceUri));
         SchemaLoadScope scope(fetched);
@@ -348,9 +156,7 @@ ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSch
             allowed << QFileInfo(schema).absolutePath();
         scope.setAllowedFolders(allowed);
         const auto compiled = compileSchema(schema, scope);
-        verdict = ValidateStream(parser.get(), compiled.get(), scope);
-        if (feed.cancelled)
-            throw Cancelled();
+        verdict = ValidateStream(file, meter, compiled.get(), scope);
         meter.finish();
     } catch (const Error& e) {
         return {ValidationReport::Outcome::ValidatorFailed,

@@ -3,6 +3,8 @@
 #include <libxml/entities.h>
 #include <libxml/parserInternals.h>
 
+#include "xml/markup_scanner.h"
+
 #include <cstring>
 
 namespace jpkwb::xml {
@@ -182,9 +184,27 @@ QByteArray DocumentLimits::attributeText(const xmlChar* begin, const xmlChar* en
     return out;
 }
 
+QString externalEntityRefusal(const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId, bool parameter) {
+    const auto text = [](const xmlChar* s) {
+        const QString value = QString::fromUtf8(Chars(s ? s : BAD_CAST ""));
+        return value.size() > 200 ? value.left(200) + QStringLiteral("…") : value;
+    };
+    const QString source = publicId ? QStringLiteral("PUBLIC \"%1\" \"%2\"").arg(text(publicId), text(systemId))
+                                    : QStringLiteral("SYSTEM \"%1\"").arg(text(systemId));
+    return QStringLiteral("Dokument deklaruje encję zewnętrzną '%1%2' (%3); program nie wczytuje encji zewnętrznych")
+        .arg(parameter ? QStringLiteral("%") : QString(), text(name), source);
+}
+
+bool DocumentLimits::refuseExternalEntity(const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId,
+                                          bool parameter) {
+    return fail(externalEntityRefusal(name, publicId, systemId, parameter));
+}
+
 bool DocumentLimits::attributes(int count, const xmlChar** attributes) {
     if (m_failure)
         return false;
+    if (count > kMaxAttributesPerElement)
+        return fail(QStringLiteral("Element ma więcej niż %1 atrybutów").arg(kMaxAttributesPerElement));
     for (int i = 0; i < count; ++i) {
         const xmlChar* begin = attributes[5 * i + 3];
         const xmlChar* end = attributes[5 * i + 4];

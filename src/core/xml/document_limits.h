@@ -7,8 +7,13 @@
 //    in its place; an entity that holds markup is refused;
 //  - what the references of the document expand to, together, stays within
 //    kEntityTextFloor + kEntityTextFactor times the bytes read so far;
-//  - elements nest at most as deep as libxml2 allows without XML_PARSE_HUGE (256 levels), which
-//    the parser itself enforces.
+//  - an external entity (SYSTEM or PUBLIC, general or parameter) is refused where it is declared:
+//    its text would come from a file or an address that the document names;
+//  - an element has at most kMaxAttributesPerElement attributes (the raw bytes are counted before
+//    the parser by xml/markup_scanner.h; the events are checked here again);
+//  - elements nest at most as deep as libxml2 allows without XML_PARSE_HUGE (256 levels), and a
+//    comment, processing instruction or CDATA section holds at most 10,000,000 bytes, which the
+//    parser itself enforces.
 // The first limit that is passed stops the parser; its message is the reason the file cannot be
 // read. The checks are called from SAX handlers and cost no more than the text they look at.
 #include <QByteArray>
@@ -22,8 +27,11 @@
 namespace jpkwb::xml {
 
 inline constexpr qint64 kMaxTextBytes = 10'000'000;
-inline constexpr qint64 kEntityTextFloor = 10'000'000;
+inline constexpr qint64 kEntityTextFloor = 1'000'000;
 inline constexpr qint64 kEntityTextFactor = 10;
+
+// Why a document that declares an external entity is refused: the entity's name and source.
+QString externalEntityRefusal(const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId, bool parameter);
 
 class DocumentLimits {
 public:
@@ -44,10 +52,13 @@ public:
     // text here (external or undeclared, read as nothing); no value with the parser stopped when
     // a limit is passed or the entity holds markup.
     std::optional<QByteArray> reference(const xmlChar* name);
-    // The references to entities in attribute values as the parser hands them over without
-    // substitution ("&name;" left in place, "&#38;" for a plain "&"): each counts its text. False
-    // when a limit is passed.
+    // The attributes of a start tag as the parser hands them over without substitution
+    // ("&name;" left in place, "&#38;" for a plain "&"): their number within the limit, and each
+    // reference counting its text. False when a limit is passed.
     bool attributes(int count, const xmlChar** attributes);
+    // The declaration of an external entity: refused (the parser is stopped). `parameter` for a
+    // parameter entity ("%name;"). Always false.
+    bool refuseExternalEntity(const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId, bool parameter);
     // The raw value with every reference replaced by its text (and "&#38;" by "&").
     QByteArray attributeText(const xmlChar* begin, const xmlChar* end);
 

@@ -14,6 +14,7 @@
 namespace jpkwb::detail {
 
 struct LibraryError {
+    int domain = 0;
     int code = 0;
     int level = 0;
     int line = 0;
@@ -22,8 +23,16 @@ struct LibraryError {
     QString message;
 };
 
-// The reason as the user reads it: libxml2's message, then its line (and column) when known.
+// The reason as the user reads it. An error of reading a document (the parser's, the namespaces',
+// the encoding's, the input's) gets a Polish text by its kind, then its line and column, and
+// libxml2's own text only after "szczegóły:"; any other error is libxml2's text with its line.
 QString Describe(const LibraryError& error);
+// Whether errors of this domain are errors of reading a document (see Describe).
+bool IsReadingDomain(int domain);
+
+// Makes libxml2 silent on standard error and standard output on every thread, also where no
+// LibraryErrorCapture collects its errors. Called once, before the library's first use.
+void SilenceLibrary();
 
 // While alive, libxml2's errors on this thread are collected here instead of printed (its generic
 // notes, such as the one the streaming validation prints for an entity reference, are dropped). With a
@@ -50,6 +59,9 @@ public:
     const LibraryError* firstError() const;
     // The first such error of the watched parser's own document; else the first error at all.
     const LibraryError* firstDocumentError() const;
+    // The first error of reading a document (the parser's, the namespaces', the encoding's, the
+    // input's): of the watched parser's own document first, else of the text of an entity.
+    const LibraryError* firstReadingError() const;
     // Up to `count` descriptions, warnings included.
     QStringList describe(int count) const;
 
@@ -59,6 +71,8 @@ private:
     std::vector<LibraryError> m_errors;
     int m_firstError = -1;
     int m_firstDocumentError = -1;
+    int m_firstReadingError = -1;
+    int m_firstReadingDocumentError = -1;
     xmlParserCtxtPtr m_watched = nullptr;
     bool m_stop = false;
     xmlStructuredErrorFunc m_oldHandler;

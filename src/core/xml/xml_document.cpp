@@ -597,6 +597,7 @@ void InstallSafeEntityLoader() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
+        detail::SilenceLibrary();
         xmlSetExternalEntityLoader(&SafeEntityLoader);
     });
 }

@@ -26,10 +26,10 @@
 using namespace jpkwb;
 using Kind = ClientAppOutcome::Kind;
 using jpktest::Quoted;
+using jpktest::WaitFor;
 using jpktest::WriteFile;
 using jpktest::WriteOldExchangeFile;
 using jpktest::WriteScript;
-using jpktest::WaitFor;
 
 namespace jpkwb {
 void PrintTo(ClientAppOutcome::Kind kind, std::ostream* os) {
@@ -52,11 +52,6 @@ QString ReadFile(const QString& path) {
 QByteArray ExchangeContent(const QStringList& rows) {
     return "[Wyciagi_Start]\n" + rows.join(u'\n').toUtf8() + "\n[Wyciagi_Koniec]\n";
 }
-
-QString SystemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 
 // A Ui that hooks into the wait for the client program, as the window does.
 class WaitingUi : public RecordingUi {
@@ -252,10 +247,12 @@ TEST_F(ClientAppActionTest, ExchangeFileNotWrittenAsksBeforeImportingItsOldConte
         bool answer;
         Kind kind;
         QStringList rows;
+        bool failed;
     } cases[] = {
-        {"ends without writing, No", "exit 0\n", false, Kind::Declined, {"obecny"}},
-        {"fails without writing, No", "exit 3\n", false, Kind::Declined, {"obecny"}},
-        {"ends without writing, Yes", "exit 0\n", true, Kind::Imported, {"stary"}}, // the import replaces the rows
+        {"ends without writing, No", "exit 0\n", false, Kind::Declined, {"obecny"}, false},
+        {"fails without writing, No", "exit 3\n", false, Kind::Declined, {"obecny"}, true},
+        {"ends without writing, Yes", "exit 0\n", true, Kind::Imported, {"stary"}, false}, // the import replaces the
+                                                                                           // rows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,10 +269,18 @@ TEST_F(ClientAppActionTest, ExchangeFileNotWrittenAsksBeforeImportingItsOldConte
 
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.exchangeFile, ExchangeFileChange::Unchanged);
-        ASSERT_FALSE(caseUi.messages.isEmpty());
-        EXPECT_EQ(caseUi.messages[0].kind, UiMessage::Question);
-        EXPECT_EQ(caseUi.messages[0].text, question);
-        EXPECT_EQ(caseUi.messages.size(), c.answer ? 3 : 1); // then "Brak bloku NAGŁÓWEK" and "Wczytano ..."
+        // A program that failed says so first, as a loss.
+        QList<UiMessage> messages = caseUi.messages;
+        if (c.failed) {
+            ASSERT_FALSE(messages.isEmpty());
+            EXPECT_EQ(messages[0].kind, UiMessage::Warning);
+            EXPECT_EQ(messages[0].text, QString::fromUtf8("Aplikacja zakończyła się kodem 3"));
+            messages.removeFirst();
+        }
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages[0].kind, UiMessage::Question);
+        EXPECT_EQ(messages[0].text, question);
+        EXPECT_EQ(messages.size(), c.answer ? 3 : 1); // then "Brak bloku NAGŁÓWEK" and "Wczytano ..."
         EXPECT_EQ(descriptions(), c.rows);
     }
 }
@@ -299,15 +304,18 @@ TEST_F(ClientAppActionTest, MissingExchangeFileIsToldByTheImport) {
 
 TEST_F(ClientAppActionTest, ProgramThatCannotStartGivesTheSystemsTextAndImportsNothing) {
     const QString marker = path("uruchomiony");
+    // The system's reasons (EACCES, ENOEXEC, ENOENT) in Polish.
     struct Case {
         const char* name;
         QByteArray content;
         bool executable;
-        int error;
+        const char* text;
     } cases[] = {
-        {"not executable", "#!/bin/sh\ntouch " + Quoted(marker) + "\n", false, EACCES},
-        {"no interpreter line", "touch " + Quoted(marker) + "\n", true, ENOEXEC},
-        {"interpreter missing", "#!/nie/ma/sh\ntouch " + Quoted(marker) + "\n", true, ENOENT},
+        {"not executable", "#!/bin/sh\ntouch " + Quoted(marker) + "\n", false, "Odmowa dostępu."},
+        {"no interpreter line", "touch " + Quoted(marker) + "\n", true,
+         "Plik nie jest aplikacją, którą system potrafi uruchomić."},
+        {"interpreter missing", "#!/nie/ma/sh\ntouch " + Quoted(marker) + "\n", true,
+         "Nie można odnaleźć określonego pliku."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,7 +335,7 @@ TEST_F(ClientAppActionTest, ProgramThatCannotStartGivesTheSystemsTextAndImportsN
         EXPECT_EQ(outcome.kind, Kind::NotStarted);
         ASSERT_EQ(caseUi.messages.size(), 1);
         EXPECT_EQ(caseUi.messages[0].kind, UiMessage::Error);
-        EXPECT_EQ(caseUi.messages[0].text, SystemText(c.error));
+        EXPECT_EQ(caseUi.messages[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(ws.statementRows().rowCount(), 0);
         EXPECT_FALSE(QFileInfo::exists(marker));
     }

@@ -25,6 +25,30 @@ TEST(IniFile, ReadsWindows1250AndKeepsOrder) {
     EXPECT_EQ(ini.keys("Form_ImportJPKVAT"), QStringList({"FormVersion", "ed_PelnaNazwa_Text", "cb_data_ItemIndex"}));
 }
 
+// Every line end and a byte order mark: the file reads the same.
+TEST(IniFile, ReadsAnyLineEndWithOrWithoutAByteOrderMark) {
+    const QString text =
+        QString::fromUtf8("[Form_ImportJPKVAT]|FormVersion=0|ed_PelnaNazwa_Text=Zakład Łódź||[Inna]|x=1|");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"Windows-1250, CR LF", EncodeWindows1250(QString(text).replace(u'|', QStringLiteral("\r\n")))},
+        {"Windows-1250, LF", EncodeWindows1250(QString(text).replace(u'|', u'\n'))},
+        {"Windows-1250, CR", EncodeWindows1250(QString(text).replace(u'|', u'\r'))},
+        {"UTF-8 with its mark, CR LF", "\xEF\xBB\xBF" + QString(text).replace(u'|', QStringLiteral("\r\n")).toUtf8()},
+        {"UTF-8 with its mark, CR", "\xEF\xBB\xBF" + QString(text).replace(u'|', u'\r').toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniFile ini = IniFile::fromBytes(c.bytes);
+        EXPECT_EQ(ini.sections(), QStringList({"Form_ImportJPKVAT", "Inna"}));
+        EXPECT_EQ(ini.keys("Form_ImportJPKVAT"), QStringList({"FormVersion", "ed_PelnaNazwa_Text"}));
+        EXPECT_EQ(ini.value("Form_ImportJPKVAT", "ed_PelnaNazwa_Text"), QString::fromUtf8("Zakład Łódź"));
+        EXPECT_EQ(ini.value("Inna", "x"), "1");
+    }
+}
+
 TEST(IniFile, WritesAndReadsBack) {
     IniFile ini;
     ini.setValue("S", "NAG", QString::fromUtf8("Opisű#pozycjiűwartość domyślna˙"));
@@ -72,7 +96,7 @@ TEST(IniFile, ReadsEightyThousandKeysWithTheirValues) {
     for (int i = 0; i < kKeys; ++i) {
         const QString section = i < kKeys / 2 ? first : second;
         const QString key = QStringLiteral("klucz_%1").arg(i);
-        const QString expected = i == 0           ? QStringLiteral("nowa")
+        const QString expected = i == 0       ? QStringLiteral("nowa")
                                  : i == 39999 ? QStringLiteral("ostatnia")
                                               : QString::fromUtf8("wartość %1").arg(i * 7);
         ASSERT_EQ(ini.value(section, key), expected) << i;
@@ -110,9 +134,11 @@ TEST(IniFile, ReadFileRefusesWhatIsNotASaneSettingsFile) {
         QString message;
     } cases[] = {
         {over, QStringLiteral("Plik ustawień \"%1\" jest za duży (16,1 MB, dozwolone najwyżej 16 MB); "
-                              "nie został wczytany.").arg(over)},
+                              "nie został wczytany.")
+                   .arg(over)},
         {fifo, QStringLiteral("Plik ustawień \"%1\" nie jest zwykłym plikiem; nie został wczytany.").arg(fifo)},
-        {dir.path(), QStringLiteral("Plik ustawień \"%1\" nie jest zwykłym plikiem; nie został wczytany.").arg(dir.path())},
+        {dir.path(),
+         QStringLiteral("Plik ustawień \"%1\" nie jest zwykłym plikiem; nie został wczytany.").arg(dir.path())},
         {missing, QStringLiteral("Nie można otworzyć pliku ustawień \"%1\": plik nie istnieje.").arg(missing)},
     };
     for (const Case& c : cases) {

@@ -37,10 +37,13 @@ protected:
         WriteFileAtomically(path, EncodeWindows1250(text));
         return path;
     }
-    void start(Workspace& ws, const QString& iniText) {
+    // What of the file could not be used, as the user is told it.
+    QStringList start(Workspace& ws, const QString& iniText) {
         SettingsStore store;
         store.load(writeIni(iniText));
-        prepareWorkspace(ws, store);
+        QStringList problems;
+        prepareWorkspace(ws, store, &problems);
+        return problems;
     }
     QTemporaryDir dir;
 };
@@ -230,7 +233,8 @@ TEST_F(SettingsFileTest, ValueForms) {
         {"rb_wb_wiersze_Checked", "T", "TRUE", false},
         {"cb_data_ItemIndex", "2", "2", true},
         {"cb_data_ItemIndex", " 3 ", "3", true},
-        {"cb_data_ItemIndex", "7", "-1", true}, // no item of that number: no selection
+        {"cb_data_ItemIndex", "7", "0", false}, // no item of that number
+        {"cb_separator_ItemIndex", "99", "0", false},
         {"cb_data_ItemIndex", "-1", "-1", true},
         {"cb_data_ItemIndex", "dwa", "0", false},
         {"cb_data_ItemIndex", "1.5", "0", false},
@@ -246,12 +250,23 @@ TEST_F(SettingsFileTest, ValueForms) {
         EXPECT_EQ(applySettingValue(ws, QString::fromLatin1(c.key), QString::fromLatin1(c.value)), c.applies);
         EXPECT_EQ(settingValueText(ws, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
 
-        // From a file: a value that does not apply leaves its property, the others still come.
+        // From a file: a value that does not apply leaves its property and is told with its key;
+        // the others still come.
         Workspace fromFile;
-        start(fromFile, QStringLiteral("[Form_ImportJPKVAT]\r\n%1=%2\r\ned_REGON_Text=R\r\n")
-                            .arg(QLatin1String(c.key), QLatin1String(c.value)));
+        const QStringList problems =
+            start(fromFile, QStringLiteral("[Form_ImportJPKVAT]\r\n%1=%2\r\ned_REGON_Text=R\r\n")
+                                .arg(QLatin1String(c.key), QLatin1String(c.value)));
         EXPECT_EQ(settingValueText(fromFile, QString::fromLatin1(c.key)), QString::fromLatin1(c.after));
         EXPECT_EQ(fromFile.header().text(HeaderItem::Regon), QStringLiteral("R"));
+        if (c.applies) {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(problems,
+                      QStringList{QString::fromUtf8("Plik ustawień %1: wartość \"%2\" klucza %3 jest "
+                                                    "niedozwolona; ustawienie ma wartość początkową")
+                                      .arg(dir.filePath(QStringLiteral("JPK_WB1_Ustawienia.ini")),
+                                           QString::fromLatin1(c.value).trimmed(), QString::fromLatin1(c.key))});
+        }
     }
     Workspace ws;
     EXPECT_FALSE(applySettingValue(ws, QStringLiteral("ed_NumerRachunku_Text"), QStringLiteral("x"))); // not stored
@@ -263,6 +278,42 @@ TEST_F(SettingsFileTest, ValueForms) {
     EXPECT_TRUE(isSettingKey(QStringLiteral("ed_KodUrzedu_TextHint")));
     EXPECT_FALSE(isSettingKey(QStringLiteral("FormVersion")));
     EXPECT_FALSE(isSettingKey(QStringLiteral("ed_SaldoPoczatkowe_Text")));
+}
+
+// A file without the window's section, or with a stored table that is no table, is told; a
+// missing file is no problem.
+TEST_F(SettingsFileTest, WhatCannotBeUsedIsTold) {
+    const QString path = dir.filePath(QStringLiteral("JPK_WB1_Ustawienia.ini"));
+    struct Case {
+        const char* name;
+        const char* text; // null: no file
+        QStringList problems;
+    } cases[] = {
+        {"no file", nullptr, {}},
+        {"another section only",
+         "[Inny]\r\ned_NIP_Text=1\r\n",
+         {QString::fromUtf8("Plik ustawień %1 nie zawiera sekcji [Form_ImportJPKVAT]; użyto ustawień początkowych")
+              .arg(path)}},
+        {"a stored table that is no table",
+         "[Form_ImportJPKVAT]\r\nWB=bez wierszy\r\n",
+         {QString::fromUtf8("Plik ustawień %1: wartość klucza WB nie jest tabelą połączeń (brak choćby jednego "
+                            "wiersza tabeli (znaku końca wiersza)); tabela ma układ domyślny")
+              .arg(path)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.text)
+            writeIni(QString::fromUtf8(c.text));
+        SettingsStore store;
+        store.load(path);
+        Workspace ws;
+        QStringList problems;
+        prepareWorkspace(ws, store, &problems);
+        EXPECT_EQ(problems, c.problems);
+        EXPECT_EQ(ws.header().text(HeaderItem::Nip), QString());
+        EXPECT_EQ(ws.tables().table(TableKind::Rows), defaultTable(TableKind::Rows));
+    }
 }
 
 TEST_F(SettingsFileTest, FormVersionBelowZeroRestoresNothing) {

@@ -42,10 +42,6 @@ void WriteOldExchangeFile(const QString& path) {
     jpktest::WriteOldExchangeFile(path, "stary wyciąg\n");
 }
 
-QString SystemText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 class ClientRunTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -112,15 +108,18 @@ TEST_F(ClientRunTest, ProgramThatCannotStartGivesTheSystemsText) {
     WriteOldExchangeFile(exchange);
     QDir(dir.path()).mkdir(QStringLiteral("katalog"));
     const QString marker = path("uruchomiony");
+    // The system's reasons (EACCES, ENOENT, ENOEXEC) in Polish.
     struct Case {
         const char* name;
         QString program;
-        int error;
+        const char* text;
     } cases[] = {
-        {"not executable", WriteScript(path("bez_prawa.sh"), "touch " + Quoted(marker) + "\n", false), EACCES},
-        {"missing", path("nie_ma.sh"), ENOENT},
-        {"a folder", path("katalog"), EACCES},
-        {"not a program", WriteScript(path("bez_naglowka"), {}, true), ENOEXEC},
+        {"not executable", WriteScript(path("bez_prawa.sh"), "touch " + Quoted(marker) + "\n", false),
+         "Odmowa dostępu."},
+        {"missing", path("nie_ma.sh"), "Nie można odnaleźć określonego pliku."},
+        {"a folder", path("katalog"), "Odmowa dostępu."},
+        {"not a program", WriteScript(path("bez_naglowka"), {}, true),
+         "Plik nie jest aplikacją, którą system potrafi uruchomić."},
     };
     // The last one: no "#!" line, so no interpreter; it is not handed to a shell either.
     ASSERT_TRUE(WriteFile(path("bez_naglowka"), "touch " + Quoted(marker) + "\n"));
@@ -129,7 +128,7 @@ TEST_F(ClientRunTest, ProgramThatCannotStartGivesTheSystemsText) {
         const ClientRunResult result = runClientAndWait(c.program, QStringLiteral("-JPK_WB"), exchange);
         EXPECT_EQ(result.status, Status::NotStarted);
         EXPECT_FALSE(result.started());
-        EXPECT_EQ(result.errorText, SystemText(c.error));
+        EXPECT_EQ(result.errorText, QString::fromUtf8(c.text));
         EXPECT_EQ(result.exchangeFile, ExchangeFileChange::Unchanged);
     }
     EXPECT_FALSE(QFileInfo::exists(marker));

@@ -178,9 +178,12 @@ TEST(Camt053Reader, MalformedDocumentsEndWithAMessage) {
          "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n<Bal><Tp><CdOrPrtry>"
          "<Cd>OPBD</Cd></CdOrPrtry></Tp><Amt>1</Amt></Bal></Stmt></BkToCstmrStmt></Document>",
          "Błąd w pliku camt.053, wiersz 2: saldo OPBD bez znaku CRDT lub DBIT (CdtDbtInd)"},
-        {"a DOCTYPE",
+        {"a DOCTYPE with an external entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE Document [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<Document "
          "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">&x;</Document>",
+         "Plik camt.053 nie może zostać wczytany: Dokument deklaruje encję zewnętrzną 'x' (SYSTEM "
+         "\"file:///etc/passwd\"); program nie wczytuje encji zewnętrznych"},
+        {"a DOCTYPE without entities", "<?xml version=\"1.0\"?>\n<!DOCTYPE Document>\n<Document/>",
          "Plik camt.053 nie może zawierać deklaracji DOCTYPE"},
     };
     for (const Case& c : cases) {

@@ -11,12 +11,19 @@
 #include "qt_printers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace jpkwb;
+
+namespace jpkwb {
+void PrintTo(const Loss& loss, std::ostream* os) {
+    *os << '{' << loss.text.toStdString() << ", " << loss.file.toStdString() << ", " << loss.line << '}';
+}
+} // namespace jpkwb
 
 namespace {
 
@@ -112,8 +119,7 @@ TEST_F(ImportRunTest, FileThatCannotBeReadImportsNothing) {
         QString message; // after the prefix; empty: only the prefix is checked
     } cases[] = {
         {"empty", QByteArray(), true, QString::fromUtf8("Plik jest \"pusty\"")},
-        {"a character 0 first", QByteArray("\0[Wyciagi_Start]\r\n1;2024-01-02", 30), true,
-         QString::fromUtf8("Plik jest \"pusty\"")},
+        {"a character 0 first", QByteArray("\0[Wyciagi_Start]\r\n1;2024-01-02", 30), true, QString()},
         {"missing", QByteArray(), false, QString()},
     };
     for (const Case& c : cases) {
@@ -127,6 +133,8 @@ TEST_F(ImportRunTest, FileThatCannotBeReadImportsNothing) {
         EXPECT_TRUE(ui.messages[0].text.startsWith(kPrefix));
         if (!c.message.isEmpty())
             EXPECT_EQ(ui.messages[0].text, kPrefix + c.message);
+        else if (c.create)
+            EXPECT_EQ(ui.messages[0].text, kPrefix + startsWithNulMessage(path)); // not "empty"
         else
             EXPECT_GT(ui.messages[0].text.size(), kPrefix.size() + 5); // says what went wrong
         EXPECT_EQ(rows().rowCount(), 1);                               // nothing was touched
@@ -180,7 +188,7 @@ TEST_F(ImportRunTest, RunWorksOnItsOwnCopies) {
         {tables.table(TableKind::Header), tables.table(TableKind::Rows), tables.table(TableKind::Substitutions)},
         ws.header().values(), rows().rowCount(), rows().stage(), notes, progress);
     run.loadFile(writeLines({"[Naglowek_Start]", "111;222;Firma", "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00",
-                             "8;2024-01-03;A;B;1,00;3,00"}));
+                             "8;2024-01-03;A;B;1,00;3,00", "[Wyciagi_Koniec]"}));
     EXPECT_EQ(run.importAll(), 2);
     EXPECT_TRUE(notes.notes.isEmpty()) << notes.texts().join(u'|').toStdString();
     EXPECT_EQ(run.header().text(HeaderItem::Nip), QStringLiteral("111"));
@@ -328,8 +336,15 @@ TEST_F(ImportRunTest, HeaderLayouts) {
         ui.messages.clear();
         settings().setChecked(c.rowLayout ? Setting::HeaderInOneLine : Setting::HeaderInColumn, true);
         settings().setChecked(Setting::HeaderSkipFirstLine, c.secondLine);
+        const qsizetype lossesBefore = ws.losses().size();
         importAll(QStringList{"opis", "[Naglowek_Start]"} + c.block);
-        EXPECT_EQ(ui.texts(), (QStringList{kNoBlock, Count(0)}));
+        QStringList told; // a block of columns without its end marker adds a loss
+        for (const UiMessage& m : ui.messages)
+            if (m.kind != UiMessage::Warning)
+                told << m.text;
+        EXPECT_EQ(told, (QStringList{kNoBlock, Count(0)}));
+        const bool endLost = !c.rowLayout && !c.block.contains(QStringLiteral("[Naglowek_Koniec]"));
+        EXPECT_EQ(ws.losses().size() - lossesBefore, endLost ? 1 : 0);
         EXPECT_EQ(header(HeaderItem::Nip), QString::fromUtf8(c.nip));
         EXPECT_EQ(header(HeaderItem::Regon), QString::fromUtf8(c.regon));
         EXPECT_EQ(header(HeaderItem::FullName), QString::fromUtf8(c.pelnaNazwa));
@@ -358,7 +373,7 @@ TEST_F(ImportRunTest, EmptyLineStopsItsBlock) {
     rows().clear();
     settings().setChecked(Setting::AppendRows, true);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "", "2;2024-01-03;A;B;1,00;3,00", "[Wyciagi_Koniec]",
-               "[Wyciagi_Start]", "3;2024-01-04;A;B;1,00;4,00"});
+               "[Wyciagi_Start]", "3;2024-01-04;A;B;1,00;4,00", "[Wyciagi_Koniec]"});
     EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNotAll, Count(2)}));
     EXPECT_EQ(numbers(), (QList<int>{1, 3}));
 }
@@ -402,12 +417,14 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
          5,
          Count(0),
          {kNoHeader, kNoBlock}},
-        {"a block without its end marker runs to the end of the file",
+        {"a block without its end marker runs to the end of the file, with a loss",
          false,
          {"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00"},
          2,
          Count(2),
-         {kNoHeader}},
+         {kNoHeader, QString::fromUtf8("Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca "
+                                       "[Wyciagi_Koniec]; plik mógł zostać ucięty")
+                         .arg(dir.filePath(QStringLiteral("import.txt")))}},
         {"an empty block, appending off", false, {"[Wyciagi_Start]", "[Wyciagi_Koniec]"}, 0, Count(0), {kNoHeader}},
     };
     for (const Case& c : cases) {
@@ -422,27 +439,140 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
     }
 }
 
-TEST_F(ImportRunTest, ACharacterZeroCutsTheFileWithAWarningThatNamesTheLine) {
+// What was not read as written is a loss: told as a warning where it was met, and kept by the
+// workspace with its file and line.
+TEST_F(ImportRunTest, LossesAreToldAndKeptWithTheirFileAndLine) {
     settings().setItemIndex(Setting::Encoding, 1);
-    QByteArray bytes = "[Wyciagi_Start]\r\n1;2024-01-02;A;B;1,00;2,00\r\n2;2024-01-02;A";
-    bytes += '\0';
-    bytes += "B;1,00;2,00\r\n3;2024-01-02;A;B;1,00;2,00\r\n[Wyciagi_Koniec]\r\n";
-    const QString path = write(bytes);
-    importCommonFile(ws, ui, path);
-    const QString warning =
-        QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu 3: dalsza część pliku nie została "
-                       "wczytana")
-            .arg(path);
-    // The text still ends at the character 0: the cut line is the last one read, as far as it goes.
-    EXPECT_EQ(ui.texts(), (QStringList{warning, kNoHeader, Count(2)}));
-    EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
-    EXPECT_EQ(numbers(), (QList<int>{1, 2}));
+    const QByteArray row1 = "1;2024-01-02;A;B;1,00;2,00\r\n";
+    const QByteArray row2 = "2;2024-01-02;A;B;3,00;5,00\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        // The losses as (text with %1 for the file's name, line), in the order told.
+        QList<std::pair<const char*, int>> losses;
+        QList<int> numbers;
+    } cases[] = {
+        {"a whole file", "[Wyciagi_Start]\r\n" + row1 + row2 + "[Wyciagi_Koniec]\r\n", {}, {1, 2}},
+        {"a character 0 in line 3",
+         "[Wyciagi_Start]\r\n" + row1 + "2;2024-01-02;A" + QByteArray(1, '\0') + "B;3,00;5,00\r\n[Wyciagi_Koniec]\r\n",
+         {{"Plik %1 zawiera znak o kodzie 0 w wierszu 3: dalsza część pliku nie została wczytana", 3},
+          {"Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
+           "ucięty",
+           1},
+          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3}},
+         {1, 2}},
+        {"cut in the middle of a row and of its block",
+         "[Wyciagi_Start]\r\n" + row1 + "2;2024-01-02;A;B;3,",
+         {{"Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
+           "ucięty",
+           1},
+          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3}},
+         {1, 2}},
+        {"a block that runs into the next one, and one to the end of a whole last line",
+         "[Wyciagi_Start]\r\n" + row1 + "[Wyciagi_Start]\r\n" + row2,
+         {{"Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
+           "ucięty",
+           1},
+          {"Plik %1: blok Wyciągi rozpoczęty w wierszu 3 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
+           "ucięty",
+           3}},
+         {2}},
+        {"an amount that does not read",
+         "[Wyciagi_Start]\r\n" + row1 + "2;2024-01-02;A;B;12-3;5,00\r\n[Wyciagi_Koniec]\r\n",
+         {{"Plik %1, wiersz 3: kwota \"12-3\" w kolumnie KwotaOperacji nie jest liczbą; wczytano 0", 3}},
+         {1, 2}},
+        {"a header block without its end marker, in the column layout",
+         "[Naglowek_Start]\r\n1111111111\r\n[Wyciagi_Start]\r\n" + row1 + "[Wyciagi_Koniec]\r\n",
+         {{"Plik %1: blok NAGŁÓWEK rozpoczęty w wierszu 1 nie ma znacznika końca [Naglowek_Koniec]; plik mógł zostać "
+           "ucięty",
+           1}},
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        const QString path = write(c.bytes);
+        importCommonFile(ws, ui, path);
+        QList<Loss> expected;
+        QStringList warnings;
+        for (const auto& [text, line] : c.losses) {
+            expected.append({QString::fromUtf8(text).arg(path), path, line});
+            warnings << expected.last().text;
+        }
+        EXPECT_EQ(ws.losses(), expected);
+        QStringList told;
+        for (const UiMessage& m : ui.messages)
+            if (m.kind == UiMessage::Warning)
+                told << m.text;
+        EXPECT_EQ(told, warnings);
+        EXPECT_EQ(numbers(), c.numbers);
+        if (QByteArray(c.name).startsWith("an amount")) {
+            EXPECT_EQ(rows().row(1).number(kAmountColumn), 0.0);
+        }
+    }
+}
+
+// The losses follow the rows: an import that replaces the rows replaces them, one that appends
+// rows or reads only a header adds its own, and an accepted loss is asked about again once a new
+// one comes.
+TEST_F(ImportRunTest, LossesFollowTheRows) {
+    settings().setItemIndex(Setting::Encoding, 1);
+    const QString cut = write("[Wyciagi_Start]\r\n1;2024-01-02;A;B;1,00;2,00\r\n", "cut.txt");
+    const QString whole = write("[Wyciagi_Start]\r\n2;2024-01-02;A;B;1,00;2,00\r\n[Wyciagi_Koniec]\r\n", "whole.txt");
+    const QString header = write(QByteArray("1111111111") + '\0' + "\r\n", "header.txt");
+    const auto files = [&] {
+        QStringList out;
+        for (const Loss& loss : ws.losses())
+            out << QFileInfo(loss.file).fileName();
+        return out;
+    };
+    importCommonFile(ws, ui, cut);
+    EXPECT_EQ(files(), QStringList{"cut.txt"});
+    ws.acceptLosses();
+    importCommonFile(ws, ui, whole); // replaces the rows
+    EXPECT_TRUE(ws.losses().isEmpty());
+
+    settings().setChecked(Setting::AppendRows, true);
+    importCommonFile(ws, ui, cut);
+    ws.acceptLosses();
+    importCommonFile(ws, ui, whole); // appends rows without a loss: the loss stays accepted
+    EXPECT_EQ(files(), QStringList{"cut.txt"});
+    EXPECT_TRUE(ws.lossesAccepted());
+    importCommonFile(ws, ui, cut);
+    EXPECT_EQ(files(), (QStringList{"cut.txt", "cut.txt"}));
+    EXPECT_FALSE(ws.lossesAccepted());
+
+    settings().setChecked(Setting::AppendRows, false);
+    settings().setChecked(Setting::HeaderFromOwnFile, true);
+    settings().setChecked(Setting::HeaderInOneLine, true);
+    importHeaderFile(ws, ui, header); // the rows stay: so do their losses
+    EXPECT_EQ(files(), (QStringList{"cut.txt", "cut.txt", "header.txt"}));
+    EXPECT_EQ(numbers(), (QList<int>{2, 1, 2, 1}));
+}
+
+// A "#pozycji" that is no number is told once per run, and its cell counts as empty: the column
+// takes its default value.
+TEST_F(ImportRunTest, FieldNumberThatIsNoNumberIsToldOnce) {
+    settings().setItemIndex(Setting::Encoding, 1);
+    ws.tables().setCell(TableKind::Rows, 3, 5, QStringLiteral("abc"));
+    ws.tables().setCell(TableKind::Rows, 4, 5, QStringLiteral("7"));
+    ws.tables().setCell(TableKind::Rows, 3, 6, QStringLiteral(" 6"));
+    importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;3,00;5,00", "[Wyciagi_Koniec]"});
+    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader,
+                                       QString::fromUtf8("Tabela połączeń Wyciągów, wiersz KwotaOperacji: wartość "
+                                                         "\"abc\" w kolumnie #pozycji nie jest numerem pola; "
+                                                         "komórka traktowana jest jak pusta"),
+                                       Count(2)}));
+    EXPECT_EQ(rows().row(0).number(kAmountColumn), 7.0);
+    EXPECT_EQ(rows().row(1).number(kBalanceColumn), 5.0);
+    EXPECT_TRUE(ws.losses().isEmpty());
 }
 
 TEST_F(ImportRunTest, BlockWithoutEndMarkerEndsWhereTheNextBlockBegins) {
     settings().setChecked(Setting::AppendRows, true);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Start]", "2;2024-01-02;A;B;1,00;2,00"});
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, Count(2)}));
+    ASSERT_EQ(ws.losses().size(), 2); // each block lacks its end marker
+    EXPECT_EQ(ui.texts().mid(ui.texts().size() - 1), (QStringList{Count(2)}));
     EXPECT_EQ(numbers(), (QList<int>{1, 2}));
 }
 
@@ -494,7 +624,7 @@ TEST_F(ImportRunTest, ChoicesOfTheCommonFile) {
         fresh.settings().setChecked(c.rows, true);
         importCommonFile(fresh, freshUi,
                          writeLines({"[Naglowek_Start]", "x", "x", "x", "x", "x", "x", "x", "111", "[Naglowek_Koniec]",
-                                     "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00"}));
+                                     "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"}));
         EXPECT_EQ(freshUi.texts(), c.messages);
         EXPECT_EQ(fresh.header().text(HeaderItem::Nip), QString::fromLatin1(c.nip));
         EXPECT_EQ(fresh.statementRows().rowCount(), c.rowCount);
@@ -609,7 +739,7 @@ TEST_F(ImportRunTest, QuietTableAndProgressWhileRowsAreImported) {
     importCommonFile(ws, watching,
                      writeLines({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00",
                                  "3;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]", "[Wyciagi_Start]",
-                                 "4;2024-01-02;A;B;1,00;2,00"}));
+                                 "4;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"}));
     EXPECT_EQ(watching.texts(), (QStringList{kNoHeader, Count(1)}));
     EXPECT_EQ(numbers(), QList<int>{4});
     EXPECT_EQ(inserted.count(), 0);     // no signal per row
@@ -625,7 +755,7 @@ TEST_F(ImportRunTest, QuietTableAndProgressWhileRowsAreImported) {
             EXPECT_EQ(reportDone, 0);
             continue;
         }
-        EXPECT_EQ(total, 7);
+        EXPECT_EQ(total, 8);
         EXPECT_LE(reportDone, total);
         if (!done.isEmpty()) {
             EXPECT_GE(reportDone, done.last());
@@ -839,7 +969,8 @@ private:
 
 TEST_F(ImportRunTest, NoSecondImportWhileOneRuns) {
     settings().setItemIndex(Setting::Encoding, 1);
-    const QString file = writeLines({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00"});
+    const QString file =
+        writeLines({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"});
     ImpatientUi impatient(ws, file);
     importCommonFile(ws, impatient, file);
     EXPECT_EQ(impatient.texts(), (QStringList{kNoHeader, Count(2)}));

@@ -520,17 +520,20 @@ TEST_F(JpkReader, FilesOfAnotherKindChangeNothing) {
         EXPECT_EQ(w.statementRows().rowCount(), 1);
     }
 
-    // An external entity is never read: the element that refers to it reads as empty.
+    // An external entity is never read: the file that declares one is refused, and nothing changes.
     Workspace w;
     RecordingUi u;
     QString xxe = Replaced(Base(), QStringLiteral("<JPK "),
                            QStringLiteral("<!DOCTYPE JPK [<!ENTITY xxe SYSTEM \"file://%1\">]>\n<JPK ").arg(secret));
     xxe = Replaced(xxe, QStringLiteral("<etd:NIP>5261040828</etd:NIP>"), QStringLiteral("<etd:NIP>&xxe;</etd:NIP>"));
-    loadJpk(w, u, file(xxe));
-    EXPECT_EQ(HeaderValue(w, "ed_NIP"), QString());
+    EXPECT_FALSE(loadJpk(w, u, file(xxe)));
+    EXPECT_EQ(u.texts(), QStringList{QString::fromUtf8("Błąd wczytania pliku XML\rDokument deklaruje encję zewnętrzną "
+                                                       "'xxe' (SYSTEM \"file://%1\"); program nie wczytuje encji "
+                                                       "zewnętrznych (wiersz 3)")
+                                         .arg(secret)});
     EXPECT_FALSE(Header(w).join(u'\n').contains(u"SEKRET"));
-    EXPECT_FALSE(u.texts().join(u'\n').contains(u"SEKRET"));
-    EXPECT_EQ(HeaderValue(w, "ed_KodUrzedu"), QStringLiteral("1471"));
+    EXPECT_EQ(HeaderValue(w, "ed_KodUrzedu"), QString());
+    EXPECT_EQ(w.statementRows().rowCount(), 0);
 }
 
 TEST_F(JpkReader, WhatStopsALoadWaitsForTheEndOfTheFileWhichMayBeBroken) {

@@ -521,6 +521,69 @@ TEST_F(JpkWriter, TheOverwriteQuestionNamesTheFileThatWouldReallyBeReplaced) {
     EXPECT_EQ(Xmllint(final).exitCode, 0);
 }
 
+// Data with losses is written only after one Yes: the question lists them (at most ten), and is
+// asked again only when a new loss comes.
+TEST_F(JpkWriter, DataWithLossesIsWrittenAfterOneYes) {
+    FillCompleteHeader(ws);
+    appendFullRows();
+    ws.takeLosses({{QStringLiteral("strata pierwsza"), QStringLiteral("a.txt"), 3}}, true);
+    const QString file = path(QStringLiteral("JPK_WB_straty.xml"));
+    const QString title = QStringLiteral("Generowanie piku dla JPK_WB (1)");
+    const auto question = [](const QString& list) {
+        return QString::fromUtf8("Część danych nie została wczytana tak, jak zapisano ją w pliku:\r") + list +
+               QString::fromUtf8("\r\rWygenerować plik JPK z tych danych?");
+    };
+
+    GenerateOutcome result = run(file);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Declined);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, UiMessage::Question);
+    EXPECT_EQ(ui.messages[0].text, question(QStringLiteral("- strata pierwsza")));
+    EXPECT_EQ(ui.messages[0].title, title);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(ws.lossesAccepted());
+
+    ui.messages.clear();
+    ui.answerYes = true;
+    result = run(file);
+    EXPECT_EQ(result.kind, GenerateOutcome::Kind::Written);
+    EXPECT_EQ(ui.texts(), (QStringList{question(QStringLiteral("- strata pierwsza")), Created(file)}));
+
+    // Asked once: the next generation asks only whether to replace the file.
+    ui.messages.clear();
+    ui.answerYes = false;
+    EXPECT_EQ(run(file).kind, GenerateOutcome::Kind::Declined);
+    EXPECT_EQ(ui.texts(), QStringList{OverwriteQuestion(file)});
+
+    // Eleven more: the question lists ten and counts the rest.
+    QList<Loss> more;
+    for (int i = 1; i <= 11; ++i)
+        more.append({QStringLiteral("strata %1").arg(i), QString(), 0});
+    ws.takeLosses(more, false);
+    ui.messages.clear();
+    EXPECT_EQ(run(file).kind, GenerateOutcome::Kind::Declined);
+    QStringList listed = {QStringLiteral("- strata pierwsza")};
+    for (int i = 1; i <= 9; ++i)
+        listed << QStringLiteral("- strata %1").arg(i);
+    listed << QString::fromUtf8("- … i 2 dalszych");
+    EXPECT_EQ(ui.texts(), QStringList{question(listed.join(u'\r'))});
+}
+
+// A symbolic link that leads nowhere names no file that would be replaced: the file is created
+// where it leads, without a question.
+TEST_F(JpkWriter, ALinkThatLeadsNowhereIsNoFileToReplace) {
+    FillCompleteHeader(ws);
+    appendFullRows();
+    const QString link = path(QStringLiteral("JPK_WB_link.xml"));
+    const QString target = path(QStringLiteral("JPK_WB_cel.xml"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ui.answerYes = false;
+    EXPECT_EQ(run(link).kind, GenerateOutcome::Kind::Written);
+    EXPECT_EQ(ui.texts(), QStringList{Created(link)});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Xmllint(target).exitCode, 0);
+}
+
 TEST_F(JpkWriter, AFailedSaveIsReportedAndLeavesWhatWasThere) {
     FillCompleteHeader(ws);
     appendFullRows();

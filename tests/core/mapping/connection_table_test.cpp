@@ -1,5 +1,6 @@
 #include "common/encoding.h"
 #include "common/error.h"
+#include "common/file_io.h"
 #include "mapping/connection_table.h"
 #include "mapping/connection_tables.h"
 
@@ -166,21 +167,59 @@ TEST(ConnectionTable, ReadingGrowsAndKeepsCellsOutsideTheInput) {
     EXPECT_EQ(Row(t, 0), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(Row(t, 1), (QStringList{"e", "keep too", "", ""}));
     EXPECT_EQ(Row(t, 2), (QStringList{"", "f", "", ""}));
-    // Without any row mark nothing is read.
-    ConnectionTable u = DefaultHeader();
-    u.readCcvBytes(Bytes("no rows\0here"));
-    EXPECT_EQ(u, DefaultHeader());
 }
 
-TEST(ConnectionTable, ReadingStopsGrowingAtTheLimits) {
-    QByteArray wide(ConnectionTable::kMaxCols + 50, '\0');
-    wide.append('\x01');
-    QByteArray tall(ConnectionTable::kMaxRows + 50, '\x01');
-    for (const QByteArray& input : {wide, tall, wide + tall}) {
-        ConnectionTable t;
-        t.readCcvBytes(input);
-        EXPECT_LE(t.colCount(), ConnectionTable::kMaxCols);
-        EXPECT_LE(t.rowCount(), ConnectionTable::kMaxRows);
+// A table holds every row of its input; an input that is no table, or one past the limits, is
+// refused with the reason and changes nothing.
+TEST(ConnectionTable, ReadingHoldsEveryRowAndRefusesWhatIsNoTable) {
+    QByteArray tall;
+    for (int row = 0; row < 70'007; ++row)
+        tall += "Pole" + QByteArray::number(row) + '\0' + QByteArray::number(row % 7) + "\x01";
+    ConnectionTable t(2, 2);
+    t.readCcvBytes(tall);
+    EXPECT_EQ(t.rowCount(), 70'007);
+    EXPECT_EQ(t.cell(0, 70'006), QStringLiteral("Pole70006"));
+    EXPECT_EQ(t.cell(1, 70'006), QStringLiteral("6"));
+    EXPECT_EQ(t.toCcvBytes(), tall);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"no row mark", Bytes("no rows\0here"),
+         QString::fromUtf8("brak choćby jednego wiersza tabeli (znaku końca wiersza)")},
+        {"nothing at all", QByteArray(), QString::fromUtf8("brak choćby jednego wiersza tabeli (znaku końca wiersza)")},
+        {"a row of more cells than a table has columns", "a\x01" + QByteArray(ConnectionTable::kMaxCols, '\0') + "\x01",
+         QString::fromUtf8("wiersz 2 ma więcej niż 256 komórek")},
+        {"more cells than a table holds",
+         QByteArray(255, '\0') + "\x01" + QByteArray(ConnectionTable::kMaxCells / 256, '\x01'),
+         QString::fromUtf8("tabela o 32769 wierszach i 256 kolumnach ma więcej niż 8388608 komórek")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionTable u = DefaultHeader();
+        try {
+            u.readCcvBytes(c.bytes);
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), c.reason);
+        }
+        EXPECT_EQ(u, DefaultHeader());
+    }
+
+    // The file names itself in the refusal.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nie_tabela.ccv"));
+    WriteFileAtomically(path, "Opis;#pozycji\r\nDataOd;1\r\n");
+    ConnectionTable u = DefaultHeader();
+    try {
+        u.loadFromFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Plik \"%1\" nie jest plikiem tabeli połączeń: brak choćby jednego "
+                                                 "wiersza tabeli (znaku końca wiersza)")
+                                   .arg(path));
     }
 }
 

@@ -486,8 +486,11 @@ TEST(ContentCheckFile, BrokenXmlEndsTheCheckWithoutTheWholeFileRules) {
         {"saldo-ciaglosc", 'E', 2, "SaldoOperacji",
          "Wiersz 2: saldo 1,00 nie wynika z poprzedniego salda 849,50 i kwoty 2 000,00"},
         {"xml-skladnia", 'E', 3, "OpisOperacji",
-         QStringLiteral("Wiersz 3, linia %1: błąd składni XML: Premature end of data in tag OpisOperacji line %1")
-             .arg(line)},
+         QStringLiteral("Wiersz 3, linia %1: nie można odczytać pliku XML: Plik kończy się w środku dokumentu XML "
+                        "(ucięty plik?) (wiersz %1, kolumna %2); szczegóły: Premature end of data in tag OpisOperacji "
+                        "line %1")
+             .arg(line)
+             .arg(text.size() - text.lastIndexOf(u'\n'))},
     };
     EXPECT_EQ(Shown(result.findings), Shown(expected));
     EXPECT_EQ(result.rows, 3);

@@ -252,10 +252,13 @@ TEST(VerifyJpkFile, BrokenFilesGiveTheBuildErrorWithCodeAndReason) {
         const char* file;
         const char* reason;
     } cases[] = {
-        {"jpk_wb_missing_dataod.xml", "DataDo': This element is not expected. Expected is ( "
-                                      "{http://jpk.mf.gov.pl/wzor/2016/03/09/03092/}DataOd )."},
-        {"jpk_wb_amount_with_comma.xml", "'100,00' is not a valid value of the atomic type"},
-        {"jpk_wb_root_dokument.xml", "Dokument': No matching global declaration available for the validation root."},
+        // The reason as the file check words it.
+        {"jpk_wb_missing_dataod.xml",
+         "Linia 9: niezgodność ze schemą: element DataDo nie jest tu oczekiwany; oczekiwano: DataOd"},
+        {"jpk_wb_amount_with_comma.xml", "Linia 49: niezgodność ze schemą: wartość '100,00' elementu KwotaOperacji nie "
+                                         "jest poprawną wartością typu TKwotowy"},
+        {"jpk_wb_root_dokument.xml", "niezgodność ze schemą: element Dokument nie jest elementem głównym, który "
+                                     "schema deklaruje"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -272,7 +275,7 @@ TEST(VerifyJpkFile, BrokenFilesGiveTheBuildErrorWithCodeAndReason) {
         bool number = false;
         EXPECT_NE(text.mid(head.size(), codeEnd - head.size()).toInt(&number), 0);
         EXPECT_TRUE(number);
-        EXPECT_TRUE(text.mid(codeEnd + 4).contains(QString::fromUtf8(c.reason))) << text.toStdString();
+        EXPECT_TRUE(text.mid(codeEnd + 4).endsWith(QString::fromUtf8(c.reason))) << text.toStdString();
     }
 }
 
@@ -352,7 +355,8 @@ TEST(VerifyJpkFile, AddressesThatAreNotOfficialAreNeverFetched) {
     EXPECT_EQ(server.requests.size(), 0);
     ASSERT_EQ(ui.messages.size(), 2) << ui.texts().join(u'|').toStdString();
     EXPECT_EQ(ui.messages[0].text, Ignored(url));
-    EXPECT_TRUE(ui.messages[1].text.contains(u"No matching global declaration")) << ui.messages[1].text.toStdString();
+    EXPECT_TRUE(ui.messages[1].text.contains(u"nie jest elementem głównym, który schema deklaruje"))
+        << ui.messages[1].text.toStdString();
 }
 
 TEST(XmlValidator, ExternalEntitiesAreNeverLoaded) {
@@ -375,12 +379,13 @@ TEST(XmlValidator, ExternalEntitiesAreNeverLoaded) {
         QString schema;
         QString document;
         const char* fragment;
+        bool error; // told as an error (else the file is only unreadable)
     } cases[] = {
-        // Expanded, the entity would make the document "SEKRET", which is no integer: the error
-        // would quote it.
-        {"in the document", plainSchema, entityDocument, "ErrorCode: "},
+        // The document that declares the entity is not read at all.
+        {"in the document", plainSchema, entityDocument,
+         "Błąd wczytania pliku XML:\rDokument deklaruje encję zewnętrzną 'e' (SYSTEM \"sekret.txt\")", false},
         // The schema loader refuses the entity, and so the whole schema.
-        {"in the schema", entitySchema, plainDocument, "Odmowa wczytania zewnętrznej encji: "},
+        {"in the schema", entitySchema, plainDocument, "Odmowa wczytania zewnętrznej encji: ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,7 +397,7 @@ TEST(XmlValidator, ExternalEntitiesAreNeverLoaded) {
         validator.readFromFile = false;
         const ValidationReport report = Check(validator);
         EXPECT_FALSE(report.isValid());
-        EXPECT_TRUE(report.isError());
+        EXPECT_EQ(report.isError(), c.error);
         EXPECT_TRUE(report.message.contains(QString::fromUtf8(c.fragment))) << report.message.toStdString();
         EXPECT_FALSE(report.message.contains(QStringLiteral("SEKRET"))) << report.message.toStdString();
     }

@@ -76,15 +76,25 @@ TEST(XmlDocument, NotWellFormedInputGivesTheReasonAndItsPlace) {
         QByteArray bytes;
         const char* message;
     } cases[] = {
-        {"<a><b></a>", "Opening and ending tag mismatch: b line 1 and a (wiersz 1, kolumna 11)"},
-        {"<a>\n  <b>\n  </c>\n</a>", "Opening and ending tag mismatch: b line 2 and c (wiersz 3, kolumna 7)"},
-        {"", "Document is empty (wiersz 1, kolumna 1)"},
-        {"<a/><b/>", "Extra content at the end of the document (wiersz 1, kolumna 5)"},
-        {"<a>&nieznana;</a>", "Entity 'nieznana' not defined (wiersz 1, kolumna 14)"},
-        {"<a>\xff</a>", "Input is not proper UTF-8"},
-        {"<tns:JPK><a/></tns:JPK>", "Namespace prefix tns on JPK is not defined (wiersz 1, kolumna 9)"},
-        {"<?xml version=\"1.0\" encoding=\"nieznane\"?><a/>", "Unsupported encoding nieznane"},
-        {"<a b=\"1\" b=\"2\"/>", "Attribute b redefined (wiersz 1, kolumna 15)"},
+        {"<a><b></a>", "Znacznik zamykający nie pasuje do otwierającego (wiersz 1, kolumna 11); szczegóły: Opening and "
+                       "ending tag mismatch: b line 1 and a"},
+        {"<a>\n  <b>\n  </c>\n</a>",
+         "Znacznik zamykający nie pasuje do otwierającego (wiersz 3, kolumna 7); szczegóły: "
+         "Opening and ending tag mismatch: b line 2 and c"},
+        {"", "Plik nie zawiera dokumentu XML (wiersz 1, kolumna 1); szczegóły: Document is empty"},
+        {"<a/><b/>", "Po elemencie głównym dokumentu stoi dalsza treść (wiersz 1, kolumna 5); szczegóły: Extra content "
+                     "at the end of the document"},
+        {"<a>&nieznana;</a>",
+         "Odwołanie do niezadeklarowanej encji (wiersz 1, kolumna 14); szczegóły: Entity 'nieznana' "
+         "not defined"},
+        {"<a>\xff</a>", "Bajty niezgodne z kodowaniem UTF-8, a dokument nie deklaruje innego kodowania (wiersz 1, "
+                        "kolumna 4); szczegóły: Input is not proper UTF-8"},
+        {"<tns:JPK><a/></tns:JPK>", "Błąd przestrzeni nazw (np. prefiks bez deklaracji) (wiersz 1, kolumna 9); "
+                                    "szczegóły: Namespace prefix tns on JPK is not defined"},
+        {"<?xml version=\"1.0\" encoding=\"nieznane\"?><a/>",
+         "Nieobsługiwane kodowanie znaków (wiersz 1, kolumna 40); szczegóły: Unsupported encoding nieznane"},
+        {"<a b=\"1\" b=\"2\"/>", "Atrybut powtórzony w jednym elemencie (wiersz 1, kolumna 15); szczegóły: Attribute "
+                                 "b redefined"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -100,7 +110,9 @@ TEST(XmlDocument, LoadFileReportsAMissingFileAndABrokenOne) {
         XmlDocument::loadFile(broken);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Opening and ending tag mismatch: Naglowek line 3 and JPK (wiersz 4, kolumna 7)");
+        EXPECT_EQ(e.message(),
+                  QString::fromUtf8("Znacznik zamykający nie pasuje do otwierającego (wiersz 4, kolumna 7); "
+                                    "szczegóły: Opening and ending tag mismatch: Naglowek line 3 and JPK"));
     }
     EXPECT_THROW(XmlDocument::loadFile(dir.filePath(QStringLiteral("brak.xml"))), Error);
 }
@@ -269,7 +281,9 @@ TEST_F(HostileInput, EntityBombIsRefused) {
         bomb += "\">\n";
     }
     bomb += "]>\n<lolz>&lol9;</lolz>\n";
-    EXPECT_EQ(ParseError(bomb), "Detected an entity reference loop (wiersz 14, kolumna 13)");
+    EXPECT_EQ(ParseError(bomb), QString::fromUtf8("Encje odwołują się do siebie w pętli albo rozwijają się do zbyt "
+                                                  "długiego tekstu (wiersz 14, kolumna 13); szczegóły: Detected an "
+                                                  "entity reference loop"));
 
     // An entity that refers to itself.
     EXPECT_TRUE(ParseError("<!DOCTYPE r [<!ENTITY a \"&a;\">]><r>&a;</r>").contains("entity"));
