@@ -220,8 +220,11 @@ void MainWindow::createMenusAndToolBar() {
     m_cancel->setObjectName(QStringLiteral("bt_Przerwij"));
     m_cancel->setText(QStringLiteral("Przerwij"));
     m_cancel->setToolTip(QStringLiteral("Przerwij bieżącą operację"));
-    QAction* gaugeShown = tools->addWidget(m_gauge);
-    QAction* cancelShown = tools->addWidget(m_cancel);
+    // The gauge and the stop button stand first: a narrow window hides the last items of a tool bar
+    // behind its extension button, and the stop must stay in sight while work or a wait runs.
+    QAction* first = tools->actions().value(0);
+    QAction* gaugeShown = tools->insertWidget(first, m_gauge);
+    QAction* cancelShown = tools->insertWidget(first, m_cancel);
     m_ui->setProgressWidgets(m_gauge, m_cancel, gaugeShown, cancelShown);
 }
 

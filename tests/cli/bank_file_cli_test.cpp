@@ -248,7 +248,8 @@ TEST(CliBankFile, AFileThatIsNotThereIsAUsageError) {
          QStringLiteral("jpkwb-cli preview: --bank-file: brak pliku \"%1\"\n").arg(missing)},
         {"a folder",
          {"convert", "--no-config", "--bank-file", dir.path()},
-         QStringLiteral("jpkwb-cli convert: --bank-file: nie można odczytać pliku \"%1\"\n").arg(dir.path())},
+         QStringLiteral("jpkwb-cli convert: --bank-file: nie można odczytać \"%1\": to folder, nie plik\n")
+             .arg(dir.path())},
         {"no file named",
          {"preview", "--no-config", "--bank-file"},
          QStringLiteral("jpkwb-cli preview: brak wartości opcji --bank-file\n")},

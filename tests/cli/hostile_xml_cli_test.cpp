@@ -71,7 +71,7 @@ TEST(CliHostileXml, ValidateCheckAndLoadAgreeOnEveryFile) {
          WithDoctype(Replaced(written, kAmount, "<KwotaOperacji>&x;</KwotaOperacji>"),
                      "<!ENTITY x SYSTEM \"file:///etc/hostname\">"),
          "Dokument deklaruje encję zewnętrzną 'x' (SYSTEM \"file:///etc/hostname\"); program nie wczytuje encji "
-         "zewnętrznych (wiersz 2)"},
+         "zewnętrznych (wiersz 3)"},
         {"a public external entity in a name",
          WithDoctype(Replaced(written, "<NazwaPodmiotu>", "<NazwaPodmiotu>&p;"),
                      "<!ENTITY p PUBLIC \"-//Firma//Nazwa\" \"http://example.invalid/nazwa.txt\">"),
@@ -91,7 +91,10 @@ TEST(CliHostileXml, ValidateCheckAndLoadAgreeOnEveryFile) {
          "Plik kończy się w środku dokumentu XML (ucięty plik?) (wiersz "},
         {"mismatched tags", Replaced(written, "</Salda>", "</Saldo>"),
          "Znacznik zamykający nie pasuje do otwierającego (wiersz "},
-        {"bytes that are no UTF-8", Replaced(written, kDescription, "<OpisOperacji>Wp\xb3ata</OpisOperacji>"),
+        {"bytes that are no UTF-8",
+         Replaced(written, kDescription,
+                  "<OpisOperacji>Wp\xb3"
+                  "ata</OpisOperacji>"),
          "Bajty niezgodne z kodowaniem UTF-8, a dokument nie deklaruje innego kodowania (wiersz "},
         {"elements nested 300 deep", Replaced(written, kDescription, "<OpisOperacji>" + deep + "</OpisOperacji>"),
          "Elementy zagnieżdżone głębiej niż 256 poziomów (wiersz "},

@@ -50,12 +50,12 @@ protected:
         return path;
     }
 
-    // The actions of the client program that runs `body` and its settings.
-    QStringList clientApp(const QByteArray& body) const {
+    // The actions of the client program `name` that runs `body` (it writes to "$f"), and its
+    // settings. The exchange file is the program's to write: it removes the one of a run before.
+    QStringList clientApp(const char* name, const QByteArray& body) const {
         const QString exchange = dir.filePath(QStringLiteral("wymiana.txt"));
-        QFile::remove(exchange);
-        const QString program =
-            jpktest::WriteScript(dir.filePath(QStringLiteral("klient.sh")), "f=" + Quoted(exchange) + "\n" + body);
+        const QString program = jpktest::WriteScript(dir.filePath(QString::fromLatin1(name)),
+                                                     "f=" + Quoted(exchange) + "\nrm -f \"$f\"\n" + body);
         return {
             "--set", "fn_Imp_Aplikacja_FileName=" + program, "--set",       "fn_Imp_PlikWymiany_FileName=" + exchange,
             "--set", "chb_Imp_Application_Checked=TRUE",     "--client-app"};
@@ -126,11 +126,11 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
          {QString::fromUtf8("Wiersz 2 wyciągu: tekst '100,00' elementu <KwotaOperacji> nie jest kwotą, wczytano 0")},
          49},
         {"a client program that ends with code 7",
-         clientApp(writes + "exit 7\n"),
+         clientApp("kod7.sh", writes + "exit 7\n"),
          {QString::fromUtf8("Aplikacja zakończyła się kodem 7")},
          0},
         {"a client program killed while it writes",
-         clientApp("printf '[Wyciagi_Start]\\n1;2024-03-04;Skl' > \"$f\"\nkill -9 $$\n"),
+         clientApp("przerwany.sh", "printf '[Wyciagi_Start]\\n1;2024-03-04;Skl' > \"$f\"\nkill -9 $$\n"),
          {QString::fromUtf8("Aplikacja została przerwana sygnałem 9"),
           QStringLiteral("Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik "
                          "mógł zostać ucięty")
@@ -140,7 +140,7 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
               .arg(dir.filePath(QStringLiteral("wymiana.txt")))},
          0},
         {"a client program that outlasts --client-timeout",
-         clientApp(writes + "exec sleep 5\n") + QStringList{"--client-timeout", "1"},
+         clientApp("dlugi.sh", writes + "exec sleep 5\n") + QStringList{"--client-timeout", "1"},
          {QString::fromUtf8("Przestano czekać na aplikację, która jeszcze działa: jej plik wymiany może być niepełny")},
          0},
     };
@@ -153,14 +153,16 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
         const QJsonObject json = refused.json();
         EXPECT_EQ(LossTexts(json), c.losses);
         EXPECT_EQ(json["output"], QJsonValue(QJsonValue::Null));
-        if (!json["losses"].toArray().isEmpty())
+        if (!json["losses"].toArray().isEmpty()) {
             EXPECT_EQ(json["losses"][0]["line"].toInt(), c.linesOfFirst);
+        }
         const QString listed = QStringLiteral("- ") + c.losses.join(QStringLiteral("\n- "));
         EXPECT_TRUE(refused.err.contains(QString::fromUtf8("Nie zapisano pliku JPK: część danych nie została wczytana "
                                                            "tak, jak zapisano ją w pliku:\n") +
                                          listed + QStringLiteral("\nAby zapisać plik mimo to, podaj --accept-loss.")))
             << refused.err.toStdString();
 
+        QFile::remove(output);
         const CliRun accepted =
             RunCli(QStringList{"convert", "--json", "--accept-loss", "-o", output} + settings() + c.actions);
         EXPECT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();

@@ -39,8 +39,8 @@ TEST(CliMessages, EachCommandHasItsHelp) {
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
     // Only convert offers what belongs to writing.
-    EXPECT_TRUE(RunCli({"convert", "--help"}).out.contains(QStringLiteral("--accept-loss")));
-    EXPECT_FALSE(RunCli({"preview", "--help"}).out.contains(QStringLiteral("--accept-loss")));
+    EXPECT_TRUE(RunCli({"convert", "--help"}).out.contains(QStringLiteral("\n  --accept-loss  ")));
+    EXPECT_FALSE(RunCli({"preview", "--help"}).out.contains(QStringLiteral("\n  --accept-loss  ")));
     EXPECT_EQ(RunCli({"nieznane", "--help"}).exitCode, 2);
 }
 
@@ -127,7 +127,7 @@ TEST(CliMessages, SettingsThatCannotBeUsedAreTold) {
     const CliRun run = RunCli({"preview", "--json", "--cnf", name});
     QFile::remove(beside);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.json()["header"]["NIP"], QJsonValue("7"));
+    EXPECT_EQ(run.json()["header"].toObject()["NIP"], QJsonValue("7"));
     EXPECT_EQ(Messages(run.json()),
               QStringList{QString::fromUtf8("warning:--cnf: nazwa konfiguracji \"%1\" nie jest liczbą dwucyfrową "
                                             "(-cnf:nn); użyto pliku ustawień JPK_WB1_Config%1.ini")

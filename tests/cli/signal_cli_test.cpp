@@ -62,12 +62,12 @@ TEST(CliSignals, ConvertStoppedHalfwayLeavesTheOldFileAndNoTemporaryFile) {
         convert.setStandardErrorFile(QProcess::nullDevice());
         convert.start();
         ASSERT_TRUE(convert.waitForStarted());
-        // Halfway: the new file is being written aside and holds tens of megabytes already.
+        // Halfway: the new file is being written aside and holds a hundred megabytes already (of about 250).
         QDeadlineTimer patience(120'000);
         bool writing = false;
         while (!writing && !patience.hasExpired() && convert.state() == QProcess::Running) {
             for (const QFileInfo& temporary : TemporaryFiles(QDir(dir.path())))
-                writing = writing || temporary.size() > 40'000'000;
+                writing = writing || temporary.size() > 100'000'000;
             QThread::msleep(5);
         }
         ASSERT_TRUE(writing) << "the convert ended before it wrote half of its file";

@@ -1,9 +1,9 @@
 // jpkwb-cli validate, run as a program.
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,7 +17,9 @@ using jpktest::CliRun;
 
 const QString kData = QStringLiteral(JPKWB_TEST_DATA "/validation/");
 
-CliRun RunCli(const QStringList& args) { return jpktest::RunCli(QStringList{QStringLiteral("validate")} + args); }
+CliRun RunCli(const QStringList& args) {
+    return jpktest::RunCli(QStringList{QStringLiteral("validate")} + args);
+}
 
 TEST(CliValidate, ValidFilePrintsTheVerdictOnStandardError) {
     const QString file = kData + QStringLiteral("jpk_wb_written.xml");
@@ -37,7 +39,8 @@ TEST(CliValidate, JsonHoldsTheMessagesAndTheVerdict) {
     } cases[] = {
         {"jpk_wb_written.xml", 0, true, "info", "zgodna ze schemą XSD"},
         {"jpk_wb_amount_with_comma.xml", 1, false, "error", "\r\n\r\nErrorCode: 1824\r\n\r\n"},
-        {"jpk_wb_missing_dataod.xml", 1, false, "error", "This element is not expected"},
+        {"jpk_wb_missing_dataod.xml", 1, false, "error",
+         "\r\n\r\nLinia 9: niezgodność ze schemą: element DataDo nie jest tu oczekiwany; oczekiwano: DataOd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -85,7 +88,6 @@ TEST(CliValidate, WrongCommandLinesAreUsageErrors) {
     }
 }
 
-
 // libxml2 says nothing on standard error of its own: every line there is part of a message of the
 // program, for validation and for loading alike.
 TEST(CliValidate, TheXmlLibraryPrintsNothingOfItsOwnOnStandardError) {
@@ -105,9 +107,10 @@ TEST(CliValidate, TheXmlLibraryPrintsNothingOfItsOwnOnStandardError) {
          withDoctype("<!ENTITY a \"dużo\">", amount, "<KwotaOperacji>&a;</KwotaOperacji>")},
         {"many references", withDoctype("<!ENTITY a \"" + QByteArray(100000, 'x') + "\">", amount,
                                         "<KwotaOperacji>" + QByteArray("&a;").repeated(200) + "</KwotaOperacji>")},
-        {"an entity that holds markup", withDoctype("<!ENTITY m \"<b/>\">", amount, "<KwotaOperacji>&m;</KwotaOperacji>")},
-        {"an external entity", withDoctype("<!ENTITY x SYSTEM \"/etc/hostname\">", amount,
-                                           "<KwotaOperacji>&x;</KwotaOperacji>")},
+        {"an entity that holds markup",
+         withDoctype("<!ENTITY m \"<b/>\">", amount, "<KwotaOperacji>&m;</KwotaOperacji>")},
+        {"an external entity",
+         withDoctype("<!ENTITY x SYSTEM \"/etc/hostname\">", amount, "<KwotaOperacji>&x;</KwotaOperacji>")},
         {"not well-formed", QByteArray(written).replace("</Salda>", "</Saldo>")},
     };
     QTemporaryDir dir;

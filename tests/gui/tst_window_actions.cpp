@@ -523,8 +523,9 @@ private Q_SLOTS:
         QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), 12.5);
     }
 
-    // While the client program runs, the stop button is in sight; it ends the wait, the file the
-    // program has written so far is imported, and that the program still ran is told as a loss.
+    // While the client program runs, the stop button is in sight (also in the window's first size,
+    // where the tool bar hides its last items); it ends the wait, the file the program has written
+    // so far is imported, and that the program still ran is told as a loss.
     void theStopButtonEndsTheWaitForTheClientProgram() {
         QTemporaryDir dir;
         const QString exchange = dir.filePath(QStringLiteral("wymiana.txt"));

@@ -73,7 +73,7 @@ std::optional<int> ImportRun::importAll() {
         for (qsizetype i = 0; i < impStrings.count() && found < 0; ++i)
             if (impStrings.view(i) == m_options.headerStartMarker)
                 found = i;
-        if (found >= 0 && !m_options.headerInOneLine) {
+        if (found >= 0 && !m_options.headerInOneLine && !m_options.headerEndMarker.isEmpty()) {
             qsizetype end = found + 1;
             while (end < impStrings.count() && impStrings.view(end) != m_options.headerEndMarker)
                 ++end;
@@ -173,8 +173,9 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpect
         if (end >= first)
             checkFieldNumbers(false);
         // A block of a common file that runs into the next block or the end of the file has lost
-        // its end, and with it perhaps rows; a last row without a line break after it may be cut.
-        if (endMarkerExpected && end == last) {
+        // its end marker, and with it perhaps rows; a last row without a line break after it may be
+        // cut. (An empty end marker ends a block at an empty line: no marker is expected then.)
+        if (endMarkerExpected && !m_options.rowsEndMarker.isEmpty() && end == last) {
             m_notes.loss(FormatMessage(QStringLiteral("Plik %s: blok Wyciągi rozpoczęty w wierszu %d nie ma znacznika "
                                                       "końca %s; plik mógł zostać ucięty"),
                                        {m_path, QString::number(start), m_options.rowsEndMarker}),
