@@ -30,6 +30,7 @@ using jpktest::TestWindow;
 
 namespace {
 
+
 StatementRow Row(int number, double amount, const QString& description) {
     StatementRow row;
     row.setInteger(kRowNumberColumn, number);
@@ -103,15 +104,9 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), MainWindow::programTitle());
         QVERIFY(w->minimumWidth() >= 855 && w->minimumHeight() >= 600);
         QTabWidget* pages = w->pageControl();
-        const QStringList names = {"ts_Naglowek", "ts_WB",     "ts_Konfigurator", "ts_imp_WB",
-                                   "ts_XML",      "ts_Config", "ts_Help"};
-        const QStringList captions = {"Naglowek, Podmiot, Bank",
-                                      "Wyciagi",
-                                      "Ustawienia importu nagłówka",
-                                      "Ustawienia importu Wyciągów",
-                                      "ts_XML",
-                                      "Ustawienia pliku importu",
-                                      "Opis pól:"};
+        const QStringList names = {"ts_Naglowek", "ts_WB", "ts_Konfigurator", "ts_imp_WB", "ts_XML", "ts_Config", "ts_Help"};
+        const QStringList captions = {"Naglowek, Podmiot, Bank", "Wyciagi", "Ustawienia importu nagłówka",
+                                      "Ustawienia importu Wyciągów", "ts_XML", "Ustawienia pliku importu", "Opis pól:"};
         QCOMPARE(pages->count(), names.size());
         for (int i = 0; i < pages->count(); ++i) {
             QCOMPARE(pages->widget(i)->objectName(), names[i]);
@@ -159,9 +154,10 @@ private Q_SLOTS:
         QStringList file;
         for (QAction* a : menus[0]->menu()->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB", "act_ImportujWyciagBankowy",
-                                    "act_LoadFromJPK", "act_SprawdzPlikJPK", "-", "act_Generuj_JPK",
-                                    "act_KontrolaZgodnosci", "-", "Act_Koniec"}));
+        QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB",
+                                    "act_ImportujWyciagBankowy", "act_LoadFromJPK",
+                                    "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-",
+                                    "Act_Koniec"}));
         QStringList program;
         for (QAction* a : menus[1]->menu()->actions())
             program << a->objectName();
@@ -173,9 +169,9 @@ private Q_SLOTS:
                 tool << QStringLiteral("-");
             else if (!a->objectName().isEmpty())
                 tool << a->objectName();
-        QCOMPARE(tool.mid(0, 9),
-                 (QStringList{"act_Importuj", "-", "Act_ImportNaglowek", "Act_ImportujWB", "act_ImportujWyciagBankowy",
-                              "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-"}));
+        QCOMPARE(tool.mid(0, 9), (QStringList{"act_Importuj", "-", "Act_ImportNaglowek", "Act_ImportujWB",
+                                              "act_ImportujWyciagBankowy", "-", "act_Generuj_JPK",
+                                              "act_KontrolaZgodnosci", "-"}));
         QVERIFY(w.find<QWidget>("Gauge_JPK"));
         QVERIFY(!w.find<QWidget>("Gauge_JPK")->isVisible());
         QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("(*)"));
@@ -228,8 +224,8 @@ private Q_SLOTS:
         QVERIFY(!w.find<QCheckBox>("ed_CelZlozenia")->isChecked());
         QCOMPARE(w.find<QCheckBox>("chb_Weryfikuj")->text(), QStringLiteral("Zweryfukuj po wygenerowaniu"));
         QCOMPARE(w.find<QPushButton>("bt_Ustaw_SaldoKoncowe")->text(), QStringLiteral("Ustaw wg wyciągów"));
-        for (const char* button :
-             {"bb_ImportAll", "bb_ImportujNaglowek", "bb_ImportujSprzedaz", "bb_Imp_Aplikacja", "bb_GenerujXML"})
+        for (const char* button : {"bb_ImportAll", "bb_ImportujNaglowek", "bb_ImportujSprzedaz", "bb_Imp_Aplikacja",
+                                   "bb_GenerujXML"})
             QVERIFY2(w.find<QPushButton>(QLatin1String(button)), button);
         // Every group box of the header tab.
         QStringList groups;
@@ -254,8 +250,7 @@ private Q_SLOTS:
         from->setFocus();
         QTest::keyClicks(from, "31.02.2018");
         QTest::keyClick(from, Qt::Key_Return);
-        QCOMPARE(w.presenter.texts(),
-                 QStringList{QString::fromUtf8("Wprowadzona data \"31.02.2018\" nie jest właściwą")});
+        QCOMPARE(w.presenter.texts(), QStringList{QString::fromUtf8("Wprowadzona data \"31.02.2018\" nie jest właściwą")});
         QCOMPARE(w.workspace.header().date(HeaderItem::PeriodFrom), kNoDate);
         QCOMPARE(from->text(), QString());
         from->selectAll();
@@ -285,8 +280,7 @@ private Q_SLOTS:
         QCOMPARE(empty.find<QLabel>("StatusBar")->text(), QString());
         QVERIFY(empty->settingsPath().endsWith(QStringLiteral("/JPK_WB1_Config.ini")));
         TestWindow plain;
-        QCOMPARE(plain.find<QLabel>("Label_cnf")->text(),
-                 QStringLiteral("parmater \"-cnf:nn\" - praca wg innej konfiguracji"));
+        QCOMPARE(plain.find<QLabel>("Label_cnf")->text(), QStringLiteral("parmater \"-cnf:nn\" - praca wg innej konfiguracji"));
         QVERIFY(plain->settingsPath().endsWith(QStringLiteral("/JPK_WB1_Ustawienia.ini")));
     }
 
@@ -297,8 +291,7 @@ private Q_SLOTS:
         QVERIFY(!own.find<QLineEdit>("edx_Nag_Start")->isEnabled());
         QVERIFY(!own.find<QLineEdit>("edx_Nag_Koniec")->isEnabled());
         QVERIFY(own.find<QGroupBox>("gb_Exe")->isHidden());
-        TestWindow neither(
-            {}, WriteSettings(dir, "rb_nag_WspolnyPlik_Checked=FALSE\r\nrb_wb_WspolnyPlik_Checked=FALSE\r\n"));
+        TestWindow neither({}, WriteSettings(dir, "rb_nag_WspolnyPlik_Checked=FALSE\r\nrb_wb_WspolnyPlik_Checked=FALSE\r\n"));
         QVERIFY(!neither->action("act_Importuj")->isEnabled());
         TestWindow application({}, WriteSettings(dir, "chb_Imp_Application_Checked=TRUE\r\n"));
         QVERIFY(application->action("act_ImportujZAplikacji")->isVisible());
@@ -453,7 +446,8 @@ private Q_SLOTS:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         w.find<QPushButton>("Button_PodatekNalezny")->click();
-        QCOMPARE(w.presenter.texts().last(), QString::fromUtf8("Sumy wyciągów\rUznanie___: 100,00\rObciążenie: 30,50"));
+        QCOMPARE(w.presenter.texts().last(),
+                 QString::fromUtf8("Sumy wyciągów\rUznanie___: 100,00\rObciążenie: 30,50"));
         w.presenter.answers.enqueue(true);
         w->grid()->goToRow(1);
         w.find<QPushButton>("b_UstawSaldo")->click();
@@ -474,12 +468,10 @@ private Q_SLOTS:
         w->grid()->setFocus();
         w->grid()->setCurrentIndex(w->grid()->model()->index(0, kCounterpartyColumn));
         w->action("act_SumaWgPola")->trigger();
-        QCOMPARE(w.presenter.texts().last(),
-                 QString::fromUtf8("Aktywna kolumna [Nazwa podmiotu] nie jest klasy \"KWOTA\""));
+        QCOMPARE(w.presenter.texts().last(), QString::fromUtf8("Aktywna kolumna [Nazwa podmiotu] nie jest klasy \"KWOTA\""));
         w->grid()->setCurrentIndex(w->grid()->model()->index(0, kAmountColumn));
         w->action("act_SumaWgPola")->trigger();
-        QCOMPARE(w.presenter.texts().last(),
-                 QString::fromUtf8("Suma wg pola [Kwota operacji] = 69,50\rNazwaXML: <KwotaOperacji/>"));
+        QCOMPARE(w.presenter.texts().last(), QString::fromUtf8("Suma wg pola [Kwota operacji] = 69,50\rNazwaXML: <KwotaOperacji/>"));
     }
 
     // What of the settings file cannot be used is told once the window shows; the setting keeps its
