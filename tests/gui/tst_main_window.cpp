@@ -41,12 +41,8 @@ StatementRow Row(int number, double amount, const QString& description) {
     return row;
 }
 
-QStringList VisibleTabs(QTabWidget* pages) {
-    QStringList out;
-    for (int i = 0; i < pages->count(); ++i)
-        if (pages->isTabVisible(i))
-            out << pages->widget(i)->objectName();
-    return out;
+QStringList VisibleTabs(PageTabs* pages) {
+    return pages->shownPageNames();
 }
 
 QString WriteSettings(QTemporaryDir& dir, const QByteArray& lines) {
@@ -103,16 +99,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         QCOMPARE(w->windowTitle(), MainWindow::programTitle());
         QVERIFY(w->minimumWidth() >= 855 && w->minimumHeight() >= 600);
-        QTabWidget* pages = w->pageControl();
+        PageTabs* pages = w->pageControl();
         const QStringList names = {"ts_Naglowek", "ts_WB", "ts_Konfigurator", "ts_imp_WB", "ts_XML", "ts_Config", "ts_Help"};
         const QStringList captions = {"Naglowek, Podmiot, Bank", "Wyciagi", "Ustawienia importu nagłówka",
                                       "Ustawienia importu Wyciągów", "ts_XML", "Ustawienia pliku importu", "Opis pól:"};
-        QCOMPARE(pages->count(), names.size());
-        for (int i = 0; i < pages->count(); ++i) {
-            QCOMPARE(pages->widget(i)->objectName(), names[i]);
-            QCOMPARE(pages->tabText(i), captions[i]);
-        }
-        QVERIFY(!pages->isTabVisible(4)); // ts_XML is hidden at start
+        QCOMPARE(pages->pages().size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(pages->pages()[i]->objectName(), names[i]);
+        // ts_XML is hidden at start: its tab is not there at all.
+        QStringList shown = names;
+        shown.removeAt(4);
+        QCOMPARE(pages->shownPageNames(), shown);
+        for (int i = 0; i < pages->count(); ++i)
+            QCOMPARE(pages->tabText(i), captions[names.indexOf(pages->widget(i)->objectName())]);
+        QVERIFY(!pages->isPageVisible(w->page(Page::Template)));
 
         struct ActionRow {
             const char* name;
@@ -307,13 +307,13 @@ private Q_SLOTS:
         QCOMPARE(VisibleTabs(kept->pageControl()),
                  (QStringList{"ts_Naglowek", "ts_WB", "ts_Konfigurator", "ts_imp_WB", "ts_Config", "ts_Help"}));
         TestWindow xml({"/xml"});
-        QVERIFY(xml->pageControl()->isTabVisible(4));
+        QVERIFY(xml->pageControl()->isPageVisible(xml->page(Page::Template)));
         // Ticking the box now takes effect from the next start only.
         TestWindow plain;
         plain.find<QCheckBox>("chb_zaslon")->click();
         QVERIFY(plain.workspace.settings().isChecked(Setting::HideConfigTabs));
         QApplication::sendEvent(plain.window.get(), new QEvent(QEvent::WindowActivate));
-        QVERIFY(plain->pageControl()->isTabVisible(2));
+        QVERIFY(plain->pageControl()->isPageVisible(plain->page(Page::HeaderImport)));
     }
 
     void typedValuesSurviveTheWindowBecomingActiveAgain() {

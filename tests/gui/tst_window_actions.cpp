@@ -137,7 +137,11 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 50);
         QCOMPARE(lines.first(), QStringLiteral("Objaśnienie do Tabel Połączeń:"));
         QCOMPARE(lines.last(), QStringLiteral("Uwaga - wielkość liter ma znaczenie."));
-        QVERIFY(QFontInfo(help->font()).fixedPitch());
+        // The texts laid out in columns are in a monospaced font: "i" as wide as "W".
+        for (const char* memo : {"MemoInfo", "MemoXSD", "Memo_JPK"}) {
+            const QFontMetrics metrics(w.find<QPlainTextEdit>(QLatin1String(memo))->font());
+            QVERIFY2(metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W'), memo);
+        }
         QVERIFY(w.find<QPlainTextEdit>("MemoXSD")->toPlainText().startsWith(QStringLiteral("Wczytaj dane z pliku: ")));
         QVERIFY(w.find<QPlainTextEdit>("Memo_JPK")->toPlainText().contains(QStringLiteral("<WyciagCtrl>")));
     }
@@ -409,13 +413,13 @@ private Q_SLOTS:
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-        QVERIFY(!w->pageControl()->isTabVisible(5)); // ts_Config is covered
+        QVERIFY(!w->pageControl()->isPageVisible(w->page(Page::ImportFile))); // ts_Config is covered
         QVERIFY(w->action("act_ImportujZAplikacji")->isVisible());
         w->action("act_ImportujZAplikacji")->trigger();
         QCOMPARE(w.presenter.beeps, 1);
         QCOMPARE(w.presenter.texts(),
                  QStringList{QString::fromUtf8("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")});
-        QVERIFY(w->pageControl()->isTabVisible(5));
+        QVERIFY(w->pageControl()->isPageVisible(w->page(Page::ImportFile)));
         QCOMPARE(w->pageControl()->currentWidget()->objectName(), QStringLiteral("ts_Config"));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fn_Imp_Aplikacja"));
         // With the program and the file named, the missing period is next.
