@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -192,7 +193,8 @@ private Q_SLOTS:
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
         QVERIFY(model.flags(model.index(1, 2)) & Qt::ItemIsEditable);
         QCOMPARE(view->columnWidth(0), 180);
-        QCOMPARE(view->rowHeight(1), 20);
+        // Rows of 20 pixels, higher only where this font's text needs more.
+        QCOMPARE(view->rowHeight(1), qMax(20, view->verticalHeader()->minimumSectionSize()));
         view->setFocus();
         // Typing a space sets no flag; typing a letter does, and the cell takes the text.
         view->setCurrentIndex(model.index(1, 2));
