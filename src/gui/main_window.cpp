@@ -542,15 +542,17 @@ void MainWindow::showAbout() {
                                       "do wersji wg schematu: Schemat_JPK_WB(1)_v1-0.xsd\n"
                                       "z danych tekstowych imortowanych z innych aplikacji\n"
                                       "według sposobu określonego przez użytkownika.\n"
-                                      "Wersja programu: %1")
-                           .arg(QStringLiteral(JPKWB_VERSION)));
+                                      "Wersja programu: %1\n"
+                                      "\n"
+                                      "Plik ustawień: %2")
+                           .arg(QStringLiteral(JPKWB_VERSION), QDir::toNativeSeparators(m_settingsWritePath)));
     text->setAccessibleName(QStringLiteral("O programie"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     auto* layout = new QVBoxLayout(&box);
     layout->addWidget(text);
     layout->addWidget(buttons);
-    box.resize(460, 200);
+    box.resize(520, 240);
     box.exec();
 }
 

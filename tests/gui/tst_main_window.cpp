@@ -699,6 +699,8 @@ private Q_SLOTS:
             QVERIFY(text.startsWith(QStringLiteral("Program do generowania pliku JPK_WB1.XML\ndo wersji wg schematu: "
                                                    "Schemat_JPK_WB(1)_v1-0.xsd\n")));
             QVERIFY(text.contains(QStringLiteral("Wersja programu: ") + QStringLiteral(JPKWB_VERSION)));
+            // Where the settings are kept, for a user who wants to copy ready ones there.
+            QVERIFY(text.endsWith(QStringLiteral("Plik ustawień: ") + w->settingsPath()));
             box->accept();
         });
         w->action("act_About")->trigger();
