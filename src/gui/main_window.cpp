@@ -429,12 +429,17 @@ void MainWindow::updateRowCount() {
 }
 
 void MainWindow::setBusy(bool busy) {
-    // While long work runs, nothing that uses the rows, the header or the files can start.
+    // While long work runs, nothing that uses the rows, the header or the files can start. The
+    // keyboard's place is kept for when it has ended.
+    if (busy)
+        m_focusBeforeWork = QApplication::focusWidget();
     for (QAction* a : std::as_const(m_actions))
         if (a->objectName() != QLatin1String("act_About"))
             a->setEnabled(!busy);
     m_pages->setEnabled(!busy);
     m_rowDialog->setEnabled(!busy);
+    if (!busy && m_focusBeforeWork && m_focusBeforeWork->isVisible() && m_focusBeforeWork->isEnabled())
+        m_focusBeforeWork->setFocus();
     if (!busy) {
         updateImportRules();
         if (m_closeWhenIdle)

@@ -142,6 +142,7 @@ private:
     bool m_hideConfigTabs = false; // chb_zaslon as the settings gave it at start
     bool m_placementRestored = false; // the settings file gave the window's place
     bool m_closeWhenIdle = false;
+    QPointer<QWidget> m_focusBeforeWork; // where the keyboard was when long work began
 
     QHash<QString, QAction*> m_actions;
     PageTabs* m_pages = nullptr;

@@ -24,6 +24,8 @@ namespace {
 
 // The gauge's scale: totals of any size (bytes of a large file) fit an int.
 constexpr int kGaugeSteps = 1000;
+// The widest the status bar shows the running work's name.
+constexpr int kStatusWhatWidth = 320;
 
 // What the work reports, read by the user-interface thread at its own pace.
 class SharedProgress : public ProgressSink {
@@ -132,8 +134,12 @@ void WindowUi::startGauge(const QString& what, bool knownTotal) {
         gauge->setEnabled(true);
         gauge->show();
     }
-    if (m_statusWhat)
-        m_statusWhat->setText(what);
+    if (m_statusWhat) {
+        // A long name (a client program's path) is shortened in the middle, so that the status bar
+        // keeps its room for the gauge and the stop button.
+        m_statusWhat->setText(m_statusWhat->fontMetrics().elidedText(what, Qt::ElideMiddle, kStatusWhatWidth));
+        m_statusWhat->setToolTip(what);
+    }
     if (m_stop)
         m_stop->setEnabled(true);
     if (m_gaugeShown)

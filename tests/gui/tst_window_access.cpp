@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -259,6 +260,7 @@ private Q_SLOTS:
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::newRow("Menu") << int(Qt::Key_Menu) << Qt::KeyboardModifiers(Qt::NoModifier);
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("right mouse button") << 0 << Qt::KeyboardModifiers(Qt::NoModifier);
     }
     void theGridsContextMenuOpensFromTheKeyboard() {
         QFETCH(int, key);
@@ -272,8 +274,19 @@ private Q_SLOTS:
         StatementView* grid = w->grid();
         grid->setFocus();
         grid->setCurrentIndex(grid->model()->index(1, kAmountColumn));
-        QTest::keyClick(grid, Qt::Key(key), modifiers);
         auto* menu = w.find<QMenu>("PopupMenu_KOL");
+        if (key == 0) {
+            // The mouse opens it on the cell under it, which becomes current; no entry is active.
+            grid->setCurrentIndex(grid->model()->index(0, kCounterpartyColumn));
+            const QPoint at = grid->visualRect(grid->model()->index(1, kAmountColumn)).center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &click);
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(grid->currentIndex(), grid->model()->index(1, kAmountColumn));
+            menu->setActiveAction(menu->actions().first());
+        } else {
+            QTest::keyClick(grid, Qt::Key(key), modifiers);
+        }
         QTRY_VERIFY(menu->isVisible());
         // A screen reader meets it as a menu whose entry is active.
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
