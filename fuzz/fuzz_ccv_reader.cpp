@@ -4,6 +4,7 @@
 // used as the statement and header table of a fixed line, so that arbitrary cells also run
 // through conditions, default values and conversions.
 #include "common/encoding.h"
+#include "common/error.h"
 #include "common/notes.h"
 #include "mapping/apply_table.h"
 #include "mapping/connection_table.h"
@@ -34,20 +35,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
         break;
     }
-    if (mode & 0x10)
-        RestoreGrid(table, DecodeWindows1250(bytes));
-    else
-        table.readCcvBytes(bytes);
-    if (table.rowCount() > ConnectionTable::kMaxRows || table.colCount() > ConnectionTable::kMaxCols)
+    // Bytes that are no table, or a table past the limits, are refused and change nothing.
+    const ConnectionTable before = table;
+    try {
+        if (mode & 0x10)
+            RestoreGrid(table, DecodeWindows1250(bytes));
+        else
+            table.readCcvBytes(bytes);
+    } catch (const Error&) {
+        if (!(table == before))
+            __builtin_trap();
+        return 0;
+    }
+    if (table.colCount() > ConnectionTable::kMaxCols ||
+        static_cast<qint64>(table.rowCount()) * table.colCount() > ConnectionTable::kMaxCells)
         __builtin_trap();
 
     if (static_cast<qint64>(table.rowCount()) * table.colCount() <= 20000) {
         const QByteArray written = table.toCcvBytes();
         // What was written reads back into an empty table as the same cells.
-        ConnectionTable back;
-        back.readCcvBytes(written);
-        if (table.rowCount() > 0 && table.colCount() > 0 && !(back == table))
-            __builtin_trap();
+        if (table.rowCount() > 0 && table.colCount() > 0) {
+            ConnectionTable back;
+            back.readCcvBytes(written);
+            if (!(back == table))
+                __builtin_trap();
+        }
         StoreGrid(table);
 
         NoNotes notes;
