@@ -273,8 +273,10 @@ private:
     // A bank statement has no document type declaration. One that declares an external entity
     // names it, so that the user knows what the file would have brought in.
     QString doctypeRefusal() const {
-        const xmlDocPtr doc = xmlTextReaderCurrentDoc(m_reader);
-        const xmlDtdPtr dtd = doc ? doc->intSubset : nullptr;
+        // The reader's current node is the declaration itself (asking for the document instead
+        // would leave it to be freed here).
+        const xmlNodePtr node = xmlTextReaderCurrentNode(m_reader);
+        const auto dtd = node && node->type == XML_DTD_NODE ? reinterpret_cast<xmlDtdPtr>(node) : nullptr;
         QString external;
         const auto scan = [&](void* table, bool parameter) {
             if (!table || !external.isEmpty())

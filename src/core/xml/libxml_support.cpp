@@ -14,16 +14,6 @@ namespace {
 
 constexpr size_t kKeptErrors = 32;
 
-int ReadFromFile(void* context, char* buffer, int length) {
-    auto* file = static_cast<QFile*>(context);
-    const qint64 got = file->read(buffer, length);
-    return got < 0 ? -1 : static_cast<int>(got);
-}
-
-} // namespace
-
-namespace {
-
 bool Mentions(const QString& message, const char* text) {
     return message.contains(QLatin1String(text), Qt::CaseInsensitive);
 }
@@ -249,16 +239,6 @@ void FreeDeclarations(xmlParserCtxtPtr parser) {
         xmlFreeDoc(parser->myDoc);
         parser->myDoc = nullptr;
     }
-}
-
-ParserPtr OpenFileParser(QFile& file, xmlSAXHandler* sax) {
-    xmlInitParser();
-    ParserPtr parser(xmlCreateIOParserCtxt(sax, nullptr, &ReadFromFile, nullptr, &file, XML_CHAR_ENCODING_NONE));
-    if (!parser)
-        throw Error(QStringLiteral("Brak pamięci na parser XML"));
-    // Never NOENT (entity substitution) nor HUGE (it lifts the entity-loop limits); no DTD loading.
-    xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET);
-    return parser;
 }
 
 } // namespace jpkwb::detail

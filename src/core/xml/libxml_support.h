@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces shared by every use of libxml2: its errors collected on this thread (the one
-// collector of the program), and a parser that reads a file through Qt.
+// collector of the program) and told in the user's words, the declaration handlers a reading keeps,
+// and opening a file to read.
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -86,11 +87,6 @@ struct ParserDeleter {
     void operator()(xmlParserCtxtPtr parser) const;
 };
 using ParserPtr = std::unique_ptr<xmlParserCtxt, ParserDeleter>;
-
-// A parser that reads `file` (already open) with the safe options: no network, no entity
-// substitution, no DTD loading; its user data is the parser itself. Throws jpkwb::Error when no
-// parser can be made.
-ParserPtr OpenFileParser(QFile& file, xmlSAXHandler* sax);
 
 // libxml2's own handlers for the document type declaration (internal entities, notations, attribute
 // lists), so that references to internal entities work as in any parser, and nothing else: no
