@@ -19,6 +19,7 @@ public:
     void render(const QString& path, const QString& title, ProgressSink& progress) override;
     // "Utworzono raport PDF" with the file's name and its number of pages.
     QString doneMessage() const override;
+    QString outputFile() const override { return m_pdfPath; }
 
     int pageCount() const { return m_pages; }
 

@@ -6,6 +6,7 @@
 #include "app/ui_notes.h"
 #include "app/workspace.h"
 #include "common/error.h"
+#include "common/number_text.h"
 #include "common/progress.h"
 #include "common/ui.h"
 #include "jpk/jpk_writer.h"
@@ -47,6 +48,17 @@ ReportOutcome::Kind RunReportWork(Ui& ui, const std::function<void(ProgressSink&
     return ReportOutcome::Kind::Done;
 }
 
+// The question before a file of the report's name is replaced; false when it is declined.
+bool MayReplace(Ui& ui, const ReportRenderer& renderer) {
+    const QString output = renderer.outputFile();
+    const QFileInfo existing(output);
+    if (output.isEmpty() || (!existing.exists() && !existing.isSymLink()))
+        return true;
+    return ui.ask(FormatMessage(QStringLiteral("Plik o podanej nazwie %s istnieje, wymienić go na nowy (nadpisać) ?"),
+                                {output}),
+                  QStringLiteral("Raport pliku JPK"));
+}
+
 void TellDone(Ui& ui, const ReportRenderer& renderer) {
     const QString message = renderer.doneMessage();
     if (!message.isEmpty())
@@ -64,6 +76,10 @@ ReportOutcome makeWindowDataReport(Workspace& workspace, Ui& ui, ReportRenderer&
     Workspace::BusyScope busy(workspace);
     if (!busy.started()) {
         outcome.kind = ReportOutcome::Kind::Busy;
+        return outcome;
+    }
+    if (!MayReplace(ui, renderer)) {
+        outcome.kind = ReportOutcome::Kind::Declined;
         return outcome;
     }
     ReportSource source;
@@ -98,6 +114,10 @@ ReportOutcome makeFileReport(Workspace& workspace, Ui& ui, const ReportSource& s
     Workspace::BusyScope busy(workspace);
     if (!busy.started()) {
         outcome.kind = ReportOutcome::Kind::Busy;
+        return outcome;
+    }
+    if (!MayReplace(ui, renderer)) {
+        outcome.kind = ReportOutcome::Kind::Declined;
         return outcome;
     }
     outcome.kind =

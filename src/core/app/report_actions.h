@@ -32,6 +32,7 @@ ReportSource jpkFileReportSource(const QString& fileName);
 struct ReportOutcome {
     enum class Kind {
         Busy,      // other long work was running: nothing happened
+        Declined,  // the question before replacing the report's file was answered No
         Cancelled, // the user stopped it: no file was written or replaced
         Failed,    // told behind "Błąd raportu\r"
         Done,      // the renderer made the report; its message was told
@@ -41,6 +42,8 @@ struct ReportOutcome {
     std::optional<ReportSource> source;
 };
 
+// Before a renderer replaces a file, the user is asked, as "Generuj JPK" asks.
+//
 // The report of the data in the window: the header values and the rows written, as one long work
 // with the report, to a temporary JPK_WB file as "Generuj JPK" would write them now (the creation
 // time of now, rows numbered 1, 2, 3); the window's own creation time stays. Nothing happens

@@ -17,6 +17,8 @@ public:
     virtual void render(const QString& path, const QString& title, ProgressSink& progress) = 0;
     // What the user is told when the report is done; empty for nothing.
     virtual QString doneMessage() const { return QString(); }
+    // The file the report is written to, if any: the user is asked before one is replaced.
+    virtual QString outputFile() const { return QString(); }
 };
 
 // One pass of several over the same file (reading the summary, then painting the operations),
