@@ -53,8 +53,8 @@ ChildRun RunChild(const QString& program, const QStringList& args) {
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid) {
         run.seconds = timer.nsecsElapsed() / 1e9;
-        run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                         usage.ru_stime.tv_usec / 1e6;
+        run.cpuSeconds =
+            usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
         run.peakMegabytes = usage.ru_maxrss / 1024.0;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
 
     const ChildRun check = RunChild(cli, {QStringLiteral("check"), noProgress, file});
     out << "jpkwb-cli check:                    " << Figures(check) << Qt::endl;
-    const ChildRun summary = RunChild(cli, {QStringLiteral("report"), noProgress, QStringLiteral("--bez-pozycji"),
-                                            file, QStringLiteral("-o"), summaryPdf});
+    const ChildRun summary = RunChild(cli, {QStringLiteral("report"), noProgress, QStringLiteral("--bez-pozycji"), file,
+                                            QStringLiteral("-o"), summaryPdf});
     out << "jpkwb-cli report --bez-pozycji:     " << Figures(summary) << ", " << PdfPages(summaryPdf) << " pages"
         << Qt::endl;
     out << "CPU ratio report --bez-pozycji / check: " << QString::number(summary.cpuSeconds / check.cpuSeconds, 'f', 2)

@@ -15,7 +15,9 @@ QFont Font(const QString& family, double points, bool bold) {
     font.setBold(bold);
     // The same advances on every device: no hinting to the device's pixels.
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(true);
+    // No ligatures: "fl" stays two letters, so that the text copied or searched in the PDF is the
+    // text of the file.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
