@@ -436,7 +436,7 @@ void ControlSection(Flow& flow, const ReportModel& m) {
         {"Liczba wierszy (LiczbaWierszy)", m.controlRowCount, rows, false},
         {"Suma obciążeń (SumaObciazen)", m.controlDebits, m.total.debits, true},
         {"Suma uznań (SumaUznan)", m.controlCredits, m.total.credits, true},
-        {"Saldo końcowe (SaldoKoncowe): saldo początkowe i kwoty operacji", m.closingBalance, closing, true},
+        {"Saldo końcowe (SaldoKoncowe)", m.closingBalance, closing, true},
     };
     bool shaded = false;
     for (const auto& line : lines) {
@@ -450,11 +450,16 @@ void ControlSection(Flow& flow, const ReportModel& m) {
         table.add(flow, row, s.table, shaded, differs ? ReportStyle::error() : ReportStyle::ink());
         shaded = !shaded;
     }
+    flow.y += s.mm(1.5);
+    Paragraph(flow, s.small,
+              QStringLiteral("Z operacji: liczba operacji i sumy ich kwot; saldo końcowe jako saldo początkowe z "
+                             "pliku powiększone o uznania i pomniejszone o obciążenia."),
+              ReportStyle::muted());
 }
 
 void ChartSection(Flow& flow, const ReportModel& m) {
     const ReportStyle& s = flow.style();
-    const double height = s.mm(68);
+    const double height = s.mm(58);
     Heading(flow, QStringLiteral("Saldo na koniec dnia"), height);
     if (QPainter* p = flow.painter())
         paintBalanceChart(*p, QRectF(0, flow.y, s.width(), height), m, s);
@@ -500,12 +505,35 @@ Table OperationsTable(const ReportStyle& style) {
                  style.table, 12);
 }
 
-// Lays out (and, with a painter, paints) each operation as the pass reads it. The first one opens
-// the section on a page of its own.
+// The operations from one place on a page: the heading, the column headings, then each row,
+// on a new page (below the column headings again) when it does not fit.
+class OperationsLayout {
+public:
+    explicit OperationsLayout(Flow& flow) : m_flow(flow) {}
+
+    void place(const Table& table, const Table::Row& row) {
+        if (m_rows == 0) {
+            Heading(m_flow, QStringLiteral("Operacje"), table.headHeight() + row.height);
+            table.start(m_flow, row.height);
+        }
+        table.add(m_flow, row, m_flow.style().table, m_rows % 2 == 1);
+        ++m_rows;
+    }
+
+    const Flow& flow() const { return m_flow; }
+
+private:
+    Flow& m_flow;
+    qint64 m_rows = 0;
+};
+
+// Lays out each operation once as the pass reads it and places it into every layout: with a
+// painter, the one that paints; while the first pass counts, one for each place on a page where
+// the section may begin, so that it can follow the summary on its last page whatever that holds.
 class OperationPages : public JpkFileVisitor {
 public:
-    OperationPages(Flow& flow, const Table& table, qint64 rowLimit, bool openWithNewPage)
-        : m_flow(flow), m_table(table), m_rowLimit(rowLimit), m_openWithNewPage(openWithNewPage) {}
+    OperationPages(const Table& table, std::vector<OperationsLayout*> layouts, qint64 rowLimit)
+        : m_table(table), m_layouts(std::move(layouts)), m_rowLimit(rowLimit) {}
 
     void header(const ScannedHeader&) override {}
     void finished(const ScannedControls&, bool) override {}
@@ -522,26 +550,23 @@ public:
             Cents(row.amount),
             Cents(row.balance),
         });
-        const ReportStyle& s = m_flow.style();
-        if (m_rows == 0) {
-            if (m_openWithNewPage)
-                m_flow.newPage();
-            Heading(m_flow, QStringLiteral("Operacje"), m_table.headHeight() + laid.height);
-            m_table.start(m_flow, laid.height);
-        }
-        m_table.add(m_flow, laid, s.table, m_rows % 2 == 1);
+        for (OperationsLayout* layout : m_layouts)
+            layout->place(m_table, laid);
         ++m_rows;
     }
 
     qint64 rows() const { return m_rows; }
 
 private:
-    Flow& m_flow;
     const Table& m_table;
+    std::vector<OperationsLayout*> m_layouts;
     qint64 m_rowLimit;
-    bool m_openWithNewPage;
     qint64 m_rows = 0;
 };
+
+// Where on a page the operations may begin: at the top of a page of their own (0), or at each
+// step of this many millimetres down the page; the summary's end is rounded down the page to one.
+constexpr double kStartStep = 8;
 
 struct FileStamp {
     qint64 size = -1;
@@ -568,6 +593,9 @@ struct ReportDocument::Impl {
     ReportModel model;
     qint64 operationRows = 0;
     int summaryPages = 0;
+    // Where the operations begin: on the summary's last page at this height, or (at 0) on a page of
+    // their own; the pages they take from there.
+    double operationsStart = 0;
     int operationPages = 0;
 
     QString footer() const {
@@ -588,14 +616,38 @@ void ReportDocument::prepare(const QString& path, const QString& title, Progress
     d->stamp = StampOf(path);
     d->createdAt = QDateTime::currentDateTime();
     const Table table = OperationsTable(d->style);
-    Flow counting(d->style, nullptr, nullptr);
-    OperationPages counter(counting, table, -1, false);
+    // Each possible beginning laid out at once, on a first page of its own.
+    std::vector<double> starts{d->style.top()};
+    for (double y = d->style.top() + d->style.mm(kStartStep); y < d->style.bodyBottom(); y += d->style.mm(kStartStep))
+        starts.push_back(y);
+    std::vector<std::unique_ptr<Flow>> flows;
+    std::vector<std::unique_ptr<OperationsLayout>> layouts;
+    std::vector<OperationsLayout*> placed;
+    for (const double y : starts) {
+        flows.push_back(std::make_unique<Flow>(d->style, nullptr, nullptr));
+        flows.back()->y = y;
+        layouts.push_back(std::make_unique<OperationsLayout>(*flows.back()));
+        placed.push_back(layouts.back().get());
+    }
+    OperationPages counter(table, placed, -1);
     d->model = readReportModel(path, title, progress, d->options.operations ? &counter : nullptr);
     d->operationRows = counter.rows();
-    d->operationPages = counter.rows() > 0 ? counting.page() : 0;
+
     Flow summary(d->style, nullptr, nullptr);
     PaintSummaryPages(summary, d->model, d->createdAt, d->options.operations);
     d->summaryPages = summary.page();
+    d->operationPages = 0;
+    if (d->operationRows == 0)
+        return;
+    // The first beginning below the summary's end; a page of its own when there is none.
+    size_t chosen = 0;
+    for (size_t i = 1; i < starts.size() && chosen == 0; ++i)
+        if (starts[i] >= summary.y)
+            chosen = i;
+    d->operationsStart = starts[chosen];
+    // From the summary's last page the operations take the pages after it; from a page of their own
+    // they take that page too.
+    d->operationPages = flows[chosen]->page() - (chosen > 0 ? 1 : 0);
 }
 
 const ReportModel& ReportDocument::model() const {
@@ -616,8 +668,13 @@ int ReportDocument::paint(QPainter& painter, ProgressSink& progress, int pageLim
     try {
         PaintSummaryPages(flow, d->model, d->createdAt, d->options.operations);
         if (d->operationRows > 0) {
+            if (d->operationsStart > d->style.top())
+                flow.y = d->operationsStart;
+            else
+                flow.newPage();
             const Table table = OperationsTable(d->style);
-            OperationPages pages(flow, table, d->operationRows, true);
+            OperationsLayout layout(flow);
+            OperationPages pages(table, {&layout}, d->operationRows);
             scanJpkFile(d->path, pages, progress);
         }
         flow.finish();

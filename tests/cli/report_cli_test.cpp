@@ -263,22 +263,64 @@ TEST(CliReport, EveryPageNumberedAndEveryOperationsPageWithItsHeadings) {
     ASSERT_GE(pages, summaryPages + 3);
     const QString headings = QStringLiteral("Nr Data Kontrahent Tytuł operacji Kwota Saldo");
     EXPECT_FALSE(PdfText(summary).contains(headings));
-    int next = 1; // the operations, in order, each on exactly one page
+    // The operations follow the summary (on its last page when there is room), their column
+    // headings on top of every later page, each operation in order on exactly one page.
+    int first = 0;
+    int next = 1;
     for (int page = 1; page <= pages; ++page) {
         const QString text = PdfText(full, page);
         SCOPED_TRACE(page);
         EXPECT_TRUE(text.endsWith(QStringLiteral("Strona %1 z %2").arg(page).arg(pages)))
             << text.right(80).toStdString();
-        if (page <= summaryPages) {
-            EXPECT_FALSE(text.contains(headings));
-            continue;
+        if (first == 0 && text.contains(QStringLiteral("Operacje ") + headings))
+            first = page;
+        if (first == 0 || page == first) {
+            EXPECT_EQ(text.count(headings), first == 0 ? 0 : 1);
+        } else {
+            EXPECT_TRUE(text.startsWith(headings)) << text.left(120).toStdString();
         }
-        EXPECT_TRUE(text.startsWith(page == summaryPages + 1 ? QStringLiteral("Operacje ") + headings : headings))
-            << text.left(120).toStdString();
         while (next <= 150 && text.contains(QStringLiteral(" %1 2024-05-10 Kontrahent %1 ").arg(next)))
             ++next;
     }
+    EXPECT_TRUE(first == summaryPages || first == summaryPages + 1) << first;
     EXPECT_EQ(next, 151);
+}
+
+TEST(CliReport, ThePromisedPageCountHoldsWhereverTheOperationsBegin) {
+    // Findings of various numbers move the end of the summary, and with it where the operations
+    // begin; the pages counted in the first pass must be the pages painted.
+    const struct {
+        int rows;
+        int brokenEvery; // every n-th row's balance is wrong (0: none)
+    } cases[] = {{1, 0}, {30, 0}, {30, 3}, {60, 5}, {90, 2}, {200, 7}};
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 rows, every %2 broken").arg(c.rows).arg(c.brokenEvery).toStdString());
+        QByteArray rows;
+        qint64 balance = 0;
+        for (int i = 1; i <= c.rows; ++i) {
+            balance += 1250;
+            const qint64 written = c.brokenEvery && i % c.brokenEvery == 0 ? balance + 1 : balance;
+            rows += "<WyciagWiersz><NumerWiersza>" + QByteArray::number(i) +
+                    "</NumerWiersza><DataOperacji>2024-01-02</DataOperacji><NazwaPodmiotu>Firma " +
+                    QByteArray::number(i) +
+                    "</NazwaPodmiotu><OpisOperacji>Wpłata</OpisOperacji><KwotaOperacji>12.50"
+                    "</KwotaOperacji><SaldoOperacji>" +
+                    jpktest::XmlAmount(written) + "</SaldoOperacji></WyciagWiersz>";
+        }
+        const QString file = dir.filePath(QStringLiteral("plik_%1_%2.xml").arg(c.rows).arg(c.brokenEvery));
+        ASSERT_TRUE(jpktest::WriteFile(
+            file, "<JPK><Naglowek><KodFormularza kodSystemowy=\"JPK_WB (1)\">JPK_WB</KodFormularza></Naglowek><Salda>"
+                  "<SaldoPoczatkowe>0.00</SaldoPoczatkowe><SaldoKoncowe>" +
+                      jpktest::XmlAmount(balance) + "</SaldoKoncowe></Salda>" + rows + "</JPK>"));
+        const QString pdf = file + QStringLiteral(".pdf");
+        ASSERT_EQ(RunCli({QStringLiteral("report"), file, QStringLiteral("-o"), pdf}).exitCode, 0);
+        const int pages = PdfPages(pdf);
+        EXPECT_EQ(PromisedPages(pdf), pages);
+        const QString last = PdfText(pdf, pages);
+        EXPECT_TRUE(last.endsWith(QStringLiteral("Strona %1 z %1").arg(pages))) << last.right(60).toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral(" %1 2024-01-02 Firma %1 ").arg(c.rows)));
+    }
 }
 
 TEST(CliReport, CommandLineAndFailures) {
