@@ -1,8 +1,9 @@
 // The readable report of a large JPK_WB(1) file beside `jpkwb-cli check` on it.
 //
-//   bench_report [--rows N] [--file PATH] [--keep FOLDER]
+//   bench_report [--rows N] [--file PATH] [--keep FOLDER] [--summary-only]
 //
-// Writes a valid file of N rows (1,000,000 by default, or takes PATH) and runs, each in a child
+// Writes a valid file of N rows (1,000,000 by default; at PATH, kept, when PATH does not exist yet,
+// or takes the file at PATH) and runs, each in a child
 // process so that each peak memory is its own:
 //   - `jpkwb-cli check` on it;
 //   - `jpkwb-cli report --bez-pozycji` (the summary pages only): its CPU time beside the check's
@@ -89,14 +90,16 @@ int main(int argc, char** argv) {
     long rows = 1'000'000;
     QString given;
     QString keep;
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows"))
-            rows = args[i + 1].toLong();
+            rows = args[++i].toLong();
         else if (args[i] == QLatin1String("--file"))
-            given = args[i + 1];
+            given = args[++i];
         else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
+            keep = args[++i];
     }
+    // Without the full report, which takes minutes on a million rows.
+    const bool summaryOnly = args.contains(QStringLiteral("--summary-only"));
     QTextStream out(stdout);
     const QString cli = QDir(jpkwb::ProgramDir()).filePath(QStringLiteral("jpkwb-cli"));
     if (!QFileInfo(cli).isExecutable()) {
@@ -107,12 +110,12 @@ int main(int argc, char** argv) {
     const QDir pdfs(keep.isEmpty() ? temp.path() : keep);
     const QString file = given.isEmpty() ? temp.filePath(QStringLiteral("JPK_WB_report.xml")) : given;
     const QString tiny = temp.filePath(QStringLiteral("JPK_WB_one_row.xml"));
-    if ((given.isEmpty() && !jpkbench::WriteJpkFile(file, rows)) || !jpkbench::WriteJpkFile(tiny, 1)) {
+    // A file given that does not exist yet is written there and kept.
+    if ((!QFileInfo::exists(file) && !jpkbench::WriteJpkFile(file, rows)) || !jpkbench::WriteJpkFile(tiny, 1)) {
         out << "cannot write the JPK files\n";
         return 1;
     }
-    out << "file: " << QFileInfo(file).size() / 1'000'000 << " MB" << (given.isEmpty() ? QString() : QString())
-        << (given.isEmpty() ? QStringLiteral(", %1 rows").arg(rows) : QString()) << Qt::endl;
+    out << "file: " << file << ", " << QFileInfo(file).size() / 1'000'000 << " MB" << Qt::endl;
 
     const QString summaryPdf = pdfs.filePath(QStringLiteral("raport_bez_pozycji.pdf"));
     const QString fullPdf = pdfs.filePath(QStringLiteral("raport.pdf"));
@@ -128,6 +131,8 @@ int main(int argc, char** argv) {
     out << "CPU ratio report --bez-pozycji / check: " << QString::number(summary.cpuSeconds / check.cpuSeconds, 'f', 2)
         << " (goal: under 1.50)" << Qt::endl;
 
+    if (summaryOnly)
+        return check.exitCode == 0 && summary.exitCode == 0 ? 0 : 1;
     const ChildRun idle = RunChild(cli, {QStringLiteral("report"), noProgress, tiny, QStringLiteral("-o"), idlePdf});
     out << "jpkwb-cli report, one row (idle):   " << Figures(idle) << Qt::endl;
     const ChildRun full = RunChild(cli, {QStringLiteral("report"), noProgress, file, QStringLiteral("-o"), fullPdf});

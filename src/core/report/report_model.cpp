@@ -39,8 +39,15 @@ class DailyBalances {
 public:
     void add(qint64 day, qint64 balance) {
         const qint64 key = Floor(day);
-        auto [it, added] = m_points.try_emplace(key, ReportBalancePoint{day, day, balance, balance, balance});
-        ReportBalancePoint& point = it->second;
+        // Rows come day by day: most go to the point of the row before.
+        bool added = false;
+        if (!m_last || m_lastKey != key) {
+            auto [it, inserted] = m_points.try_emplace(key, ReportBalancePoint{day, day, balance, balance, balance});
+            m_last = &it->second;
+            m_lastKey = key;
+            added = inserted;
+        }
+        ReportBalancePoint& point = *m_last;
         if (!added) {
             // The rows of one day come in file order: the last one closes the day.
             point.firstDay = std::min(point.firstDay, day);
@@ -68,6 +75,7 @@ private:
     }
 
     void coarsen() {
+        m_last = nullptr;
         m_span *= 2;
         std::map<qint64, ReportBalancePoint> merged;
         for (const auto& [key, point] : m_points) {
@@ -86,6 +94,8 @@ private:
 
     qint64 m_span = 1;
     std::map<qint64, ReportBalancePoint> m_points;
+    ReportBalancePoint* m_last = nullptr;
+    qint64 m_lastKey = 0;
 };
 
 class ReportBuilder : public JpkFileVisitor {
@@ -105,12 +115,17 @@ public:
 
     void row(const ScannedRow& row) override {
         m_model.total.add(row.amount, row.balance);
-        int key = kNoDate;
-        if (row.day) {
-            const QDate date = QDate::fromJulianDay(*row.day);
-            key = date.year() * 12 + date.month() - 1;
+        // Rows come day by day: the month is looked up when the day changes.
+        if (!m_month || row.day != m_day) {
+            int key = kNoDate;
+            if (row.day) {
+                const QDate date = QDate::fromJulianDay(*row.day);
+                key = date.year() * 12 + date.month() - 1;
+            }
+            m_day = row.day;
+            m_month = &m_months[key];
         }
-        m_months[key].add(row.amount, row.balance);
+        m_month->add(row.amount, row.balance);
         if (row.day && row.balance)
             m_balances.add(*row.day, *row.balance);
         if (m_rows)
@@ -143,6 +158,8 @@ private:
     ReportModel& m_model;
     JpkFileVisitor* m_rows;
     std::map<int, ReportSummary> m_months;
+    ReportSummary* m_month = nullptr; // the month of m_day (a map keeps its elements in place)
+    std::optional<qint64> m_day;
     DailyBalances m_balances;
 };
 
