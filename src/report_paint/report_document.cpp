@@ -97,8 +97,9 @@ public:
         double height = 0;
     };
 
-    Table(const ReportStyle& style, const std::vector<Column>& columns, const ReportFace& face, int maxLines)
-        : m_style(style), m_face(face), m_maxLines(maxLines) {
+    Table(const ReportStyle& style, const std::vector<Column>& columns, const ReportFace& face, int maxLines,
+          const ReportFace* headFace = nullptr)
+        : m_style(style), m_face(face), m_headFace(headFace ? *headFace : style.tableBold), m_maxLines(maxLines) {
         double x = 0;
         for (const Column& c : columns) {
             m_columns.push_back({c.title, style.mm(c.width), c.right});
@@ -108,7 +109,7 @@ public:
         QStringList titles;
         for (const Column& c : columns)
             titles << c.title;
-        m_head = lay(titles, style.tableBold, 3);
+        m_head = lay(titles, m_headFace, 3);
     }
 
     double padX() const { return m_style.mm(1.1); }
@@ -133,7 +134,7 @@ public:
         if (!p)
             return;
         p->fillRect(QRectF(0, y, totalWidth(), m_head.height), ReportStyle::headFill());
-        paintCells(*p, y, m_head, m_style.tableBold, ReportStyle::ink());
+        paintCells(*p, y, m_head, m_headFace, ReportStyle::ink());
     }
 
     void paintRow(QPainter* p, double y, const Row& row, const ReportFace& face, bool shaded,
@@ -191,6 +192,7 @@ private:
 
     const ReportStyle& m_style;
     const ReportFace& m_face;
+    const ReportFace& m_headFace;
     int m_maxLines;
     std::vector<Placed> m_columns;
     std::vector<double> m_lefts;
@@ -362,7 +364,7 @@ void HeaderSections(Flow& flow, const ReportModel& m) {
 
 QStringList SummaryCells(const QString& label, const ReportSummary& summary) {
     return {label,
-            QString::number(summary.operations),
+            formatCount(summary.operations),
             formatCents(summary.credits),
             formatCents(summary.debits),
             Cents(summary.openingBalance),
@@ -382,15 +384,15 @@ void SummarySection(Flow& flow, const ReportModel& m) {
                        {QStringLiteral("Saldo zamknięcia"), 22.8, true},
                        {QStringLiteral("Największe uznanie"), 22.8, true},
                        {QStringLiteral("Największe obciążenie"), 22.8, true}},
-                      s.table, 3);
-    Heading(flow, QStringLiteral("Podsumowanie operacji"), table.headHeight() + s.table.lineHeight() * 2);
-    table.start(flow, s.table.lineHeight() * 2);
+                      s.compact, 3, &s.compactBold);
+    Heading(flow, QStringLiteral("Podsumowanie operacji"), table.headHeight() + s.compact.lineHeight() * 2);
+    table.start(flow, s.compact.lineHeight() * 2);
     bool shaded = false;
     for (const ReportMonth& month : m.months) {
-        table.add(flow, table.lay(SummaryCells(monthName(month.year, month.month), month.summary)), s.table, shaded);
+        table.add(flow, table.lay(SummaryCells(monthName(month.year, month.month), month.summary)), s.compact, shaded);
         shaded = !shaded;
     }
-    table.add(flow, table.lay(SummaryCells(QStringLiteral("Razem"), m.total), s.tableBold), s.tableBold, false);
+    table.add(flow, table.lay(SummaryCells(QStringLiteral("Razem"), m.total), s.compactBold), s.compactBold, false);
     flow.y += s.mm(1.5);
     QString note =
         QStringLiteral("Kwoty w walucie rachunku%1. Saldo otwarcia: saldo przed pierwszą operacją "
@@ -412,7 +414,7 @@ QString Agreement(const std::optional<qint64>& inFile, const std::optional<qint6
     if (*inFile == *computed)
         return QStringLiteral("zgodne");
     const qint64 difference = *inFile - *computed;
-    return QStringLiteral("różnica ") + (amount ? formatCents(difference) : QString::number(difference));
+    return QStringLiteral("różnica ") + (amount ? formatCents(difference) : formatCount(difference));
 }
 
 void ControlSection(Flow& flow, const ReportModel& m) {
@@ -441,7 +443,7 @@ void ControlSection(Flow& flow, const ReportModel& m) {
     bool shaded = false;
     for (const auto& line : lines) {
         const auto value = [&line](const std::optional<qint64>& v) {
-            return !v ? kNone : line.amount ? formatCents(*v) : QString::number(*v);
+            return !v ? kNone : line.amount ? formatCents(*v) : formatCount(*v);
         };
         const QString agreement = Agreement(line.inFile, line.computed, line.amount);
         const bool differs = agreement != u"zgodne" && agreement != kNone;

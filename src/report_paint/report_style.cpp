@@ -27,7 +27,8 @@ ReportStyle::ReportStyle(const QPaintDevice& device)
     : title(Font(reportFontFamily(), 16, true), &device), heading(Font(reportFontFamily(), 11, true), &device),
       body(Font(reportFontFamily(), 9, false), &device), bodyBold(Font(reportFontFamily(), 9, true), &device),
       small(Font(reportFontFamily(), 7, false), &device), table(Font(reportFontFamily(), 7.5, false), &device),
-      tableBold(Font(reportFontFamily(), 7.5, true), &device), m_pixelsPerMm(device.logicalDpiX() / 25.4),
+      tableBold(Font(reportFontFamily(), 7.5, true), &device), compact(Font(reportFontFamily(), 7, false), &device),
+      compactBold(Font(reportFontFamily(), 7, true), &device), m_pixelsPerMm(device.logicalDpiX() / 25.4),
       m_width(device.width()), m_height(device.height()) {
     // The footer takes the last lines of the page.
     m_bodyBottom = m_height - small.lineHeight() - mm(3);

@@ -38,6 +38,9 @@ public:
     ReportFace small;
     ReportFace table;
     ReportFace tableBold;
+    // The summary's eight columns of amounts.
+    ReportFace compact;
+    ReportFace compactBold;
 
     static QColor ink() { return QColor(0x20, 0x20, 0x20); }
     static QColor accent() { return QColor(0x1f, 0x3a, 0x5f); }

@@ -225,11 +225,11 @@ ReportModel readReportModel(const QString& path, const QString& title, ProgressS
     return model;
 }
 
-QString formatCents(qint64 cents) {
-    const bool negative = cents < 0;
-    // In unsigned arithmetic, so that the most negative value has its digits too.
-    const quint64 magnitude = negative ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    const QString whole = QString::number(magnitude / 100);
+namespace {
+
+// The digits of a magnitude in groups of three.
+QString Grouped(bool negative, quint64 magnitude) {
+    const QString whole = QString::number(magnitude);
     QString out;
     out.reserve(whole.size() + whole.size() / 3 + 4);
     if (negative)
@@ -239,6 +239,20 @@ QString formatCents(qint64 cents) {
             out.append(u' ');
         out.append(whole[i]);
     }
+    return out;
+}
+
+} // namespace
+
+QString formatCount(qint64 count) {
+    return Grouped(count < 0, count < 0 ? 0 - static_cast<quint64>(count) : static_cast<quint64>(count));
+}
+
+QString formatCents(qint64 cents) {
+    const bool negative = cents < 0;
+    // In unsigned arithmetic, so that the most negative value has its digits too.
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+    QString out = Grouped(negative, magnitude / 100);
     out.append(u',');
     out.append(QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0')));
     return out;

@@ -99,6 +99,8 @@ ReportModel readReportModel(const QString& path, const QString& title, ProgressS
 
 // Hundredths as "1 234 567,89", exact for any value ("-0,05", "0,00").
 QString formatCents(qint64 cents);
+// A count as "1 000 000".
+QString formatCount(qint64 count);
 // Hundredths as the number of a JSON document or an XML file: "1234567.89", "-0.05".
 QString decimalCents(qint64 cents);
 // "marzec 2024"; "bez daty" for a month of year 0.

@@ -255,6 +255,8 @@ TEST(ReportModel, AmountTexts) {
         EXPECT_EQ(decimalCents(c.cents), QString::fromUtf8(c.decimal));
     }
     EXPECT_EQ(monthName(2024, 10), QStringLiteral("październik 2024"));
+    EXPECT_EQ(formatCount(1000000), QStringLiteral("1 000 000"));
+    EXPECT_EQ(formatCount(-1234), QStringLiteral("-1 234"));
 }
 
 } // namespace
