@@ -231,8 +231,14 @@ int RunReport(const ReportOptions& options) {
     const ReportSource source = jpkFileReportSource(options.fileName);
     if (options.json) {
         const std::optional<ReportModel> model = readReportSummary(ui, source);
-        if (!model)
+        if (!model) {
+            // Still one document, with the messages that say why.
+            JsonWriter out(stdout);
+            out.raw("{\n  ");
+            WriteMessages(out, ui);
+            out.raw("\n}\n");
             return kExitFailed;
+        }
         PrintReportJson(*model, ui);
         return ui.hasError() ? kExitFailed : kExitOk;
     }

@@ -379,6 +379,11 @@ TEST(CliReport, CommandLineAndFailures) {
         EXPECT_FALSE(QFile::exists(fresh));
     }
     EXPECT_TRUE(RunCli({QStringLiteral("report"), QStringLiteral("--help")}).out.startsWith(QStringLiteral("Użycie:")));
+    // --json on a file that gives no report is still one document, with the message.
+    const CliRun json = RunCli({QStringLiteral("report"), notJpk, QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(json.json().value(QStringLiteral("messages")).toArray().at(0)[QStringLiteral("text")].toString(),
+              QStringLiteral("Błąd raportu\rPlik XML nie zawiera bloku <JPK>"));
     // Nothing but the report's file is left in the folder: no temporary file of a failed write.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
