@@ -1,6 +1,7 @@
 // The import of a bank statement file: one run on copies of the header and the rows, off the
 // user-interface thread in the window, taken over at its end only when it went through.
 #include "app/actions.h"
+#include "app/outcomes.h"
 #include "app/ui_notes.h"
 #include "app/workspace.h"
 #include "common/number_text.h"
@@ -40,14 +41,18 @@ bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName) {
             failure = errorText(e);
         }
     });
-    if (cancelled)
+    if (cancelled) {
+        ui.showOutcome(importStoppedOutcome());
         return false;
+    }
     if (!failure.isNull()) {
+        ui.showOutcome(QStringLiteral("Błąd importu wyciągu bankowego — dane bez zmian"));
         ui.error(kBankImportError + failure);
         return false;
     }
     workspace.header().assign(state.header);
     workspace.statementRows().apply(state.rows);
+    ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągu bankowego")));
     ui.bringToFront();
     ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji z wyciągu bankowego"), {QString::number(count)}));
     return true;
