@@ -53,6 +53,12 @@ QString PrinterReportRenderer::doneMessage() const {
     return QStringLiteral("Wydrukowano raport\r%1\rStron: %2").arg(where).arg(m_pages);
 }
 
+QString PrinterReportRenderer::outcome() const {
+    if (m_mode == Mode::Prepare)
+        return QStringLiteral("Podgląd raportu, stron: %1").arg(m_document ? m_document->pageCount() : 0);
+    return QStringLiteral("Wydrukowano raport, stron: %1").arg(m_pages);
+}
+
 ReportPreviewDialog::ReportPreviewDialog(QWidget* parent, std::unique_ptr<QPrinter> printer,
                                          std::unique_ptr<ReportDocument> document, ReportSource source)
     : QDialog(parent), m_printer(std::move(printer)), m_document(std::move(document)), m_source(std::move(source)) {

@@ -26,6 +26,7 @@ public:
 
     void render(const QString& path, const QString& title, ProgressSink& progress) override;
     QString doneMessage() const override;
+    QString outcome() const override;
 
     // The prepared document (Mode::Prepare), once render() has run.
     std::unique_ptr<ReportDocument> takeDocument() { return std::move(m_document); }

@@ -49,4 +49,8 @@ QString PdfReportRenderer::doneMessage() const {
     return QStringLiteral("Utworzono raport PDF\r%1\rStron: %2").arg(m_pdfPath).arg(m_pages);
 }
 
+QString PdfReportRenderer::outcome() const {
+    return QStringLiteral("Utworzono raport PDF, stron: %1").arg(m_pages);
+}
+
 } // namespace jpkwb

@@ -20,6 +20,7 @@ public:
     // "Utworzono raport PDF" with the file's name and its number of pages.
     QString doneMessage() const override;
     QString outputFile() const override { return m_pdfPath; }
+    QString outcome() const override;
 
     int pageCount() const { return m_pages; }
 

@@ -159,6 +159,7 @@ private Q_SLOTS:
         const ReportOutcome outcome = ReportsOf(w)->print({false, kExampleJpk, true}, printer);
         QCOMPARE(outcome.kind, ReportOutcome::Kind::Done);
         QCOMPARE(w.presenter.texts().last(), QStringLiteral("Wydrukowano raport\r%1\rStron: 2").arg(pdf));
+        QCOMPARE(w.find<QLabel>("StatusBar")->text(), QStringLiteral("Wydrukowano raport, stron: 2"));
         QCOMPARE(PdfPages(pdf), 2);
         QVERIFY(PdfText(pdf).contains(QStringLiteral("Strona 2 z 2")));
     }
@@ -221,6 +222,7 @@ private Q_SLOTS:
         const QString pdf = dir.filePath(QStringLiteral("raport.pdf"));
         const ReportOutcome outcome = reports->savePdf({false, file, true}, pdf);
         QCOMPARE(outcome.kind, ReportOutcome::Kind::Cancelled);
+        QCOMPARE(w.find<QLabel>("StatusBar")->text(), QStringLiteral("Raport przerwany"));
         QVERIFY(disabledWhileRunning);
         QVERIFY(reports->pdfAction()->isEnabled());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("JPK_duzy.xml")});

@@ -39,10 +39,13 @@ ReportOutcome::Kind RunReportWork(Ui& ui, const std::function<void(ProgressSink&
             failure = errorText(e);
         }
     });
-    if (cancelled)
+    if (cancelled) {
+        ui.showOutcome(QStringLiteral("Raport przerwany"));
         return ReportOutcome::Kind::Cancelled;
+    }
     if (failure) {
         TellFailure(ui, *failure);
+        ui.showOutcome(QStringLiteral("Raport nie powstał"));
         return ReportOutcome::Kind::Failed;
     }
     return ReportOutcome::Kind::Done;
@@ -54,15 +57,16 @@ bool MayReplace(Ui& ui, const ReportRenderer& renderer) {
     const QFileInfo existing(output);
     if (output.isEmpty() || (!existing.exists() && !existing.isSymLink()))
         return true;
-    return ui.ask(FormatMessage(QStringLiteral("Plik o podanej nazwie %s istnieje, wymienić go na nowy (nadpisać) ?"),
-                                {output}),
-                  QStringLiteral("Raport pliku JPK"));
+    return ui.ask(
+        FormatMessage(QStringLiteral("Plik o podanej nazwie %s istnieje, wymienić go na nowy (nadpisać) ?"), {output}),
+        QStringLiteral("Raport pliku JPK"));
 }
 
 void TellDone(Ui& ui, const ReportRenderer& renderer) {
     const QString message = renderer.doneMessage();
     if (!message.isEmpty())
         ui.inform(message);
+    ui.showOutcome(renderer.outcome());
 }
 
 } // namespace

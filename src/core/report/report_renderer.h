@@ -17,6 +17,8 @@ public:
     virtual void render(const QString& path, const QString& title, ProgressSink& progress) = 0;
     // What the user is told when the report is done; empty for nothing.
     virtual QString doneMessage() const { return QString(); }
+    // How it ended, in a few words for the window's status bar.
+    virtual QString outcome() const { return QStringLiteral("Raport gotowy"); }
     // The file the report is written to, if any: the user is asked before one is replaced.
     virtual QString outputFile() const { return QString(); }
 };
