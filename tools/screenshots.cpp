@@ -5,6 +5,7 @@
 // generated and verified. Every tab, the row dialog and each message box along the way are saved
 // as PNG files. It ends with status 1 when the import read no rows.
 //
+// The report of the written file follows: its source dialog, two of its pages and the print preview.
 // Then a bank statement file (MT940) is imported and the content check finds a mistyped NIP.
 //
 //   xvfb-run -a -s "-screen 0 1280x900x24" jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta]
@@ -14,6 +15,8 @@
 #include "connection_table_view.h"
 #include "main_window.h"
 #include "presenter.h"
+#include "report_actions.h"
+#include "report_printing.h"
 #include "row_dialog.h"
 #include "statement/statement_row.h"
 #include "statement_view.h"
@@ -27,9 +30,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -145,6 +150,43 @@ public:
     PicturePresenter& m_presenter;
     QString m_folder;
 };
+
+// The report of the written file: the dialog that chooses its source, its first and its last page
+// (rendered by poppler's pdftoppm) and the print preview.
+void ReportPictures(MainWindow& window, const QString& folder, const QString& jpkFile, const QString& workDir) {
+    auto* reports = window.findChild<ReportActions*>();
+    const ReportChoice choice{false, jpkFile, true};
+    {
+        ReportSourceDialog dialog(&window, window.windowUi().presenter(), QStringLiteral("Raport PDF"),
+                                  QString::fromUtf8("Zapisz PDF…"), choice);
+        dialog.show();
+        Settle();
+        dialog.grab().save(QDir(folder).filePath(QStringLiteral("18_raport_zrodlo.png")));
+    }
+    const QString pdf = QDir(workDir).filePath(QStringLiteral("raport.pdf"));
+    reports->savePdf(choice, pdf);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished();
+    const QString pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                              .match(QString::fromUtf8(info.readAllStandardOutput()))
+                              .captured(1);
+    const std::pair<QString, const char*> shots[] = {{QStringLiteral("1"), "19_raport_strona_1"},
+                                                     {pages, "20_raport_operacje"}};
+    for (const auto& [page, name] : shots)
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), page, QStringLiteral("-l"),
+                           page, QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                           QDir(folder).filePath(QLatin1String(name))});
+    if (ReportPreviewDialog* preview = reports->openPreview(choice)) {
+        preview->resize(760, 820);
+        if (!QTest::qWaitForWindowExposed(preview))
+            std::fprintf(stderr, "the print preview did not show\n");
+        Settle();
+        preview->grab().save(QDir(folder).filePath(QStringLiteral("21_podglad_wydruku.png")));
+        preview->close();
+    }
+}
 
 } // namespace
 
@@ -275,6 +317,8 @@ int main(int argc, char** argv) {
     // The template page, which a start with the "xml" switch shows.
     walk.showPage(Page::Template);
     walk.picture(QStringLiteral("13a_szablon_xml.png"));
+    ReportPictures(window, folder, QDir(programDir.path()).filePath(QStringLiteral("JPK_WB_2024_03.xml")),
+                   programDir.path());
     if (args.size() >= 4) {
         // 7. A bank statement file in place of the rows, then the content check with a mistyped NIP.
         presenter.nextFile = QFileInfo(args[3]).absoluteFilePath();

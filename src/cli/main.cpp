@@ -2,9 +2,12 @@
 #include "cli_session.h"
 #include "cli_ui.h"
 #include "common/file_io.h"
+#include "report_command.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstring>
 
 using namespace jpkwb::cli;
 
@@ -19,6 +22,7 @@ const char kHelp[] =
     "  jpkwb-cli load PLIK.xml [AKCJE] [OPCJE]           wczytuje plik JPK_WB (preview --jpk PLIK.xml)\n"
     "  jpkwb-cli validate PLIK.xml                        sprawdza plik ze schemą XSD\n"
     "  jpkwb-cli check PLIK.xml                           kontrola zgodności pliku JPK_WB\n"
+    "  jpkwb-cli report PLIK.xml -o RAPORT.pdf            raport pliku JPK_WB (PDF; --bez-pozycji, --json)\n"
     "  jpkwb-cli POLECENIE --help                         pomoc do polecenia\n"
     "  jpkwb-cli --help | --version\n";
 
@@ -116,11 +120,14 @@ bool AsksForHelp(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write stopped by SIGTERM, SIGINT or SIGHUP leaves the old file and no temporary file.
+    jpkwb::RemoveTemporaryFilesOnTerminationSignals();
+    // The report paints pages and so starts an application object of its own.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0)
+        return RunReportProgram(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("jpkwb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));
-    // A write stopped by SIGTERM, SIGINT or SIGHUP leaves the old file and no temporary file.
-    jpkwb::RemoveTemporaryFilesOnTerminationSignals();
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         PrintError(GeneralHelp());

@@ -8,6 +8,7 @@
 #include "navigator.h"
 #include "page_tabs.h"
 #include "presenter.h"
+#include "report_actions.h"
 #include "row_dialog.h"
 #include "statement/statement_model.h"
 #include "statement_view.h"
@@ -184,6 +185,8 @@ void MainWindow::createMenusAndToolBar() {
     file->addSeparator();
     file->addAction(action(QStringLiteral("act_Generuj_JPK")));
     file->addAction(action(QStringLiteral("act_KontrolaZgodnosci")));
+    file->addSeparator();
+    new ReportActions(*this, file);
     file->addSeparator();
     file->addAction(action(QStringLiteral("Act_Koniec")));
     QMenu* program = menuBar()->addMenu(QStringLiteral("P&rogram"));

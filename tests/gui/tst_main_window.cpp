@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB",
                                     "act_ImportujWyciagBankowy", "act_LoadFromJPK",
                                     "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-",
-                                    "Act_Koniec"}));
+                                    "act_RaportPdf", "act_PodgladWydruku", "act_Drukuj", "-", "Act_Koniec"}));
         QStringList program;
         for (QAction* a : menus[1]->menu()->actions())
             program << a->objectName();
