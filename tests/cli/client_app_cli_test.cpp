@@ -115,6 +115,19 @@ TEST_F(CliClientApp, RunsTheProgramForThePeriodAndImportsItsFile) {
     EXPECT_EQ(json["ui"]["act_Importuj"], QJsonValue(false));
 }
 
+// Where progress is shown (a terminal, or --progress), the tool tells whom it waits for.
+TEST_F(CliClientApp, TellsWhomItWaitsFor) {
+    const QStringList dates = {"--header", "DataOd=2024-03-01", "--header", "DataDo=2024-03-31", "--client-app"};
+    const QString waiting = QString::fromUtf8("Oczekiwanie na zakończenie aplikacji %1").arg(program);
+    CliRun run = RunCli(arguments(dates + QStringList{"--progress"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(waiting + QString::fromUtf8("…\n"))) << run.err.toStdString();
+    run = RunCli(arguments(dates + QStringList{"--progress", "--client-timeout", "30"}));
+    EXPECT_TRUE(run.err.contains(waiting + QString::fromUtf8(" (najwyżej 30 s)…\n"))) << run.err.toStdString();
+    run = RunCli(arguments(dates + QStringList{"--no-progress"}));
+    EXPECT_FALSE(run.err.contains(waiting)) << run.err.toStdString();
+}
+
 TEST_F(CliClientApp, RunsInCommandLineOrder) {
     // The dates come after the action: its check finds none, nothing runs.
     const CliRun run =
