@@ -50,6 +50,8 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
         return ImportEnd::Cancelled;
     workspace.header().assign(run->header());
     workspace.statementRows().apply(run->rows());
+    if (run->rows().touched)
+        workspace.heldAccounts().drop(); // the rows are no longer those of a bank import's accounts
     if (!failure.isNull()) {
         ui.error(kImportError + failure);
         return ImportEnd::Failed;

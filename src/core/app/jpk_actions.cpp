@@ -134,6 +134,7 @@ bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName) {
     if (!failure || failure->kind() == JpkReadError::Kind::Stopped) {
         workspace.header().assign(header);
         workspace.statementRows().apply(rows);
+        workspace.heldAccounts().drop(); // the rows are the file's, no longer a bank import's accounts
     }
     if (failure) {
         if (failure->kind() == JpkReadError::Kind::Unreadable)

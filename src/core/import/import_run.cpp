@@ -30,7 +30,7 @@ const ImportLines& ImportRun::lines() const {
 void ImportRun::loadFile(const QString& path) {
     m_lines.reset();
     ProgressMeter(m_progress, 0).checkCancel();
-    m_lines.emplace(readImportFile(path, m_options.encoding));
+    m_lines.emplace(readImportFile(path, m_options.encoding, m_notes));
     if (m_lines->cutInLine() > 0)
         m_notes.warning(cutImportFileMessage(path, m_lines->cutInLine()));
     m_meter = std::make_unique<ProgressMeter>(m_progress, m_lines->count());
@@ -42,8 +42,7 @@ std::optional<int> ImportRun::importAll() {
     if (m_options.checkDiscriminator) {
         const QString& discriminator = m_options.discriminator;
         if (discriminator.isEmpty() || !impStrings.view(0).contains(discriminator))
-            throw Error(
-                FormatMessage(QStringLiteral("Plik nie zawiera ustalonego wyróżnika \"%s\""), {discriminator}));
+            throw Error(FormatMessage(QStringLiteral("Plik nie zawiera ustalonego wyróżnika \"%s\""), {discriminator}));
     }
 
     if (m_options.headerFromCommonFile) {

@@ -183,8 +183,9 @@ TEST_F(BankImportAction, FilesThatEndWithAnErrorChangeNothing) {
     EXPECT_TRUE(reset.isEmpty());
 }
 
-// MT940 text is decoded by cb_PL; camt.053 by its own declaration.
-TEST_F(BankImportAction, EncodingOfTheSettings) {
+// MT940 text is decoded by cb_PL when the user fixed it, else by what its content shows; camt.053
+// by its own declaration.
+TEST_F(BankImportAction, EncodingOfTheSettingsOrOfTheContent) {
     const QString text = utf8(":20:X\r\n:25:PL57102024720000640201234567\r\n:28C:5\r\n:60F:C240228PLN10,00\r\n"
                               ":61:2402290301C110,00NTRFNONREF\r\n:86:150<00Przelew<20Zapłata za fakturę<27Spółdz"
                               "ielnia Mleczarska Łąka\r\n:62F:C240301PLN120,00\r\n-\r\n");
@@ -192,16 +193,39 @@ TEST_F(BankImportAction, EncodingOfTheSettings) {
     ASSERT_TRUE(cp852.isValid());
     const QString path = write(cp852.encode(text), "cp852.sta");
     struct Case {
+        const char* name;
         int encoding; // cb_PL
+        bool chosen;  // by the user in this session
         bool right;
-    } cases[] = {{2, true}, {0, false}};
+        QStringList notes; // before the count
+    } cases[] = {
+        {"CP852 kept in the settings", 2, false, true, {}},
+        {"the initial Windows 1250: the content decides",
+         0,
+         false,
+         true,
+         {utf8("Plik %1: kodowanie znaków rozpoznane po treści: CP852 (w ustawieniach wybrano Windows-1250)")
+              .arg(path)}},
+        {"Windows 1250 chosen by the user",
+         0,
+         true,
+         false,
+         {utf8("Plik %1, wiersz 6: bajt 0x88 nie ma znaku w kodowaniu Windows-1250 i został pominięty").arg(path),
+          utf8("Plik %1 wygląda na zapisany w kodowaniu CP852, a w ustawieniach wybrano Windows-1250").arg(path)}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.encoding);
-        ws.settings().setItemIndex(Setting::Encoding, c.encoding);
-        EXPECT_TRUE(importBankFile(ws, ui, path));
-        ASSERT_EQ(ws.statementRows().rowCount(), 1);
-        EXPECT_EQ(ws.statementRows().row(0).text(kCounterpartyColumn) == utf8("Spółdzielnia Mleczarska Łąka"), c.right);
-        EXPECT_EQ(ws.statementRows().row(0).text(kDescriptionColumn) == utf8("Zapłata za fakturę"), c.right);
+        SCOPED_TRACE(c.name);
+        Workspace fresh;
+        RecordingUi caseUi;
+        fresh.settings().setItemIndex(Setting::Encoding, c.encoding);
+        if (c.chosen)
+            fresh.settings().markChosen(Setting::Encoding);
+        EXPECT_TRUE(importBankFile(fresh, caseUi, path));
+        ASSERT_EQ(fresh.statementRows().rowCount(), 1);
+        EXPECT_EQ(fresh.statementRows().row(0).text(kCounterpartyColumn) == utf8("Spółdzielnia Mleczarska Łąka"),
+                  c.right);
+        EXPECT_EQ(fresh.statementRows().row(0).text(kDescriptionColumn) == utf8("Zapłata za fakturę"), c.right);
+        EXPECT_EQ(caseUi.texts(), c.notes + QStringList{imported(1)});
     }
 }
 
