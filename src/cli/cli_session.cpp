@@ -368,7 +368,8 @@ private:
         const QString pattern = settings.text(Setting::JpkFileName);
         if (m_ws.heldAccounts().several())
             return generatePerAccount(result, checks, pattern);
-        if (namesFilePerAccount(pattern))
+        // One account: "{rachunek}" still names it; a folder is no file name here, as before.
+        if (pattern.contains(QStringLiteral("{rachunek}")))
             settings.setText(Setting::JpkFileName,
                              jpkFileNameForAccount(pattern, m_ws.header().text(HeaderItem::Account), false));
         const QString asked = settings.text(Setting::JpkFileName);

@@ -172,14 +172,16 @@ Mt940Details readSubfields(const QString& text, qsizetype start, QChar separator
     if (details.description.isEmpty())
         details.description = operationText;
     details.counterpartyName = name.trimmed().isEmpty() ? nameAndAddress.trimmed() : name.trimmed();
+    // The IBAN, else a whole account number (where the table puts it, or found elsewhere), else the
+    // bank code and account number as given.
     if (!iban.trimmed().isEmpty())
         details.counterpartyAccount = iban.trimmed();
     else if (!accountNumber(account).isEmpty())
         details.counterpartyAccount = account.trimmed();
-    else if (!(bankCode + account).trimmed().isEmpty())
-        details.counterpartyAccount = (bankCode.trimmed() + account.trimmed());
-    else
+    else if (!found.isEmpty())
         details.counterpartyAccount = found;
+    else
+        details.counterpartyAccount = bankCode.trimmed() + account.trimmed();
     return details;
 }
 

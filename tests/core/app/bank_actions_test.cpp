@@ -290,3 +290,108 @@ TEST_F(BankImportAction, NothingWhileOtherWorkRuns) {
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(ws.statementRows().rows(), rowsBefore);
 }
+
+// A file of three accounts: the chooser sees them all and takes one, or every one, which are then
+// held together, shown one at a time, and written one file each; nothing is taken when it answers
+// nothing; another import lets them go.
+TEST_F(BankImportAction, SeveralAccountsOneOrEveryOne) {
+    const QString file = QStringLiteral(JPKWB_TEST_DATA "/bank/three_accounts.sta");
+    QStringList offered;
+    std::optional<int> answer = 1;
+    BankImportRequest request{{file}, BankPeriod(), [&](const QList<BankAccount>& accounts) {
+                                  offered.clear();
+                                  for (const BankAccount& account : accounts)
+                                      offered << accountSummary(account);
+                                  return answer;
+                              }};
+    RecordingUi one;
+    EXPECT_TRUE(importBankFiles(ws, one, request));
+    EXPECT_EQ(offered, (QStringList{utf8("PL61109010140000071219812874 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)"),
+                                    utf8("PL27114020040000300201355387 (EUR, 1 operacji, 2024-05-31 – 2024-06-30)"),
+                                    utf8("PL57102024720000640201234567 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)")}));
+    EXPECT_EQ(one.texts(), QStringList{imported(1)});
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL27114020040000300201355387");
+    EXPECT_EQ(ws.header().text(HeaderItem::Currency), "EUR");
+    EXPECT_EQ(balances(), QList<double>{469.75});
+    EXPECT_FALSE(ws.heldAccounts().several());
+
+    // No answer: nothing changes.
+    answer.reset();
+    const QList<StatementRow> rowsBefore = ws.statementRows().rows();
+    RecordingUi none;
+    EXPECT_FALSE(importBankFiles(ws, none, request));
+    EXPECT_TRUE(none.messages.isEmpty());
+    EXPECT_EQ(ws.statementRows().rows(), rowsBefore);
+
+    // Every account: the first shown, the others held; what is edited in one stays with it.
+    answer = kAllAccounts;
+    RecordingUi all;
+    EXPECT_TRUE(importBankFiles(ws, all, request));
+    EXPECT_EQ(
+        all.texts(),
+        QStringList{utf8("Wczytano 3 pozycji z wyciągów 3 rachunków:\r\nPL61109010140000071219812874 (PLN, 1 "
+                         "pozycji)\r\nPL27114020040000300201355387 (EUR, 1 pozycji)\r\nPL57102024720000640201234567 "
+                         "(PLN, 1 pozycji)\r\n„Generuj JPK” zapisze każdy rachunek w osobnym pliku.")});
+    HeldAccounts& held = ws.heldAccounts();
+    ASSERT_TRUE(held.several());
+    EXPECT_EQ(held.shown(), 0);
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL61109010140000071219812874");
+    EXPECT_EQ(balances(), QList<double>{620.0});
+    StatementRow edited = ws.statementRows().row(0);
+    edited.setText(kCounterpartyColumn, QStringLiteral("Poprawiona nazwa"));
+    ws.statementRows().setRow(0, edited);
+    held.show(2);
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL57102024720000640201234567");
+    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), 575.5);
+    EXPECT_EQ(ws.header().text(HeaderItem::Nip), "9542751368"); // shared by all
+    held.show(0);
+    EXPECT_EQ(ws.statementRows().row(0).text(kCounterpartyColumn), "Poprawiona nazwa");
+
+    // "Generuj JPK": one file each, named by the account; fn_JPK and the account shown stay.
+    const QString pattern = dir.filePath(QStringLiteral("JPK_czerwiec.xml"));
+    ws.settings().setText(Setting::JpkFileName, pattern);
+    held.show(1);
+    RecordingUi writing;
+    const QList<AccountJpkFile> files = generateJpkPerAccount(ws, writing, true);
+    ASSERT_EQ(files.size(), 3);
+    const char* const accounts[] = {"PL61109010140000071219812874", "PL27114020040000300201355387",
+                                    "PL57102024720000640201234567"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(accounts[k]);
+        EXPECT_EQ(files[k].account, QLatin1String(accounts[k]));
+        EXPECT_EQ(files[k].outcome.kind, GenerateOutcome::Kind::Written);
+        EXPECT_EQ(files[k].outcome.fileName, dir.filePath(QStringLiteral("JPK_czerwiec_%1.xml").arg(accounts[k])));
+        EXPECT_TRUE(readBytes(files[k].outcome.fileName)
+                        .contains(QByteArray("<NumerRachunku>") + accounts[k] + "</NumerRachunku>"));
+    }
+    EXPECT_TRUE(readBytes(files[0].outcome.fileName).contains("<NazwaPodmiotu>Poprawiona nazwa</NazwaPodmiotu>"));
+    EXPECT_EQ(ws.settings().text(Setting::JpkFileName), pattern);
+    EXPECT_EQ(held.shown(), 1);
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL27114020040000300201355387");
+
+    // Another import lets the held accounts go.
+    EXPECT_TRUE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
+    EXPECT_FALSE(held.several());
+}
+
+TEST(JpkFileNameForAccount, PatternsFolderOrInsertedAccount) {
+    QTemporaryDir dir;
+    const QString account = QStringLiteral("PL61109010140000071219812874");
+    struct Case {
+        QString pattern;
+        bool insert;
+        QString name;
+        bool perAccount;
+    } cases[] = {
+        {QStringLiteral("wyniki/JPK_{rachunek}.xml"), false, "wyniki/JPK_" + account + ".xml", true},
+        {dir.path(), false, dir.filePath("JPK_WB_" + account + ".xml"), true},
+        {QStringLiteral("JPK.xml"), true, "JPK_" + account + ".xml", false},
+        {QStringLiteral("JPK.xml"), false, QStringLiteral("JPK.xml"), false},
+        {QStringLiteral("dane.v2/JPK"), true, "dane.v2/JPK_" + account, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        EXPECT_EQ(jpkFileNameForAccount(c.pattern, account, c.insert), c.name);
+        EXPECT_EQ(namesFilePerAccount(c.pattern), c.perAccount);
+    }
+}

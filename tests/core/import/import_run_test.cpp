@@ -202,10 +202,20 @@ TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
     struct Case {
         const char* file;
         int cbPL;
+        const char* detected; // the encoding that the content chose over the initial Windows 1250, if any
     } cases[] = {
-        {"wyciag_cp1250_crlf.txt", 0},  {"wyciag_utf8_bom_lf.txt", 1},       {"wyciag_utf8_lf.txt", 1},
-        {"wyciag_cp852_cr.txt", 2},     {"wyciag_utf16le_bom_crlf.txt", -1}, {"wyciag_utf16be_bom_lf.txt", -1},
-        {"wyciag_utf8_bom_lf.txt", -1}, {"wyciag_cp1250_crlf.txt", -1},
+        {"wyciag_cp1250_crlf.txt", 0, nullptr},
+        {"wyciag_utf8_bom_lf.txt", 1, nullptr},
+        {"wyciag_utf8_lf.txt", 1, nullptr},
+        {"wyciag_cp852_cr.txt", 2, nullptr},
+        {"wyciag_utf16le_bom_crlf.txt", -1, nullptr},
+        {"wyciag_utf16be_bom_lf.txt", -1, nullptr},
+        {"wyciag_utf8_bom_lf.txt", -1, nullptr},
+        {"wyciag_cp1250_crlf.txt", -1, nullptr},
+        // Not fixed by the user, the initial Windows 1250 gives way to what the content shows.
+        {"wyciag_utf8_lf.txt", 0, "UTF-8"},
+        {"wyciag_cp852_cr.txt", 0, "CP852"},
+        {"wyciag_utf8_bom_lf.txt", 0, "UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -213,8 +223,15 @@ TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
         RecordingUi freshUi;
         mapRowFields(fresh);
         fresh.settings().setItemIndex(Setting::Encoding, c.cbPL); // Tab, decimal comma, DD-MM-RRRR
-        importCommonFile(fresh, freshUi, QStringLiteral(JPKWB_TEST_DATA "/import/") + QLatin1String(c.file));
-        EXPECT_EQ(freshUi.texts(), QStringList{Count(1)});
+        const QString path = QStringLiteral(JPKWB_TEST_DATA "/import/") + QLatin1String(c.file);
+        importCommonFile(fresh, freshUi, path);
+        QStringList expected{Count(1)};
+        if (c.detected)
+            expected.prepend(
+                QStringLiteral("Plik %1: kodowanie znaków rozpoznane po treści: %2 (w ustawieniach wybrano "
+                               "Windows-1250)")
+                    .arg(path, QLatin1String(c.detected)));
+        EXPECT_EQ(freshUi.texts(), expected);
         const HeaderValues& h = fresh.header();
         EXPECT_EQ(h.text(HeaderItem::FullName), QString::fromUtf8("Zażółć Gęślą Jaźń Sp. z o.o."));
         EXPECT_EQ(h.text(HeaderItem::Street), QString::fromUtf8("ul. Źródlana"));

@@ -276,6 +276,16 @@ TEST(Mt940Reader, DetailsInEachForm) {
         {"~00OPŁATA", false, "OPŁATA", "", "", "OPŁATA", ""},
         // A "<" or "~" further into the text is no subfield mark.
         {"Zapłata <20 sztuk> ~20", true, "", "", "", "Zapłata <20 sztuk> ~20", ""},
+        // Another separator after the code reads by the association's table; one that marks a
+        // single number only is free text.
+        {"020|00PRZELEW|20Tytuł |21dalej|32Nazwa|38PL27114020040000300201355387", false, "PRZELEW", "Nazwa",
+         "PL27114020040000300201355387", "Tytuł dalej", ""},
+        {"123#45 zł za bilet", true, "", "", "", "123#45 zł za bilet", ""},
+        // An account number is the counterparty's wherever it stands, never title or name.
+        {"166?00GUTSCHRIFT?100599?20EREF+123?21SVWZ+Rechnung 7?2261109010140000071219812874?32Firma", true,
+         "GUTSCHRIFT", "Firma", "61109010140000071219812874", "EREF+123SVWZ+Rechnung 7", ""},
+        {"020<00Przelew<20Faktura 7<2661109010140000071219812874<27Jan Nowak", true, "Przelew", "Jan Nowak",
+         "61109010140000071219812874", "Faktura 7", ""},
         // Free text: the sender for a credit, the recipient for a debit, whichever is given otherwise.
         {"PRZELEW; Z RACH.: 111; OD: NADAWCA; NA RACH.: 222; DO: ODBIORCA; TYT.: A;B ; TNR: 9", true, "PRZELEW",
          "NADAWCA", "111", "A;B", "9"},
