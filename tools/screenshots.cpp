@@ -3,10 +3,13 @@
 // imported, the rows reviewed, the sums checked, the JPK file generated and verified. Every tab,
 // the row dialog and each message box along the way are saved as PNG files.
 //
-// Then a bank statement file (MT940) is imported and the content check finds a mistyped NIP.
+// Then a bank statement file (MT940) is imported and the content check finds a mistyped NIP; last,
+// bank files of several accounts are imported at once, every account taken.
 //
-//   jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta]
+//   jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta [ACCOUNTS.sta ...]]
+#include "app/actions.h"
 #include "app/workspace.h"
+#include "bank_accounts_ui.h"
 #include "command_line.h"
 #include "connection_table_view.h"
 #include "main_window.h"
@@ -50,10 +53,20 @@ public:
         return true;
     }
     QString openFileName(QWidget*, const FileRequest&) override { return nextFile; }
+    QStringList openFileNames(QWidget*, const FileRequest&) override { return nextFiles; }
+    // The question which account to take, pictured, answered with every account.
+    std::optional<int> chooseBankAccount(QWidget* parent, const QList<BankAccount>& accounts) override {
+        AccountChoiceDialog dialog(accounts, parent);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QDir(m_folder).filePath(QStringLiteral("18_wybor_rachunku.png")));
+        return kAllAccounts;
+    }
     QString saveFileName(QWidget*, const FileRequest&) override { return nextFile; }
     void beep() override {}
 
     QString nextFile;
+    QStringList nextFiles;
     QString nextName; // the name of the next message's picture
 
 private:
@@ -233,5 +246,22 @@ int main(int argc, char** argv) {
     presenter.nextName = QStringLiteral("16_komunikat_kontroli.png");
     window.action(QStringLiteral("act_KontrolaZgodnosci"))->trigger();
     walk.picture(QStringLiteral("17_kontrola_zgodnosci.png"));
+    if (args.size() < 5)
+        return 0;
+
+    // 8. Bank files of several accounts at once, only the operations of the header's period: the
+    //    question which account, every account taken, the rows of one of them.
+    for (const QString& file : args.mid(4))
+        presenter.nextFiles << QFileInfo(file).absoluteFilePath();
+    walk.showPage("ts_Naglowek");
+    walk.type(walk.find<QLineEdit>("ed_NIP"), QStringLiteral("9542751368"));
+    workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 6, 1));
+    workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 6, 30));
+    walk.find<QCheckBox>("chb_TylkoOkres")->click();
+    walk.picture(QStringLiteral("06a_tylko_okres.png"));
+    window.action(QStringLiteral("act_ImportujWyciagBankowy"))->trigger();
+    walk.showPage("ts_WB");
+    walk.find<QComboBox>("cb_Rachunek")->setCurrentIndex(1);
+    walk.picture(QStringLiteral("19_rachunki.png"));
     return 0;
 }

@@ -88,6 +88,11 @@ QWidget* MainWindow::buildHeaderPage() {
                 [this](const QString& typed) { reportInvalidPeriodDate(*m_ui, typed); });
         headerForm->addRow(BuddyLabel(QString::fromUtf8(info.label), date, headerBox), date);
     }
+    m_periodOnly = new QCheckBox(QStringLiteral("tylko okres"), headerBox);
+    m_periodOnly->setObjectName(QStringLiteral("chb_TylkoOkres"));
+    m_periodOnly->setToolTip(QStringLiteral("Import wyciągów bankowych zostawia tylko operacje od Data Od do Data Do, "
+                                            "a salda bierze na brzegach tego okresu"));
+    headerForm->addRow(m_periodOnly);
     textInput(HeaderItem::Currency, headerBox, headerForm);
     QLineEdit* taxOffice = textInput(HeaderItem::TaxOffice, headerBox, headerForm);
     // The hint in the empty tax office input is a setting of its own.
@@ -142,10 +147,8 @@ QWidget* MainWindow::buildHeaderPage() {
     actionBox->setObjectName(QStringLiteral("gb_Akcja"));
     auto* actionLayout = new QVBoxLayout(actionBox);
     const std::pair<const char*, const char*> buttons[] = {
-        {"act_Importuj", "bb_ImportAll"},
-        {"Act_ImportNaglowek", "bb_ImportujNaglowek"},
-        {"Act_ImportujWB", "bb_ImportujSprzedaz"},
-        {"act_ImportujZAplikacji", "bb_Imp_Aplikacja"},
+        {"act_Importuj", "bb_ImportAll"},          {"Act_ImportNaglowek", "bb_ImportujNaglowek"},
+        {"Act_ImportujWB", "bb_ImportujSprzedaz"}, {"act_ImportujZAplikacji", "bb_Imp_Aplikacja"},
         {"act_Generuj_JPK", "bb_GenerujXML"},
     };
     for (const auto& [actionName, buttonName] : buttons)

@@ -40,18 +40,15 @@ namespace jpkwb::gui {
 namespace {
 
 const char* const kPageCaptions[] = {
-    "Naglowek, Podmiot, Bank", "Wyciagi", "Ustawienia importu nagłówka", "Ustawienia importu Wyciągów",
-    "ts_XML",                  "Ustawienia pliku importu", "Opis pól:",
+    "Naglowek, Podmiot, Bank",  "Wyciagi",   "Ustawienia importu nagłówka", "Ustawienia importu Wyciągów", "ts_XML",
+    "Ustawienia pliku importu", "Opis pól:",
 };
 // The pages hidden when the configuration tabs are to be covered, and the template page.
 const char* const kConfigPages[] = {"ts_Konfigurator", "ts_imp_WB", "ts_Help", "ts_Config"};
 constexpr int kTemplatePage = 4;
 
-const QString kImportFilter =
-    QStringLiteral("Tekstowe pliki importu [TXT,CSV]|*.TXT;*.CSV|Wszystkie pliki [*.*]|*.*");
+const QString kImportFilter = QStringLiteral("Tekstowe pliki importu [TXT,CSV]|*.TXT;*.CSV|Wszystkie pliki [*.*]|*.*");
 const QString kJpkOpenFilter = QStringLiteral("Pliki JPK*.XML|*JPK*.XML|Pliki XML|*.XML");
-const QString kBankFileFilter = QStringLiteral(
-    "Wyciągi bankowe [MT940, camt.053]|*.sta;*.mt940;*.txt;*.xml|Wszystkie pliki [*.*]|*.*");
 
 const QString kGridLayoutSection = QStringLiteral("Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB");
 
@@ -78,7 +75,7 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
     createMenusAndToolBar();
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    QWidget* pages[] = {buildHeaderPage(),    buildStatementPage(), buildHeaderImportPage(), buildRowsImportPage(),
+    QWidget* pages[] = {buildHeaderPage(),   buildStatementPage(),  buildHeaderImportPage(), buildRowsImportPage(),
                         buildTemplatePage(), buildImportFilePage(), buildSchemaPage()};
     for (int i = 0; i < 7; ++i) {
         pages[i]->setObjectName(pageNames()[i]);
@@ -129,8 +126,7 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
     });
 
     m_rowDialog = new RowDialog(
-        *m_grid, [this](int row) { return askDeleteRow(row); }, [this](const QString& why) { m_ui->error(why); },
-        this);
+        *m_grid, [this](int row) { return askDeleteRow(row); }, [this](const QString& why) { m_ui->error(why); }, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -145,7 +141,8 @@ void MainWindow::createActions() {
         void (MainWindow::*run)();
     };
     const Definition definitions[] = {
-        {"act_LoadFromJPK", "Załaduj dane z pliku JPK_XML", QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::loadFromJpk},
+        {"act_LoadFromJPK", "Załaduj dane z pliku JPK_XML", QKeySequence(Qt::CTRL | Qt::Key_R),
+         &MainWindow::loadFromJpk},
         {"act_Generuj_JPK", "Generuj JPK", QKeySequence(Qt::Key_F7), &MainWindow::generate},
         {"Act_Koniec", "Zakończ pracę", QKeySequence(Qt::CTRL | Qt::Key_F10), nullptr},
         {"act_Importuj", "Importuj Dane", QKeySequence(Qt::Key_F5), &MainWindow::importCommonFile},
@@ -279,11 +276,12 @@ void MainWindow::saveWindowSettings() {
     ini.setValue(section, QStringLiteral("Flags"), QStringLiteral("0"));
     ini.setValue(section, QStringLiteral("PixelsPerInch"), QString::number(logicalDpiY()));
     ini.setValue(section, QStringLiteral("MinMaxPos"), QStringLiteral("-1,-1,-1,-1"));
-    ini.setValue(section, QStringLiteral("NormPos"), QStringLiteral("%1,%2,%3,%4")
-                                                         .arg(normal.left())
-                                                         .arg(normal.top())
-                                                         .arg(normal.left() + normal.width())
-                                                         .arg(normal.top() + normal.height()));
+    ini.setValue(section, QStringLiteral("NormPos"),
+                 QStringLiteral("%1,%2,%3,%4")
+                     .arg(normal.left())
+                     .arg(normal.top())
+                     .arg(normal.left() + normal.width())
+                     .arg(normal.top() + normal.height()));
     // The grid layout section is emptied before each save.
     ini.removeSection(kGridLayoutSection);
     QHeaderView* header = m_grid->horizontalHeader();
@@ -404,14 +402,6 @@ void MainWindow::importRowsFile() {
         jpkwb::importRowsFile(m_ws, *m_ui, file);
 }
 
-void MainWindow::importBankStatement() {
-    // The format is recognised from the content; replace or append follows chb_wb_append.
-    const QString file = m_presenter.openFileName(
-        this, {QStringLiteral("Wskaż plik wyciągu bankowego"), kBankFileFilter, QString(), QString()});
-    if (!file.isEmpty())
-        importBankFile(m_ws, *m_ui, file);
-}
-
 void MainWindow::importThroughApplication() {
     const ClientAppOutcome outcome = importThroughClientApp(m_ws, *m_ui);
     if (outcome.kind != ClientAppOutcome::Kind::CheckFailed || !outcome.failedCheck)
@@ -427,6 +417,11 @@ void MainWindow::importThroughApplication() {
 }
 
 void MainWindow::generate() {
+    // The accounts of a bank import held together: a file for each.
+    if (m_ws.heldAccounts().several()) {
+        generateForAccounts();
+        return;
+    }
     // A name typed and not yet left counts; its rule runs in the action.
     const GenerateOutcome outcome = generateJpk(m_ws, *m_ui);
     if (outcome.kind == GenerateOutcome::Kind::NoFileName) {

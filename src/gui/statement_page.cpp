@@ -2,6 +2,7 @@
 // statement grid below it.
 #include "app/actions.h"
 #include "app/workspace.h"
+#include "bank_accounts_ui.h"
 #include "main_window.h"
 #include "navigator.h"
 #include "statement/statement_model.h"
@@ -149,6 +150,7 @@ QWidget* MainWindow::buildStatementPage() {
     split->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(createAccountSwitch(m_ws.heldAccounts(), page));
     layout->addLayout(strip);
     layout->addWidget(split, 1);
     updateNavigator();

@@ -39,6 +39,19 @@ public:
         requests.append(request);
         return files.isEmpty() ? QString() : files.dequeue();
     }
+    QStringList openFileNames(QWidget* parent, const jpkwb::gui::FileRequest& request) override {
+        if (fileLists.isEmpty())
+            return Presenter::openFileNames(parent, request);
+        requests.append(request);
+        return fileLists.dequeue();
+    }
+    std::optional<int> chooseBankAccount(QWidget*, const QList<jpkwb::BankAccount>& accounts) override {
+        QStringList offered;
+        for (const jpkwb::BankAccount& account : accounts)
+            offered << jpkwb::accountSummary(account);
+        accountQuestions.append(offered);
+        return accountAnswers.isEmpty() ? std::nullopt : accountAnswers.dequeue();
+    }
     QString saveFileName(QWidget*, const jpkwb::gui::FileRequest& request) override {
         requests.append(request);
         return files.isEmpty() ? QString() : files.dequeue();
@@ -56,6 +69,9 @@ public:
     QQueue<bool> answers;
     bool defaultAnswer = false;
     QQueue<QString> files;
+    QQueue<QStringList> fileLists;             // answers of the dialogs that take several files
+    QQueue<std::optional<int>> accountAnswers; // answers to the question which account to take
+    QList<QStringList> accountQuestions;       // the accounts offered, each question's list
     QList<jpkwb::gui::FileRequest> requests;
     int beeps = 0;
 };
@@ -72,14 +88,13 @@ struct TestWindow {
             QFile::remove(QDir(programDir).filePath(name));
             QFile::copy(settingsFile, QDir(programDir).filePath(name));
         }
-        window = std::make_unique<jpkwb::gui::MainWindow>(workspace, presenter,
-                                                          jpkwb::gui::parseCommandLine(arguments), programDir);
+        window = std::make_unique<jpkwb::gui::MainWindow>(workspace, presenter, jpkwb::gui::parseCommandLine(arguments),
+                                                          programDir);
     }
     jpkwb::gui::MainWindow& operator*() { return *window; }
     jpkwb::gui::MainWindow* operator->() { return window.get(); }
 
-    template <typename T>
-    T* find(const QString& name) {
+    template <typename T> T* find(const QString& name) {
         T* found = window->findChild<T*>(name);
         if (!found)
             qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
