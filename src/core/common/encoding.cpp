@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <array>
+#include <cstring>
 
 namespace jpkwb {
 
@@ -335,47 +336,63 @@ DecodedText DecodeFileText(const QByteArray& bytes, EncodingChoice choice, Contr
     if (first == n)
         return out;
 
-    QString cleaned;
-    cleaned.reserve(n);
-    cleaned.append(QStringView(out.text).left(first));
+    // The characters taken out close up in place: each run of text between them moves down once it
+    // ends, so that what lies at and after a run's start is still as decoded when it is looked at
+    // (the lines are counted, and an envelope's line start looked for, only there).
+    const qsizetype size = out.text.size();
+    char16_t* d = reinterpret_cast<char16_t*>(out.text.data());
+    s = d;
+    qsizetype write = 0;    // where the next run goes
+    qsizetype runStart = 0; // where the current run starts
+    auto closeRun = [&](qsizetype end) {
+        if (write != runStart)
+            std::memmove(d + write, d + runStart, static_cast<size_t>(end - runStart) * sizeof(char16_t));
+        write += end - runStart;
+    };
     qsizetype line = 1;
-    qsizetype counted = 0;    // the breaks before this position are in `line`
-    bool lineHasText = false; // since the last break, a character that is no envelope
+    qsizetype counted = 0; // the breaks before this position are in `line`
     auto lineAt = [&](qsizetype i) {
         for (; counted < i; ++counted)
             if (s[counted] == u'\n' || (s[counted] == u'\r' && !(counted + 1 < n && s[counted + 1] == u'\n')))
                 ++line;
         return line;
     };
-    for (qsizetype k = 0; k < first; ++k)
-        lineHasText = !IsBreak(s[k]);
+    // Whether an envelope character has only envelope and blanks between it and its line's start (or
+    // end). Looking back stops at the last character taken out, whose answer it takes over.
+    qsizetype lastRemoved = -1;
+    bool lastAtStart = true;
+    auto atLineStart = [&](qsizetype i) {
+        qsizetype j = i - 1;
+        while (j > lastRemoved && !IsBreak(s[j]) && (IsEnvelope(s[j]) || s[j] == u' '))
+            --j;
+        return j == lastRemoved ? lastAtStart : IsBreak(s[j]);
+    };
+    auto atLineEnd = [&](qsizetype i) {
+        qsizetype j = i + 1;
+        while (j < n && !IsBreak(s[j]) && (IsEnvelope(s[j]) || s[j] == u' '))
+            ++j;
+        return j == n || IsBreak(s[j]);
+    };
     qsizetype lastFlawLine = 0;
     DecodedText::LineFlaws* record = nullptr; // where this line's flaws go; none beyond the lines kept
     for (qsizetype i = first; i < n; ++i) {
         const char16_t c = s[i];
-        if (IsBreak(c)) {
-            lineHasText = false;
-            cleaned.append(QChar(c));
+        if (!IsUnwanted(c, keep))
             continue;
-        }
-        if (!IsUnwanted(c, keep)) {
-            lineHasText = true;
-            cleaned.append(QChar(c));
-            continue;
-        }
-        if (keep == ControlCharacters::BankFile && IsEnvelope(c)) {
-            // At the start of a line, or followed by nothing but envelope and blanks to its end.
-            bool atEdge = !lineHasText;
-            if (!atEdge) {
-                qsizetype j = i + 1;
-                while (j < n && !IsBreak(s[j]) && (IsEnvelope(s[j]) || s[j] == u' '))
-                    ++j;
-                atEdge = j == n || IsBreak(s[j]);
-            }
-            if (atEdge)
-                continue;
-        }
+        // The lines are counted up to here before the run before it moves.
         const qsizetype at = lineAt(i);
+        const bool removed = c != 0xFFFD; // the mark stays where the bytes were, for the reader to see
+        bool told = true;
+        if (removed) {
+            const bool atStart = atLineStart(i);
+            told = !(keep == ControlCharacters::BankFile && IsEnvelope(c) && (atStart || atLineEnd(i)));
+            closeRun(i);
+            runStart = i + 1;
+            lastRemoved = i;
+            lastAtStart = atStart;
+        }
+        if (!told)
+            continue;
         if (at != lastFlawLine) {
             lastFlawLine = at;
             ++out.flawLines;
@@ -389,9 +406,7 @@ DecodedText DecodeFileText(const QByteArray& bytes, EncodingChoice choice, Contr
                     out.firstUncounted = at;
             }
         }
-        if (c == 0xFFFD) {
-            // The mark stays where the bytes were, so that the reader sees that something stood there.
-            cleaned.append(QChar(c));
+        if (!removed) {
             if (record)
                 ++record->invalidSequences;
         } else if (out.encoding == TextEncoding::Windows1250 && c >= 0x80 && c <= 0x9F) {
@@ -401,8 +416,8 @@ DecodedText DecodeFileText(const QByteArray& bytes, EncodingChoice choice, Contr
             record->controls.append(c);
         }
     }
-    cleaned.append(QStringView(out.text).mid(n));
-    out.text = std::move(cleaned);
+    closeRun(size); // the rest, with what stands after an import text's NUL
+    out.text.truncate(write);
     return out;
 }
 

@@ -66,8 +66,22 @@ private:
     double m_compensation = 0.0;
 };
 
-// The value of "digits.digits" (ASCII), the nearest double to the decimal number.
-double decimalValue(const std::string& text) {
+// The value of the decimal number `whole`.`decimals` (ASCII digits), the nearest double to it.
+double decimalValue(QStringView whole, QStringView decimals) {
+    // Up to 15 digits the number of hundredths (or thousandths ...) is exact, and so is the power of
+    // ten: their quotient, rounded once, is the nearest double.
+    if (whole.size() + decimals.size() <= 15) {
+        qint64 units = 0;
+        for (const QChar c : whole)
+            units = units * 10 + (c.unicode() - u'0');
+        for (const QChar c : decimals)
+            units = units * 10 + (c.unicode() - u'0');
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        return static_cast<double>(units) / kPowers[decimals.size()];
+    }
+    const std::string text = (whole.isEmpty() ? std::string("0") : whole.toLatin1().toStdString()) + '.' +
+                             decimals.toLatin1().toStdString() + '0';
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
@@ -206,7 +220,7 @@ BankAmount readMt940Amount(QStringView text, QStringView currency) {
     out.refusal = decimalsRefusal(decimals, currency);
     if (!out.refusal.isEmpty())
         return out;
-    out.value = decimalValue(text.left(comma).toLatin1().toStdString() + '.' + decimals.toLatin1().toStdString() + '0');
+    out.value = decimalValue(text.left(comma), decimals);
     return out;
 }
 
@@ -233,9 +247,7 @@ BankAmount readCamtAmount(QStringView text, QStringView currency) {
     out.refusal = decimalsRefusal(decimals, currency);
     if (!out.refusal.isEmpty())
         return out;
-    const QStringView whole = point < 0 ? text : text.left(point);
-    out.value = decimalValue((whole.isEmpty() ? std::string("0") : whole.toLatin1().toStdString()) + '.' +
-                             decimals.toLatin1().toStdString() + '0');
+    out.value = decimalValue(point < 0 ? text : text.left(point), decimals);
     return out;
 }
 

@@ -102,6 +102,12 @@ template <size_t N> SubfieldRole roleIn(const Range (&table)[N], int number) {
 // The text as an account number: 26 digits, or an IBAN whose check digits hold (blanks and a
 // leading "/" aside); empty when it is none.
 QString accountNumber(const QString& text) {
+    // Most subfields are words: no account number is shorter, or holds other characters.
+    if (text.size() < 15)
+        return QString();
+    for (const QChar c : text)
+        if (!(c.isDigit() || c.isSpace() || c == u'/' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return QString();
     QString compact;
     for (const QChar c : text)
         if (!c.isSpace())
