@@ -190,8 +190,12 @@ struct Utf8Check {
     bool multiByte = false;
 };
 
+// Enough evidence to decide: this many multi-byte sequences, or bytes above 127.
+constexpr qsizetype kEnoughEvidence = 64 * 1024;
+
 Utf8Check CheckUtf8(const QByteArray& bytes) {
     Utf8Check check;
+    qsizetype sequences = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -231,6 +235,8 @@ Utf8Check CheckUtf8(const QByteArray& bytes) {
             }
         check.multiByte = true;
         p += length;
+        if (++sequences >= kEnoughEvidence)
+            break; // a file this far in UTF-8 is UTF-8; a stray byte later is told as it is decoded
     }
     return check;
 }
@@ -274,12 +280,15 @@ TextEncoding DetectEncoding(const QByteArray& bytes) {
         return utf8.multiByte ? TextEncoding::Utf8 : TextEncoding::Windows1250;
     static const Scores scores;
     qint64 windows1250 = 0, cp852 = 0;
+    qsizetype seen = 0;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80)
             continue;
         windows1250 += scores.windows1250[b - 0x80];
         cp852 += scores.cp852[b - 0x80];
+        if (++seen >= kEnoughEvidence)
+            break;
     }
     return cp852 > windows1250 ? TextEncoding::Cp852 : TextEncoding::Windows1250;
 }

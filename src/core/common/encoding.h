@@ -40,7 +40,8 @@ QString KeepWindows1250(const QString& text);
 // The encoding that the content shows: a byte order mark (UTF-8, UTF-16); UTF-8 when the bytes
 // hold multi-byte sequences and no byte that UTF-8 cannot read; otherwise Windows-1250 or CP852,
 // whichever reads the bytes above 127 as more Polish letters and fewer unlikely characters
-// (Windows-1250 when they tie, also for plain ASCII).
+// (Windows-1250 when they tie, also for plain ASCII). The first 65,536 multi-byte sequences, or
+// bytes above 127, decide.
 TextEncoding DetectEncoding(const QByteArray& bytes);
 
 // The encoding of one file to read: the one set, and whether the user fixed it. A fixed encoding is

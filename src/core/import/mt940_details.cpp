@@ -102,12 +102,21 @@ template <size_t N> SubfieldRole roleIn(const Range (&table)[N], int number) {
 // The text as an account number: 26 digits, or an IBAN whose check digits hold (blanks and a
 // leading "/" aside); empty when it is none.
 QString accountNumber(const QString& text) {
-    // Most subfields are words: no account number is shorter, or holds other characters.
-    if (text.size() < 15)
+    // Most subfields are words: an account number is no shorter than 15 characters, holds digits
+    // mostly (an IBAN has its country and a few letters of a bank at most), and nothing else but blanks.
+    if (text.size() < 15 || text.size() > 50)
         return QString();
-    for (const QChar c : text)
-        if (!(c.isDigit() || c.isSpace() || c == u'/' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+    int digits = 0, letters = 0;
+    for (const QChar c : text) {
+        if (isDigit(c))
+            ++digits;
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            ++letters;
+        else if (c != u' ' && c != u'/')
             return QString();
+    }
+    if (digits < 11 || letters > 6)
+        return QString();
     QString compact;
     for (const QChar c : text)
         if (!c.isSpace())
