@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     MainWindow window(workspace, presenter, CommandLine{}, temp.path());
     window.resize(1100, 720);
     window.show();
-    window.pageControl()->setCurrentIndex(1);
+    window.showPage(Page::Rows);
     QApplication::processEvents();
     Settings& settings = workspace.settings();
     settings.setItemIndex(Setting::FieldSeparator, 2);

@@ -1,8 +1,8 @@
 # Fails when a file of the engine includes a header of a folder that stands at its own level or
 # above it. The levels, from the ground up: common; text, xml, clientapp; statement; mapping;
-# import; jpk, validation; app.
+# import; jpk, validation; report; app.
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
-set(levels common 0 text 1 xml 1 clientapp 1 statement 2 mapping 3 import 4 jpk 5 validation 5 app 6)
+set(levels common 0 text 1 xml 1 clientapp 1 statement 2 mapping 3 import 4 jpk 5 validation 5 report 6 app 7)
 set(level_of "")
 list(LENGTH levels count)
 math(EXPR last "${count} - 1")

@@ -1,9 +1,12 @@
 // jpkwb-cli: the batch front end of jpkwb.
 #include "cli_session.h"
 #include "cli_ui.h"
+#include "report_command.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstring>
 
 using namespace jpkwb::cli;
 
@@ -18,6 +21,7 @@ const char kHelp[] =
     "  jpkwb-cli load PLIK.xml [AKCJE] [OPCJE]           wczytuje plik JPK_WB (preview --jpk PLIK.xml)\n"
     "  jpkwb-cli validate PLIK.xml                        sprawdza plik ze schemą XSD\n"
     "  jpkwb-cli check PLIK.xml                           kontrola zgodności pliku JPK_WB\n"
+    "  jpkwb-cli report PLIK.xml -o RAPORT.pdf            raport pliku JPK_WB (PDF; --bez-pozycji, --json)\n"
     "  jpkwb-cli --help | --version\n"
     "\n"
     "Akcje (w kolejności podanej):\n"
@@ -56,6 +60,9 @@ const char kHelp[] =
 } // namespace
 
 int main(int argc, char** argv) {
+    // The report paints pages and so starts an application object of its own.
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0)
+        return RunReportProgram(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("jpkwb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));

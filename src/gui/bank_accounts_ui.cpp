@@ -165,7 +165,7 @@ void MainWindow::importBankStatement() {
 void MainWindow::generateForAccounts() {
     const QList<AccountJpkFile> files = generateJpkPerAccount(m_ws, *m_ui, true);
     if (!files.isEmpty() && files.first().outcome.kind == GenerateOutcome::Kind::NoFileName) {
-        m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_Naglowek"))));
+        showPage(Page::Header);
         m_jpkFileName->setFocus();
         return;
     }

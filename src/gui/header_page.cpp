@@ -1,10 +1,13 @@
 // The first tab (ts_Naglowek): the file name of the JPK file and the header items, in their group
-// boxes, with the buttons of the actions.
+// boxes, with the buttons of the actions. Two columns, so that every input has room at the
+// window's smallest size; should the page still not fit (large fonts), it scrolls instead of
+// squeezing its inputs.
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "bindings.h"
 #include "inputs.h"
 #include "main_window.h"
+#include "page_tabs.h"
 #include "window_ui.h"
 
 #include <QCheckBox>
@@ -19,16 +22,6 @@
 
 namespace jpkwb::gui {
 
-namespace {
-
-QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
-
 QWidget* MainWindow::buildHeaderPage() {
     auto* page = new QWidget;
     HeaderValues& header = m_ws.header();
@@ -42,7 +35,8 @@ QWidget* MainWindow::buildHeaderPage() {
         if (info.typingLimit > 0)
             edit->setMaxLength(info.typingLimit);
         bindHeaderText(edit, header, item);
-        form->addRow(BuddyLabel(QString::fromUtf8(info.label), edit, parent), edit);
+        registerInput(item, edit);
+        form->addRow(buddyLabel(QString::fromUtf8(info.label), edit, parent), edit);
         return edit;
     };
 
@@ -56,23 +50,16 @@ QWidget* MainWindow::buildHeaderPage() {
                                        headerBox);
     m_jpkFileName = fileName->edit();
     m_jpkFileName->setObjectName(QStringLiteral("fn_JPK"));
-    bindSettingText(m_jpkFileName, settings, Setting::JpkFileName);
-    // Leaving the name (or choosing a file) applies the file name rule.
-    connect(m_jpkFileName, &QLineEdit::editingFinished, this, [this] {
-        if (m_jpkFileName->isModified()) {
-            m_jpkFileName->setModified(false);
-            correctJpkFileNameSetting(m_ws, *m_ui);
-        }
-    });
-    connect(fileName, &FileNameInput::fileChosen, this, [this](const QString& chosen) {
-        m_ws.settings().setText(Setting::JpkFileName, chosen);
-        correctJpkFileNameSetting(m_ws, *m_ui);
-    });
-    headerForm->addRow(BuddyLabel(QStringLiteral("Nazwa wynikowa dla pliku JPK (XML)"), m_jpkFileName, headerBox),
+    // The end of an entry into the name (or a file chosen) applies the file name rule.
+    bindSettingText(m_jpkFileName, settings, Setting::JpkFileName, [this] { correctJpkFileNameSetting(m_ws, *m_ui); });
+    registerInput(Setting::JpkFileName, m_jpkFileName);
+    connect(fileName, &FileNameInput::fileChosen, this, [this] { correctJpkFileNameSetting(m_ws, *m_ui); });
+    headerForm->addRow(buddyLabel(QStringLiteral("Nazwa wynikowa dla pliku JPK (XML)"), m_jpkFileName, headerBox),
                        fileName);
     auto* correction = new QCheckBox(QStringLiteral("Generowany plik będzie korektą"), headerBox);
     correction->setObjectName(QStringLiteral("ed_CelZlozenia"));
     bindCorrection(correction, header);
+    registerInput(HeaderItem::Correction, correction);
     headerForm->addRow(correction);
     m_creationTime = textInput(HeaderItem::CreatedAt, headerBox, headerForm);
     m_creationTime->setToolTip(QStringLiteral("Dwukrotne kliknięcie wpisuje bieżący czas"));
@@ -84,9 +71,10 @@ QWidget* MainWindow::buildHeaderPage() {
         if (item == HeaderItem::PeriodFrom)
             date->setPickerTitle(QStringLiteral("Wybierz datę"));
         bindHeaderDate(date, header, item);
+        registerInput(item, date);
         connect(date, &DateInput::invalidDate, this,
                 [this](const QString& typed) { reportInvalidPeriodDate(*m_ui, typed); });
-        headerForm->addRow(BuddyLabel(QString::fromUtf8(info.label), date, headerBox), date);
+        headerForm->addRow(buddyLabel(QString::fromUtf8(info.label), date, headerBox), date);
     }
     m_periodOnly = new QCheckBox(QStringLiteral("tylko okres"), headerBox);
     m_periodOnly->setObjectName(QStringLiteral("chb_TylkoOkres"));
@@ -128,7 +116,8 @@ QWidget* MainWindow::buildHeaderPage() {
         auto* amount = new AmountInput(accountBox);
         amount->setObjectName(info.controlName());
         bindHeaderAmount(amount, header, item);
-        auto* label = BuddyLabel(QString::fromUtf8(info.label), amount, accountBox);
+        registerInput(item, amount);
+        auto* label = buddyLabel(QString::fromUtf8(info.label), amount, accountBox);
         if (item == HeaderItem::ClosingBalance) {
             auto* row = new QHBoxLayout;
             row->addWidget(amount, 1);
@@ -142,33 +131,38 @@ QWidget* MainWindow::buildHeaderPage() {
         }
     }
 
-    // " Akcja "
+    // " Akcja ": the buttons two to a row.
     auto* actionBox = new QGroupBox(QStringLiteral(" Akcja "), page);
     actionBox->setObjectName(QStringLiteral("gb_Akcja"));
-    auto* actionLayout = new QVBoxLayout(actionBox);
-    const std::pair<const char*, const char*> buttons[] = {
-        {"act_Importuj", "bb_ImportAll"},          {"Act_ImportNaglowek", "bb_ImportujNaglowek"},
-        {"Act_ImportujWB", "bb_ImportujSprzedaz"}, {"act_ImportujZAplikacji", "bb_Imp_Aplikacja"},
-        {"act_Generuj_JPK", "bb_GenerujXML"},
+    auto* actionLayout = new QGridLayout(actionBox);
+    const std::tuple<const char*, const char*, int, int> buttons[] = {
+        {"act_Importuj", "bb_ImportAll", 0, 0},          {"Act_ImportNaglowek", "bb_ImportujNaglowek", 1, 0},
+        {"Act_ImportujWB", "bb_ImportujSprzedaz", 1, 1}, {"act_ImportujZAplikacji", "bb_Imp_Aplikacja", 0, 1},
+        {"act_Generuj_JPK", "bb_GenerujXML", 2, 0},
     };
-    for (const auto& [actionName, buttonName] : buttons)
-        actionLayout->addWidget(actionButton(action(QLatin1String(actionName)), buttonName, actionBox));
+    for (const auto& [actionName, buttonName, row, column] : buttons)
+        actionLayout->addWidget(actionButton(action(QLatin1String(actionName)), buttonName, actionBox), row, column);
     auto* verify = new QCheckBox(QStringLiteral("Zweryfukuj po wygenerowaniu"), actionBox);
     verify->setObjectName(QStringLiteral("chb_Weryfikuj"));
     bindSettingCheck(verify, settings, Setting::VerifyAfterGenerate);
-    actionLayout->addWidget(verify);
-    actionLayout->addStretch();
+    registerInput(Setting::VerifyAfterGenerate, verify);
+    actionLayout->addWidget(verify, 3, 0, 1, 2);
+    actionLayout->setColumnStretch(0, 1);
+    actionLayout->setColumnStretch(1, 1);
 
-    auto* grid = new QGridLayout(page);
-    grid->addWidget(headerBox, 0, 0);
-    grid->addWidget(actionBox, 0, 1);
-    grid->addWidget(idBox, 1, 0, 1, 2);
-    grid->addWidget(addressBox, 0, 2, 2, 1);
-    grid->addWidget(accountBox, 2, 0, 1, 3);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(2, 2);
-    grid->setRowStretch(3, 1);
-    return page;
+    auto* left = new QVBoxLayout;
+    left->addWidget(headerBox);
+    left->addWidget(idBox);
+    left->addWidget(accountBox);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(actionBox);
+    right->addWidget(addressBox);
+    right->addStretch();
+    auto* columns = new QHBoxLayout(page);
+    columns->addLayout(left, 3);
+    columns->addLayout(right, 2);
+    return scrollablePage(page);
 }
 
 } // namespace jpkwb::gui

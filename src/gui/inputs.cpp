@@ -8,10 +8,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace jpkwb::gui {
 
@@ -33,6 +37,40 @@ QIcon CalendarIcon(const QPalette& palette) {
 
 } // namespace
 
+QLabel* buddyLabel(const QString& text, QWidget* input, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(input);
+    input->setAccessibleName(QString(text).remove(u'&'));
+    return label;
+}
+
+void watchEntries(QLineEdit* edit, std::function<bool()> showingValue, std::function<void()> finished) {
+    struct State {
+        bool pending = false; // the text changed since the last entry ended
+        bool typed = false;   // the change now being told came from the keyboard (or a paste)
+    };
+    auto state = std::make_shared<State>();
+    auto finish = [state, finished = std::move(finished)] {
+        if (!state->pending)
+            return;
+        state->pending = false;
+        finished();
+    };
+    // textEdited comes just before the textChanged of the same change.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [state] { state->typed = true; });
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, state, showingValue, finish] {
+        const bool typed = std::exchange(state->typed, false);
+        if (showingValue && showingValue())
+            return;
+        state->pending = true;
+        // Typing ends when the input is left; a text put in whole while the user is elsewhere is an
+        // entry of its own.
+        if (!typed && !edit->hasFocus())
+            QMetaObject::invokeMethod(edit, finish, Qt::QueuedConnection);
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, finish);
+}
+
 // ---- DateInput ---------------------------------------------------------------------------------
 
 DateInput::DateInput(QWidget* parent) : QLineEdit(parent) {
@@ -42,7 +80,9 @@ DateInput::DateInput(QWidget* parent) : QLineEdit(parent) {
     picker->setText(QStringLiteral("Wybierz datę"));
     picker->setToolTip(QStringLiteral("Wybierz datę z kalendarza"));
     connect(picker, &QAction::triggered, this, &DateInput::pick);
-    connect(this, &QLineEdit::editingFinished, this, &DateInput::finishEntry);
+    connect(this, &QLineEdit::textChanged, this, &DateInput::takeText);
+    watchEntries(
+        this, [this] { return m_showing; }, [this] { finishEntry(); });
 }
 
 std::optional<DateValue> DateInput::readDate(const QString& typed) {
@@ -74,25 +114,34 @@ DateValue DateInput::date() const {
 void DateInput::setDate(DateValue date) {
     m_date = date;
     const QString text = dateText(date);
-    if (this->text() != text)
-        setText(text);
+    if (this->text() == text)
+        return;
+    m_showing = true;
+    setText(text);
+    m_showing = false;
+}
+
+void DateInput::takeText(const QString& text) {
+    if (m_showing)
+        return;
+    const std::optional<DateValue> read = readDate(text);
+    if (!read || *read == m_date)
+        return;
+    m_date = *read;
+    Q_EMIT dateChanged(*read);
 }
 
 void DateInput::finishEntry() {
-    if (!isModified())
+    // A form that checks its inputs when it is saved takes the text as it stands.
+    if (m_keepInvalidText)
         return;
-    setModified(false);
-    const std::optional<DateValue> read = readDate(text());
-    if (!read) {
-        const QString typed = text();
-        if (m_keepInvalidText)
-            return;
-        setDate(m_date); // the entry is accepted: the input keeps the date it had
-        Q_EMIT invalidDate(typed);
+    const QString typed = text();
+    if (const std::optional<DateValue> read = readDate(typed)) {
+        setDate(*read); // the date in its form
         return;
     }
-    setDate(*read);
-    Q_EMIT dateEdited(*read);
+    setDate(m_date); // the entry is accepted: the input keeps the date it had
+    Q_EMIT invalidDate(typed);
 }
 
 void DateInput::pick() {
@@ -122,27 +171,27 @@ void DateInput::pick() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     const DateValue chosen = clear ? kNoDate : QDateToDateValue(calendar->selectedDate());
+    const bool changed = chosen != m_date;
     setDate(chosen);
-    setModified(false);
-    Q_EMIT dateEdited(chosen);
+    if (changed)
+        Q_EMIT dateChanged(chosen);
 }
 
 // ---- AmountInput -------------------------------------------------------------------------------
 
 AmountInput::AmountInput(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (!isModified())
-            return;
-        setModified(false);
-        Q_EMIT amountTextEdited(text());
-    });
+    watchEntries(
+        this, [this] { return m_showing; }, [this] { Q_EMIT entryFinished(); });
 }
 
 void AmountInput::setAmount(double amount) {
     const QString text = FormatAmount(amount);
-    if (this->text() != text)
-        setText(text);
+    if (this->text() == text)
+        return;
+    m_showing = true;
+    setText(text);
+    m_showing = false;
 }
 
 // ---- FileNameInput -----------------------------------------------------------------------------

@@ -1,20 +1,35 @@
 #pragma once
 // The window's own inputs: a date that may be empty ("no date") with a picker, an amount shown in
-// the Polish form, and a file name with a button that opens a file dialog.
+// the Polish form, and a file name with a button that opens a file dialog; and what every input
+// needs: a label that names it, and the end of an entry told whatever made it.
 #include "common/date_value.h"
 #include "presenter.h"
 
 #include <QLineEdit>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QLabel;
 class QToolButton;
 
 namespace jpkwb::gui {
 
+// The label of an input: its buddy (Alt with the underlined letter goes there), and the input's
+// accessible name, which a screen reader says when it reaches the input.
+QLabel* buddyLabel(const QString& text, QWidget* input, QWidget* parent);
+
+// Calls `finished` when an entry into `edit` has ended: when the user leaves it or presses Enter
+// after changing its text, and at once (queued) after a change made while it does not have the
+// focus, as an assistive tool's accessible interface makes one, setting the whole text. Changes
+// made while `showingValue()` is true are the input showing its value, not an entry.
+void watchEntries(QLineEdit* edit, std::function<bool()> showingValue, std::function<void()> finished);
+
 // A date typed as dd.mm.yyyy (also yyyy-mm-dd, or without leading zeros), or nothing for no date;
-// the calendar action inside the input opens a picker.
+// the calendar action inside the input opens a picker. Every text that reads as a date is the
+// input's date at once; a text that does not keeps the date it had, and when its entry ends it is
+// told and gives way to the date again (unless the input keeps invalid text).
 class DateInput : public QLineEdit {
     Q_OBJECT
 public:
@@ -33,21 +48,24 @@ public:
     static QString dateText(DateValue date);
 
 Q_SIGNALS:
-    // The user finished an entry that reads as a date (or no date).
-    void dateEdited(jpkwb::DateValue date);
-    // The user finished an entry that does not read as a date; the input shows its date again.
+    // The text now reads as this date (or no date), whatever changed it; not sent by setDate().
+    void dateChanged(jpkwb::DateValue date);
+    // An entry ended with a text that does not read as a date; the input shows its date again.
     void invalidDate(const QString& typedText);
 
 private:
+    void takeText(const QString& text);
     void finishEntry();
     void pick();
 
     DateValue m_date = kNoDate;
     QString m_pickerTitle;
     bool m_keepInvalidText = false;
+    bool m_showing = false; // setDate() is writing the text
 };
 
-// An amount shown as "1 234,50"; typed with or without grouping, with a comma or a point.
+// An amount shown as "1 234,50"; typed with or without grouping, with a comma or a point. Its text
+// is in textChanged(); entryFinished() tells when an entry has ended.
 class AmountInput : public QLineEdit {
     Q_OBJECT
 public:
@@ -55,8 +73,10 @@ public:
     void setAmount(double amount);
 
 Q_SIGNALS:
-    // The user finished an entry: its text as typed.
-    void amountTextEdited(const QString& text);
+    void entryFinished();
+
+private:
+    bool m_showing = false; // setAmount() is writing the text
 };
 
 // A file name with a "…" button that opens a file dialog. The line edit is the input that a label

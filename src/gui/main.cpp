@@ -5,13 +5,17 @@
 #include "main_window.h"
 #include "presenter.h"
 #include "termination.h"
+#include "translations.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("jpkwb"));
     QApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));
+    QTranslator qtTexts;
+    jpkwb::gui::installQtTranslations(qtTexts);
     const jpkwb::gui::CommandLine commandLine = jpkwb::gui::parseCommandLine(QApplication::arguments().mid(1));
     jpkwb::Workspace workspace;
     jpkwb::gui::DialogPresenter presenter;

@@ -6,7 +6,9 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "navigator.h"
+#include "page_tabs.h"
 #include "presenter.h"
+#include "report_actions.h"
 #include "row_dialog.h"
 #include "statement/statement_model.h"
 #include "statement_view.h"
@@ -20,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,21 +43,17 @@ namespace jpkwb::gui {
 namespace {
 
 const char* const kPageCaptions[] = {
-    "Naglowek, Podmiot, Bank",  "Wyciagi",   "Ustawienia importu nagłówka", "Ustawienia importu Wyciągów", "ts_XML",
-    "Ustawienia pliku importu", "Opis pól:",
+    "Naglowek, Podmiot, Bank", "Wyciagi", "Ustawienia importu nagłówka", "Ustawienia importu Wyciągów",
+    "ts_XML",                  "Ustawienia pliku importu", "Opis pól:",
 };
-// The pages hidden when the configuration tabs are to be covered, and the template page.
-const char* const kConfigPages[] = {"ts_Konfigurator", "ts_imp_WB", "ts_Help", "ts_Config"};
-constexpr int kTemplatePage = 4;
+// The pages hidden when the configuration tabs are to be covered.
+const Page kConfigPages[] = {Page::HeaderImport, Page::RowsImport, Page::Schema, Page::ImportFile};
 
-const QString kImportFilter = QStringLiteral("Tekstowe pliki importu [TXT,CSV]|*.TXT;*.CSV|Wszystkie pliki [*.*]|*.*");
+const QString kImportFilter =
+    QStringLiteral("Tekstowe pliki importu [TXT,CSV]|*.TXT;*.CSV|Wszystkie pliki [*.*]|*.*");
 const QString kJpkOpenFilter = QStringLiteral("Pliki JPK*.XML|*JPK*.XML|Pliki XML|*.XML");
 
 const QString kGridLayoutSection = QStringLiteral("Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB");
-
-int PageIndex(const QString& name) {
-    return static_cast<int>(pageNames().indexOf(name));
-}
 
 } // namespace
 
@@ -73,22 +72,19 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
 
     createActions();
     createMenusAndToolBar();
-    m_pages = new QTabWidget(this);
+    createStatusBar();
+    m_pages = new PageTabs(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    QWidget* pages[] = {buildHeaderPage(),   buildStatementPage(),  buildHeaderImportPage(), buildRowsImportPage(),
-                        buildTemplatePage(), buildImportFilePage(), buildSchemaPage()};
-    for (int i = 0; i < 7; ++i) {
-        pages[i]->setObjectName(pageNames()[i]);
-        m_pages->addTab(pages[i], QString::fromUtf8(kPageCaptions[i]));
+    m_pageWidgets = {buildHeaderPage(),   buildStatementPage(),  buildHeaderImportPage(), buildRowsImportPage(),
+                     buildTemplatePage(), buildImportFilePage(), buildSchemaPage()};
+    for (int i = 0; i < kPageCount; ++i) {
+        m_pageWidgets[i]->setObjectName(pageNames()[i]);
+        m_pages->addPage(m_pageWidgets[i], QString::fromUtf8(kPageCaptions[i]));
     }
     // The template page's tab is hidden until the "xml" switch, or covering the configuration
     // tabs, shows it.
-    m_pages->setTabVisible(kTemplatePage, false);
+    m_pages->setPageVisible(page(Page::Template), false);
     setCentralWidget(m_pages);
-
-    m_statusText = new QLabel(this);
-    m_statusText->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->addWidget(m_statusText, 1);
 
     // The settings file chosen by the "cnf" switch; its name shows on the configuration tab.
     if (m_commandLine.cnf)
@@ -105,12 +101,11 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
     prepareWorkspace(m_ws, m_store);
     restoreWindowSettings();
     m_hideConfigTabs = m_ws.settings().isChecked(Setting::HideConfigTabs);
-    const int page = PageIndex(m_ws.settings().text(Setting::ActivePage));
-    if (page >= 0)
-        m_pages->setCurrentIndex(page);
+    if (const std::optional<Page> active = pageByName(m_ws.settings().text(Setting::ActivePage)))
+        m_pages->setCurrentWidget(page(*active));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < pageNames().size())
-            m_ws.settings().setText(Setting::ActivePage, pageNames()[index]);
+        if (QWidget* shown = m_pages->widget(index))
+            m_ws.settings().setText(Setting::ActivePage, shown->objectName());
     });
     m_schemaMemo->setPlainText(QStringLiteral("Wczytaj dane z pliku: %1")
                                    .arg(QDir(m_programDir).filePath(QString::fromLatin1(kJpkWbSchemaFileName))));
@@ -126,7 +121,10 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
     });
 
     m_rowDialog = new RowDialog(
-        *m_grid, [this](int row) { return askDeleteRow(row); }, [this](const QString& why) { m_ui->error(why); }, this);
+        *m_grid, [this](int row) { return askDeleteRow(row); }, [this](const QString& why) { m_ui->error(why); },
+        this);
+    if (!m_placementRestored)
+        placeAtFirstStart();
 }
 
 MainWindow::~MainWindow() = default;
@@ -141,8 +139,7 @@ void MainWindow::createActions() {
         void (MainWindow::*run)();
     };
     const Definition definitions[] = {
-        {"act_LoadFromJPK", "Załaduj dane z pliku JPK_XML", QKeySequence(Qt::CTRL | Qt::Key_R),
-         &MainWindow::loadFromJpk},
+        {"act_LoadFromJPK", "Załaduj dane z pliku JPK_XML", QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::loadFromJpk},
         {"act_Generuj_JPK", "Generuj JPK", QKeySequence(Qt::Key_F7), &MainWindow::generate},
         {"Act_Koniec", "Zakończ pracę", QKeySequence(Qt::CTRL | Qt::Key_F10), nullptr},
         {"act_Importuj", "Importuj Dane", QKeySequence(Qt::Key_F5), &MainWindow::importCommonFile},
@@ -182,6 +179,8 @@ void MainWindow::createMenusAndToolBar() {
     file->addAction(action(QStringLiteral("act_Generuj_JPK")));
     file->addAction(action(QStringLiteral("act_KontrolaZgodnosci")));
     file->addSeparator();
+    new ReportActions(*this, file);
+    file->addSeparator();
     file->addAction(action(QStringLiteral("Act_Koniec")));
     QMenu* program = menuBar()->addMenu(QStringLiteral("P&rogram"));
     program->setObjectName(QStringLiteral("mm_Program"));
@@ -201,20 +200,55 @@ void MainWindow::createMenusAndToolBar() {
     tools->addAction(action(QStringLiteral("act_Generuj_JPK")));
     tools->addAction(action(QStringLiteral("act_KontrolaZgodnosci")));
     tools->addSeparator();
+    // The bank file's tool bar button says it shorter, so that the tool bar fits the window at its
+    // smallest; its tool tip, its accessible name and the menu keep the whole caption.
+    QAction* bankFile = action(QStringLiteral("act_ImportujWyciagBankowy"));
+    bankFile->setIconText(QStringLiteral("Wyciąg bankowy"));
+    bankFile->setToolTip(bankFile->text());
+    if (QWidget* bankButton = tools->widgetForAction(bankFile))
+        bankButton->setAccessibleName(bankFile->text());
+    // The gauge as the tool bar has always shown it; the status bar shows the work too, with its
+    // stop button, where they never overflow.
     m_gauge = new QProgressBar(tools);
     m_gauge->setObjectName(QStringLiteral("Gauge_JPK"));
     m_gauge->setAccessibleName(QStringLiteral("Postęp"));
-    m_gauge->setMaximumWidth(260);
+    m_gauge->setMaximumWidth(200);
     m_gauge->setTextVisible(false);
     m_gauge->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: lime; }"));
     m_gauge->setEnabled(false);
-    m_cancel = new QToolButton(tools);
-    m_cancel->setObjectName(QStringLiteral("bt_Przerwij"));
-    m_cancel->setText(QStringLiteral("Przerwij"));
-    m_cancel->setToolTip(QStringLiteral("Przerwij bieżącą operację"));
-    QAction* gaugeShown = tools->addWidget(m_gauge);
-    QAction* cancelShown = tools->addWidget(m_cancel);
-    m_ui->setProgressWidgets(m_gauge, m_cancel, gaugeShown, cancelShown);
+    m_toolBarGaugeShown = tools->addWidget(m_gauge);
+}
+
+void MainWindow::createStatusBar() {
+    m_statusText = new QLabel(this);
+    m_statusText->setObjectName(QStringLiteral("StatusBar"));
+    m_statusText->setAccessibleName(QStringLiteral("Stan"));
+    statusBar()->addWidget(m_statusText, 1);
+
+    // The running work on the right: its name, its gauge and "Przerwij" (also Esc).
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("pn_Praca"));
+    auto* what = new QLabel(area);
+    what->setObjectName(QStringLiteral("Label_Praca"));
+    auto* gauge = new QProgressBar(area);
+    gauge->setObjectName(QStringLiteral("pb_Postep"));
+    gauge->setAccessibleName(QStringLiteral("Postęp"));
+    gauge->setFixedWidth(160);
+    gauge->setMaximumHeight(what->sizeHint().height() + 4);
+    gauge->setTextVisible(false);
+    auto* stop = new QToolButton(area);
+    stop->setObjectName(QStringLiteral("bt_Przerwij"));
+    stop->setText(QStringLiteral("Przerwij"));
+    stop->setToolTip(QStringLiteral("Przerwij bieżącą operację (Esc)"));
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    auto* layout = new QHBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(what);
+    layout->addWidget(gauge);
+    layout->addWidget(stop);
+    statusBar()->addPermanentWidget(area);
+    m_ui->setProgressWidgets({m_gauge, m_toolBarGaugeShown, area, what, gauge, stop});
+    connect(m_ui.get(), &WindowUi::outcomeChanged, this, &MainWindow::updateStatusText);
 }
 
 QPushButton* MainWindow::actionButton(QAction* action, const char* objectName, QWidget* parent) {
@@ -234,8 +268,10 @@ QPushButton* MainWindow::actionButton(QAction* action, const char* objectName, Q
 // ---- start and end -------------------------------------------------------------------------------
 
 void MainWindow::updateStatusText() {
+    // The configuration's name, then how the last long work ended.
     const bool named = m_commandLine.cnf && !m_commandLine.cnf->isEmpty();
-    m_statusText->setText(named ? QStringLiteral("Zadana konfiguracja [%1] | ").arg(*m_commandLine.cnf) : QString());
+    const QString prefix = named ? QStringLiteral("Zadana konfiguracja [%1] | ").arg(*m_commandLine.cnf) : QString();
+    m_statusText->setText(prefix + m_ui->outcome());
     action(QStringLiteral("act_About"))->setText(QStringLiteral("o Programie"));
 }
 
@@ -249,8 +285,10 @@ void MainWindow::restoreWindowSettings() {
         const int top = pos[1].trimmed().toInt(&ok[1]);
         const int right = pos[2].trimmed().toInt(&ok[2]);
         const int bottom = pos[3].trimmed().toInt(&ok[3]);
-        if (ok[0] && ok[1] && ok[2] && ok[3] && right > left && bottom > top)
+        if (ok[0] && ok[1] && ok[2] && ok[3] && right > left && bottom > top) {
             setGeometry(left, top, qMax(right - left, minimumWidth()), qMax(bottom - top, minimumHeight()));
+            m_placementRestored = true;
+        }
     }
     // The grid's columns: "position,width" under the grid's name and the column's field name.
     QHeaderView* header = m_grid->horizontalHeader();
@@ -269,6 +307,22 @@ void MainWindow::restoreWindowSettings() {
     }
 }
 
+QSize MainWindow::firstStartSize() const {
+    const QRect available = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // The window manager's frame and title take some of the screen too.
+    const QSize room = available.size() - QSize(16, 40);
+    QSize size = sizeHint().expandedTo(minimumSize());
+    // Height beyond the content's is room for rows of the statement grid.
+    size.setHeight(qMax(size.height(), room.height() * 3 / 4));
+    return size.boundedTo(room).expandedTo(minimumSize());
+}
+
+void MainWindow::placeAtFirstStart() {
+    const QRect available = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    resize(firstStartSize());
+    move(available.center() - rect().center());
+}
+
 void MainWindow::saveWindowSettings() {
     IniFile& ini = m_store.ini();
     const QString section = settingsSection();
@@ -276,12 +330,11 @@ void MainWindow::saveWindowSettings() {
     ini.setValue(section, QStringLiteral("Flags"), QStringLiteral("0"));
     ini.setValue(section, QStringLiteral("PixelsPerInch"), QString::number(logicalDpiY()));
     ini.setValue(section, QStringLiteral("MinMaxPos"), QStringLiteral("-1,-1,-1,-1"));
-    ini.setValue(section, QStringLiteral("NormPos"),
-                 QStringLiteral("%1,%2,%3,%4")
-                     .arg(normal.left())
-                     .arg(normal.top())
-                     .arg(normal.left() + normal.width())
-                     .arg(normal.top() + normal.height()));
+    ini.setValue(section, QStringLiteral("NormPos"), QStringLiteral("%1,%2,%3,%4")
+                                                         .arg(normal.left())
+                                                         .arg(normal.top())
+                                                         .arg(normal.left() + normal.width())
+                                                         .arg(normal.top() + normal.height()));
     // The grid layout section is emptied before each save.
     ini.removeSection(kGridLayoutSection);
     QHeaderView* header = m_grid->horizontalHeader();
@@ -294,12 +347,23 @@ void MainWindow::applyTabRules() {
     // Covering the configuration tabs takes the state the settings had at start, so that ticking
     // the box takes effect from the next start; a covered tab is never shown again in this run.
     if (m_hideConfigTabs && !m_commandLine.keepConfigTabs) {
-        for (const char* name : kConfigPages)
-            m_pages->setTabVisible(PageIndex(QLatin1String(name)), false);
-        m_pages->setTabVisible(kTemplatePage, true);
+        for (Page covered : kConfigPages)
+            m_pages->setPageVisible(page(covered), false);
+        m_pages->setPageVisible(page(Page::Template), true);
     } else if (m_commandLine.showTemplateTab) {
-        m_pages->setTabVisible(kTemplatePage, true);
+        m_pages->setPageVisible(page(Page::Template), true);
     }
+}
+
+void MainWindow::showPage(Page shown) {
+    m_pages->setPageVisible(page(shown), true);
+    m_pages->setCurrentWidget(page(shown));
+}
+
+QWidget* MainWindow::input(const InputTarget& target) const {
+    if (const Setting* setting = std::get_if<Setting>(&target))
+        return m_settingInputs[static_cast<size_t>(*setting)];
+    return m_headerInputs[static_cast<size_t>(std::get<HeaderItem>(target))];
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -346,19 +410,19 @@ void MainWindow::updateImportRules() {
     QAction* throughApp = action(QStringLiteral("act_ImportujZAplikacji"));
     throughApp->setVisible(state.importThroughAppVisible);
     throughApp->setEnabled(!m_ws.isBusy() && !m_ws.isClientAppRunning());
-    const std::pair<const char*, bool> enabled[] = {
-        {"edx_Nag_Start", state.headerStartMarker},
-        {"edx_Nag_Koniec", state.headerEndMarker},
-        {"chb_nag_OdDrugiegoWiersza", state.headerSkipFirstLine},
-        {"edx_wb_start", state.rowsStartMarker},
-        {"edx_wb_koniec", state.rowsEndMarker},
-        {"edx_Wyroznik", state.discriminator},
+    const std::pair<Setting, bool> enabled[] = {
+        {Setting::HeaderStartMarker, state.headerStartMarker},
+        {Setting::HeaderEndMarker, state.headerEndMarker},
+        {Setting::HeaderSkipFirstLine, state.headerSkipFirstLine},
+        {Setting::RowsStartMarker, state.rowsStartMarker},
+        {Setting::RowsEndMarker, state.rowsEndMarker},
+        {Setting::Discriminator, state.discriminator},
     };
-    for (const auto& [name, on] : enabled)
-        if (QWidget* widget = m_ruleWidgets.value(QLatin1String(name)))
+    for (const auto& [setting, on] : enabled)
+        if (QWidget* widget = input(setting))
             widget->setEnabled(on);
-    if (QWidget* group = m_ruleWidgets.value(QStringLiteral("gb_Exe")))
-        group->setVisible(state.clientAppGroupVisible);
+    if (m_clientAppGroup)
+        m_clientAppGroup->setVisible(state.clientAppGroupVisible);
 }
 
 void MainWindow::updateRowCount() {
@@ -366,12 +430,17 @@ void MainWindow::updateRowCount() {
 }
 
 void MainWindow::setBusy(bool busy) {
-    // While long work runs, nothing that uses the rows, the header or the files can start.
+    // While long work runs, nothing that uses the rows, the header or the files can start. The
+    // keyboard's place is kept for when it has ended.
+    if (busy)
+        m_focusBeforeWork = QApplication::focusWidget();
     for (QAction* a : std::as_const(m_actions))
         if (a->objectName() != QLatin1String("act_About"))
             a->setEnabled(!busy);
     m_pages->setEnabled(!busy);
     m_rowDialog->setEnabled(!busy);
+    if (!busy && m_focusBeforeWork && m_focusBeforeWork->isVisible() && m_focusBeforeWork->isEnabled())
+        m_focusBeforeWork->setFocus();
     if (!busy) {
         updateImportRules();
         if (m_closeWhenIdle)
@@ -404,15 +473,11 @@ void MainWindow::importRowsFile() {
 
 void MainWindow::importThroughApplication() {
     const ClientAppOutcome outcome = importThroughClientApp(m_ws, *m_ui);
-    if (outcome.kind != ClientAppOutcome::Kind::CheckFailed || !outcome.failedCheck)
+    if (outcome.kind != ClientAppOutcome::Kind::CheckFailed || !outcome.checkPlace)
         return;
-    // A check that failed shows its tab, even when it is covered, and the item to fill in.
-    const int page = PageIndex(outcome.failedCheck->tab);
-    if (page >= 0) {
-        m_pages->setTabVisible(page, true);
-        m_pages->setCurrentIndex(page);
-    }
-    if (QWidget* item = findChild<QWidget*>(outcome.failedCheck->focus))
+    // A check that failed shows its tab, even when it is covered, and the input to fill in.
+    showPage(outcome.checkPlace->page);
+    if (QWidget* item = input(outcome.checkPlace->input))
         item->setFocus();
 }
 
@@ -425,7 +490,7 @@ void MainWindow::generate() {
     // A name typed and not yet left counts; its rule runs in the action.
     const GenerateOutcome outcome = generateJpk(m_ws, *m_ui);
     if (outcome.kind == GenerateOutcome::Kind::NoFileName) {
-        m_pages->setCurrentIndex(PageIndex(QStringLiteral("ts_Naglowek")));
+        showPage(Page::Header);
         m_jpkFileName->setFocus();
     }
     // With the verification ticked the written file's content is checked too.
@@ -480,15 +545,17 @@ void MainWindow::showAbout() {
                                       "do wersji wg schematu: Schemat_JPK_WB(1)_v1-0.xsd\n"
                                       "z danych tekstowych imortowanych z innych aplikacji\n"
                                       "według sposobu określonego przez użytkownika.\n"
-                                      "Wersja programu: %1")
-                           .arg(QStringLiteral(JPKWB_VERSION)));
+                                      "Wersja programu: %1\n"
+                                      "\n"
+                                      "Plik ustawień: %2")
+                           .arg(QStringLiteral(JPKWB_VERSION), QDir::toNativeSeparators(m_settingsWritePath)));
     text->setAccessibleName(QStringLiteral("O programie"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     auto* layout = new QVBoxLayout(&box);
     layout->addWidget(text);
     layout->addWidget(buttons);
-    box.resize(460, 200);
+    box.resize(520, 240);
     box.exec();
 }
 

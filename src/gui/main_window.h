@@ -3,6 +3,7 @@
 // workspace — header values, settings, connection tables, statement rows — through inputs and
 // views bound to it, and runs the user's actions of app/ through its Ui. It keeps no copy of the
 // data: every input follows the workspace's change signals.
+#include "app/actions.h"
 #include "app/settings_file.h"
 #include "command_line.h"
 #include "mapping/connection_table.h"
@@ -11,6 +12,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -38,6 +40,7 @@ namespace jpkwb::gui {
 
 class ConnectionTableView;
 class Navigator;
+class PageTabs;
 class Presenter;
 class RowDialog;
 class StatementView;
@@ -55,7 +58,15 @@ public:
 
     static QString programTitle();
 
-    QTabWidget* pageControl() const { return m_pages; }
+    PageTabs* pageControl() const { return m_pages; }
+    QWidget* page(Page page) const { return m_pageWidgets[static_cast<size_t>(page)]; }
+    // Shows the page, making its tab visible if it was hidden.
+    void showPage(Page page);
+    // The input that holds a setting or a header item (the focus goes there).
+    QWidget* input(const InputTarget& target) const;
+    // The size the window takes at its first start: what its content asks for (the largest page,
+    // the whole tool bar), within the available part of the screen it opens on.
+    QSize firstStartSize() const;
     WindowUi& windowUi() const { return *m_ui; }
     StatementView* grid() const { return m_grid; }
     QTreeWidget* findingsList() const { return m_findings; }
@@ -84,12 +95,18 @@ private:
     QWidget* buildTableBox(TableKind kind, const QString& title, const QString& resetName, const QString& resetCaption,
                            const QString& saveName, const QString& loadName);
     QPushButton* actionButton(QAction* action, const char* objectName, QWidget* parent);
+    void createStatusBar();
+    // Where the inputs of settings and header items are found (the window's own map, filled as the
+    // pages bind their inputs).
+    void registerInput(Setting setting, QWidget* input) { m_settingInputs[static_cast<size_t>(setting)] = input; }
+    void registerInput(HeaderItem item, QWidget* input) { m_headerInputs[static_cast<size_t>(item)] = input; }
 
     // Start and end.
     void restoreWindowSettings();
     void saveWindowSettings();
     void applyTabRules();
     void updateStatusText();
+    void placeAtFirstStart();
 
     // What the window shows follows the workspace.
     void updateImportRules();
@@ -124,12 +141,15 @@ private:
     SettingsStore m_store;
     QString m_settingsWritePath;
     bool m_hideConfigTabs = false; // chb_zaslon as the settings gave it at start
+    bool m_placementRestored = false; // the settings file gave the window's place
     bool m_closeWhenIdle = false;
+    QPointer<QWidget> m_focusBeforeWork; // where the keyboard was when long work began
 
     QHash<QString, QAction*> m_actions;
-    QTabWidget* m_pages = nullptr;
-    QProgressBar* m_gauge = nullptr;
-    QToolButton* m_cancel = nullptr;
+    PageTabs* m_pages = nullptr;
+    std::array<QWidget*, kPageCount> m_pageWidgets{};
+    QProgressBar* m_gauge = nullptr; // on the tool bar
+    QAction* m_toolBarGaugeShown = nullptr;
     QLabel* m_statusText = nullptr;
 
     StatementModel* m_statementModel = nullptr;
@@ -146,7 +166,9 @@ private:
     QLabel* m_cnfLabel = nullptr;
     QPlainTextEdit* m_schemaMemo = nullptr;
     QPushButton* m_loadSchema = nullptr;
-    QHash<QString, QWidget*> m_ruleWidgets; // the inputs the enabling rules govern, by name
+    QWidget* m_clientAppGroup = nullptr; // gb_Exe
+    std::array<QWidget*, kSettingCount> m_settingInputs{};
+    std::array<QWidget*, kHeaderItemCount> m_headerInputs{};
 };
 
 } // namespace jpkwb::gui

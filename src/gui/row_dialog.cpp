@@ -13,9 +13,28 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace jpkwb::gui {
+
+namespace {
+
+// The inputs show a row as the grid does: amounts grouped ("-12 450,00"), which reads back as
+// typed. The inputs go into the row only when the navigator posts them.
+class RowInputsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit)
+            return QStyledItemDelegate::setEditorData(editor, index);
+        edit->setText(index.data(Qt::DisplayRole).toString());
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+};
+
+} // namespace
 
 RowDialog::RowDialog(StatementView& grid, std::function<bool(int)> askDelete,
                      std::function<void(const QString&)> refuse, QWidget* parent)
@@ -50,6 +69,7 @@ RowDialog::RowDialog(StatementView& grid, std::function<bool(int)> askDelete,
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setModel(&m_model);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    m_mapper->setItemDelegate(new RowInputsDelegate(m_mapper));
     for (const Input& input : inputs) {
         QLineEdit* edit = input.column == kOperationDateColumn ? m_date : new QLineEdit(group);
         edit->setObjectName(QLatin1String(input.name));
@@ -58,9 +78,7 @@ RowDialog::RowDialog(StatementView& grid, std::function<bool(int)> askDelete,
         if (columnInfo(input.column).type == ColumnType::Amount)
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setMinimumWidth(input.column == kCounterpartyColumn || input.column == kDescriptionColumn ? 420 : 140);
-        auto* label = new QLabel(QString::fromUtf8(input.label), group);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
+        form->addRow(buddyLabel(QString::fromUtf8(input.label), edit, group), edit);
         m_mapper->addMapping(edit, input.column);
         m_inputs << edit;
         m_columns << input.column;

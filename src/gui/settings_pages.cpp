@@ -85,20 +85,34 @@ const char* const kMemoInfo[] = {
     "Uwaga - wielkość liter ma znaczenie.",
 };
 
-QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
+// Whether the font gives "i" the same advance as "W": what lines up columns of text. Some fonts
+// that do (Noto Sans Mono) are not marked fixed-pitch by fontconfig, so the mark is not asked.
+bool Monospaced(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W');
 }
 
 // A monospaced font: the one the help text was laid out in when the system has it, else the
-// system's fixed font.
+// system's fixed font, else the first family installed that is monospaced by its metrics.
 QFont MonospacedFont() {
     QFont font(QStringLiteral("Consolas"));
     font.setStyleHint(QFont::Monospace);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    return font;
+    if (Monospaced(font))
+        return font;
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (Monospaced(fixed))
+        return fixed;
+    for (const QString& family : QFontDatabase::families()) {
+        QFont candidate(family, fixed.pointSize());
+        if (QFontDatabase::isFixedPitch(family) && Monospaced(candidate))
+            return candidate;
+    }
+    for (const QString& family : QFontDatabase::families()) {
+        QFont candidate(family, fixed.pointSize());
+        if (Monospaced(candidate))
+            return candidate;
+    }
+    return fixed;
 }
 
 } // namespace
@@ -107,8 +121,7 @@ QWidget* MainWindow::buildTableBox(TableKind kind, const QString& title, const Q
                                    const QString& resetCaption, const QString& saveName, const QString& loadName) {
     auto* box = new QWidget;
     auto* view = new ConnectionTableView(m_ws.tables(), kind, box);
-    auto* label = new QLabel(title, box);
-    label->setBuddy(view);
+    auto* label = buddyLabel(title, view, box);
     auto* buttons = new QHBoxLayout;
     auto* reset = new QPushButton(resetCaption, box);
     reset->setObjectName(resetName);
@@ -155,11 +168,13 @@ QWidget* MainWindow::buildHeaderImportPage() {
     auto* discriminatorOn = new QCheckBox(QStringLiteral("Pierwsza linia wspólnego w pliku zawiera:"), filesBox);
     discriminatorOn->setObjectName(QStringLiteral("chb_wyroznik"));
     bindSettingCheck(discriminatorOn, settings, Setting::CheckDiscriminator);
+    registerInput(Setting::CheckDiscriminator, discriminatorOn);
     auto* discriminator = new QLineEdit(filesBox);
     discriminator->setObjectName(QStringLiteral("edx_Wyroznik"));
+    // The check box before it says what it holds.
     discriminator->setAccessibleName(QStringLiteral("Wyróżnik pierwszej linii"));
     bindSettingText(discriminator, settings, Setting::Discriminator);
-    m_ruleWidgets.insert(QStringLiteral("edx_Wyroznik"), discriminator);
+    registerInput(Setting::Discriminator, discriminator);
     filesLayout->addWidget(discriminatorOn);
     filesLayout->addWidget(discriminator, 1);
 
@@ -176,6 +191,7 @@ QWidget* MainWindow::buildHeaderImportPage() {
         auto* radio = new QRadioButton(QString::fromUtf8(caption), headerBox);
         radio->setObjectName(QLatin1String(name));
         bindSettingCheck(radio, settings, setting);
+        registerInput(setting, radio);
         headerLayout->addWidget(radio, row++, 0);
     }
     auto* markers = new QFormLayout;
@@ -185,20 +201,22 @@ QWidget* MainWindow::buildHeaderImportPage() {
         auto* edit = new QLineEdit(headerBox);
         edit->setObjectName(QLatin1String(name));
         bindSettingText(edit, settings, setting);
-        m_ruleWidgets.insert(QLatin1String(name), edit);
-        markers->addRow(BuddyLabel(QString::fromUtf8(caption), edit, headerBox), edit);
+        registerInput(setting, edit);
+        markers->addRow(buddyLabel(QString::fromUtf8(caption), edit, headerBox), edit);
     }
     headerLayout->addLayout(markers, 0, 1, 3, 1);
     auto* oneLine = new QRadioButton(QStringLiteral("układ wiersza (pola oddzielone separatorem)"), headerBox);
     oneLine->setObjectName(QStringLiteral("rb_nag_wiersz"));
     bindSettingCheck(oneLine, settings, Setting::HeaderInOneLine);
+    registerInput(Setting::HeaderInOneLine, oneLine);
     auto* skip = new QCheckBox(QStringLiteral("zignoruj pierwszy wiersz (opisowy)"), headerBox);
     skip->setObjectName(QStringLiteral("chb_nag_OdDrugiegoWiersza"));
     bindSettingCheck(skip, settings, Setting::HeaderSkipFirstLine);
-    m_ruleWidgets.insert(QStringLiteral("chb_nag_OdDrugiegoWiersza"), skip);
+    registerInput(Setting::HeaderSkipFirstLine, skip);
     auto* column = new QRadioButton(QStringLiteral("układ kolumn (pola w kolejnych wierszach)"), headerBox);
     column->setObjectName(QStringLiteral("rb_nag_kolumny"));
     bindSettingCheck(column, settings, Setting::HeaderInColumn);
+    registerInput(Setting::HeaderInColumn, column);
     headerLayout->addWidget(oneLine, 3, 0);
     headerLayout->addWidget(skip, 3, 1);
     headerLayout->addWidget(column, 4, 0);
@@ -227,6 +245,7 @@ QWidget* MainWindow::buildRowsImportPage() {
         auto* radio = new QRadioButton(QString::fromUtf8(caption), box);
         radio->setObjectName(QLatin1String(name));
         bindSettingCheck(radio, settings, setting);
+        registerInput(setting, radio);
         grid->addWidget(radio, row++, 0);
     }
     auto* markers = new QFormLayout;
@@ -236,23 +255,27 @@ QWidget* MainWindow::buildRowsImportPage() {
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QLatin1String(name));
         bindSettingText(edit, settings, setting);
-        m_ruleWidgets.insert(QLatin1String(name), edit);
-        markers->addRow(BuddyLabel(QString::fromUtf8(caption), edit, box), edit);
+        registerInput(setting, edit);
+        markers->addRow(buddyLabel(QString::fromUtf8(caption), edit, box), edit);
     }
     grid->addLayout(markers, 0, 1, 2, 1);
     auto* append = new QCheckBox(QStringLiteral("dołącz importowane dokumenty do listy"), box);
     append->setObjectName(QStringLiteral("chb_wb_append"));
     bindSettingCheck(append, settings, Setting::AppendRows);
+    registerInput(Setting::AppendRows, append);
     grid->addWidget(append, 2, 0);
     auto* lines = new QRadioButton(QStringLiteral("układ wiersza (pola oddzielone separatorem)"), box);
     lines->setObjectName(QStringLiteral("rb_wb_wiersze"));
     bindSettingCheck(lines, settings, Setting::RowsInLines);
+    registerInput(Setting::RowsInLines, lines);
     auto* skip = new QCheckBox(QStringLiteral("zignoruj pierwszy wiersz (opisowy)"), box);
     skip->setObjectName(QStringLiteral("chb_wb_OdDrugiegoWiersza"));
     bindSettingCheck(skip, settings, Setting::RowsSkipFirstLine);
+    registerInput(Setting::RowsSkipFirstLine, skip);
     auto* columns = new QRadioButton(QStringLiteral("układ kolumn (pola w kolejnych wierszach)"), box);
     columns->setObjectName(QStringLiteral("rb_wb_kolumny"));
     bindSettingCheck(columns, settings, Setting::RowsInColumns);
+    registerInput(Setting::RowsInColumns, columns);
     columns->setEnabled(false); // the column layout of statement rows is not offered
     grid->addWidget(lines, 3, 0);
     grid->addWidget(skip, 3, 1);
@@ -275,8 +298,7 @@ QWidget* MainWindow::buildTemplatePage() {
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setFont(MonospacedFont());
     memo->setPlainText(jpkWbTemplateLines().join(u'\n'));
-    auto* label = new QLabel(QStringLiteral("Schemat-JPK_VAT(1)"), page);
-    label->setBuddy(memo);
+    auto* label = buddyLabel(QStringLiteral("Schemat-JPK_VAT(1)"), memo, page);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(label);
     layout->addWidget(memo, 1);
@@ -300,7 +322,8 @@ QWidget* MainWindow::buildImportFilePage() {
         auto* combo = new QComboBox(formatBox);
         combo->setObjectName(QLatin1String(name));
         bindSettingCombo(combo, settings, setting);
-        format->addRow(BuddyLabel(QString::fromUtf8(caption), combo, formatBox), combo);
+        registerInput(setting, combo);
+        format->addRow(buddyLabel(QString::fromUtf8(caption), combo, formatBox), combo);
     }
     format->addRow(new QLabel(QStringLiteral("Pole logiczne Boolean:"), formatBox));
     for (const auto& [name, caption, setting] : {std::tuple{"edx_TRUE", "Prawda:", Setting::TrueWords},
@@ -308,7 +331,11 @@ QWidget* MainWindow::buildImportFilePage() {
         auto* edit = new QLineEdit(formatBox);
         edit->setObjectName(QLatin1String(name));
         bindSettingText(edit, settings, setting);
-        format->addRow(BuddyLabel(QString::fromUtf8(caption), edit, formatBox), edit);
+        registerInput(setting, edit);
+        // The whole word list in sight.
+        edit->setMinimumWidth(
+            edit->fontMetrics().horizontalAdvance(settingInfo(setting).initialText + QStringLiteral("MM")));
+        format->addRow(buddyLabel(QString::fromUtf8(caption), edit, formatBox), edit);
     }
 
     // " Ustawienie konfiguratora  "
@@ -317,6 +344,7 @@ QWidget* MainWindow::buildImportFilePage() {
     auto* cover = new QCheckBox(QStringLiteral("zasłoń zakładki konfiguracji"), configBox);
     cover->setObjectName(QStringLiteral("chb_zaslon"));
     bindSettingCheck(cover, settings, Setting::HideConfigTabs);
+    registerInput(Setting::HideConfigTabs, cover);
     config->addWidget(cover);
     auto* note = new QLabel(QStringLiteral("Zakładki będą widoczne po uruchomieniu programu z opcją \"-k\""), configBox);
     note->setWordWrap(true);
@@ -328,11 +356,12 @@ QWidget* MainWindow::buildImportFilePage() {
     // " Wywołanie 'aplikacji' ": the client application.
     auto* exeBox = new QGroupBox(QStringLiteral(" Wywołanie 'aplikacji' "), page);
     exeBox->setObjectName(QStringLiteral("gb_Exe"));
-    m_ruleWidgets.insert(QStringLiteral("gb_Exe"), exeBox);
+    m_clientAppGroup = exeBox;
     auto* exe = new QFormLayout(exeBox);
     auto* throughApp = new QCheckBox(QStringLiteral("Importuj poprzez wywołanie aplikacji"), exeBox);
     throughApp->setObjectName(QStringLiteral("chb_Imp_Application"));
     bindSettingCheck(throughApp, settings, Setting::ImportThroughApp);
+    registerInput(Setting::ImportThroughApp, throughApp);
     exe->addRow(throughApp);
     const std::tuple<const char*, const char*, Setting, FileRequest> files[] = {
         {"fn_Imp_Aplikacja", "Aplikacja klienta:", Setting::ClientAppPath,
@@ -346,14 +375,14 @@ QWidget* MainWindow::buildImportFilePage() {
         auto* input = new FileNameInput(m_presenter, FileNameInput::Mode::Open, request, exeBox);
         input->edit()->setObjectName(QLatin1String(name));
         bindSettingText(input->edit(), settings, setting);
-        connect(input, &FileNameInput::fileChosen, this,
-                [this, setting](const QString& chosen) { m_ws.settings().setText(setting, chosen); });
-        exe->addRow(BuddyLabel(QString::fromUtf8(caption), input->edit(), exeBox), input);
+        registerInput(setting, input->edit());
+        exe->addRow(buddyLabel(QString::fromUtf8(caption), input->edit(), exeBox), input);
     }
     auto* params = new QLineEdit(exeBox);
     params->setObjectName(QStringLiteral("e_Params"));
     bindSettingText(params, settings, Setting::ClientAppParams);
-    auto* paramsLabel = BuddyLabel(QStringLiteral("Przekazane parametry:"), params, exeBox);
+    registerInput(Setting::ClientAppParams, params);
+    auto* paramsLabel = buddyLabel(QStringLiteral("Przekazane parametry:"), params, exeBox);
     paramsLabel->setToolTip(QStringLiteral("%0:s = DataOd; %1:s = DataDo; %2:s = PlikWyminay"));
     params->setToolTip(paramsLabel->toolTip());
     exe->addRow(paramsLabel, params);
@@ -369,8 +398,7 @@ QWidget* MainWindow::buildImportFilePage() {
     for (const char* line : kMemoInfo)
         lines << QString::fromUtf8(line);
     help->setPlainText(lines.join(u'\n'));
-    auto* helpLabel = new QLabel(QStringLiteral("Nieco wyjaśnień:"), page);
-    helpLabel->setBuddy(help);
+    auto* helpLabel = buddyLabel(QStringLiteral("Nieco wyjaśnień:"), help, page);
 
     auto* top = new QHBoxLayout;
     top->addWidget(formatBox, 1);
@@ -409,6 +437,7 @@ QWidget* MainWindow::buildSchemaPage() {
     m_schemaMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_schemaMemo->setFont(MonospacedFont());
     heading->setBuddy(m_schemaMemo);
+    m_schemaMemo->setAccessibleName(heading->text());
     connect(m_loadSchema, &QPushButton::clicked, this, [this] {
         QString text = m_schemaMemo->toPlainText();
         const bool loaded = loadSchemaDescriptions(*m_ui, text);

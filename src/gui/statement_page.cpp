@@ -1,8 +1,9 @@
 // The tab "Wyciagi" (ts_WB): the strip with the navigator, the row count and the buttons, and the
-// statement grid below it.
+// statement grid below it. The strip wraps onto a second row when the window is narrow.
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "bank_accounts_ui.h"
+#include "flow_layout.h"
 #include "main_window.h"
 #include "navigator.h"
 #include "statement/statement_model.h"
@@ -85,6 +86,9 @@ QWidget* MainWindow::buildStatementPage() {
 
     m_rowCountLabel = new QLabel(QStringLiteral("(*)"), page);
     m_rowCountLabel->setObjectName(QStringLiteral("Label_poz_sp"));
+    // Room for a count of millions, so that the strip does not wrap anew after an import.
+    m_rowCountLabel->setMinimumWidth(
+        m_rowCountLabel->fontMetrics().horizontalAdvance(QStringLiteral("Pozycji : 0000000")));
     connect(&m_ws.statementRows(), &StatementTable::rowCountChanged, this, &MainWindow::updateRowCount);
 
     auto* importRows = actionButton(action(QStringLiteral("Act_ImportujWB")), "bb_import_sprzedaz_add", page);
@@ -99,24 +103,26 @@ QWidget* MainWindow::buildStatementPage() {
     connect(balances, &QPushButton::clicked, this, [this] { setRunningBalances(m_ws, *m_ui); });
     auto* rowDialog = actionButton(action(QStringLiteral("act_EditWB")), "bb_EditWB", page);
 
-    auto* strip = new QHBoxLayout;
-    strip->addWidget(m_navigator);
-    strip->addSpacing(8);
-    strip->addWidget(m_rowCountLabel);
-    strip->addStretch();
-    strip->addWidget(importRows);
-    strip->addWidget(erase);
-    strip->addWidget(totals);
-    strip->addWidget(balances);
-    strip->addWidget(rowDialog);
+    // The navigator with the count stays together; the buttons follow, on a row of their own when
+    // the window is too narrow for both.
+    auto* rows = new QWidget(page);
+    auto* rowsLayout = new QHBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->addWidget(m_navigator);
+    rowsLayout->addSpacing(8);
+    rowsLayout->addWidget(m_rowCountLabel);
+    rowsLayout->addSpacing(8);
+    auto* strip = new FlowLayout;
+    strip->addWidget(rows);
+    for (QWidget* button : std::initializer_list<QWidget*>{importRows, erase, totals, balances, rowDialog})
+        strip->addWidget(button);
 
-    // The grid's right-click menu holds the column sum.
+    // The grid's context menu holds the column sum; the mouse, the Menu key and Shift+F10 open it.
     auto* menu = new QMenu(m_grid);
     menu->setObjectName(QStringLiteral("PopupMenu_KOL"));
+    menu->setAccessibleName(QStringLiteral("Menu pozycji wyciągu"));
     menu->addAction(action(QStringLiteral("act_SumaWgPola")));
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(m_grid->viewport()->mapToGlobal(at)); });
+    m_grid->setContextMenu(menu);
 
     // The findings of the content checks, below the grid once a check has run.
     m_findingsBox = new QGroupBox(QStringLiteral(" Kontrola zgodności "), page);
@@ -182,7 +188,7 @@ void MainWindow::showFindings(const ContentCheckOutcome& outcome) {
     m_findingsBox->setTitle(QStringLiteral(" Kontrola zgodności: %1 ")
                                 .arg(contentCheckSummary(outcome.result).section(QStringLiteral(": "), 1)));
     m_findingsBox->setVisible(true);
-    m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_WB"))));
+    showPage(Page::Rows);
 }
 
 void MainWindow::goToFinding(QTreeWidgetItem* item) {
@@ -191,7 +197,7 @@ void MainWindow::goToFinding(QTreeWidgetItem* item) {
     const int row = item->data(0, Qt::UserRole).toInt();
     if (row > 0) {
         // Rows are written in the table's order: the n-th row of the file is the table's n-th.
-        m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_WB"))));
+        showPage(Page::Rows);
         m_grid->setFocus();
         m_grid->goToRow(row - 1);
         return;
@@ -199,9 +205,9 @@ void MainWindow::goToFinding(QTreeWidgetItem* item) {
     const std::optional<HeaderItem> headerItem = headerItemByElement(item->data(0, Qt::UserRole + 1).toString());
     if (!headerItem)
         return;
-    m_pages->setCurrentIndex(static_cast<int>(pageNames().indexOf(QStringLiteral("ts_Naglowek"))));
-    if (auto* input = findChild<QWidget*>(headerItemInfo(*headerItem).controlName()))
-        input->setFocus();
+    showPage(Page::Header);
+    if (QWidget* item = input(*headerItem))
+        item->setFocus();
 }
 
 } // namespace jpkwb::gui

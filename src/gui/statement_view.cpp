@@ -7,12 +7,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -135,9 +137,32 @@ StatementView::StatementView(StatementModel& model, QWidget* parent) : QTableVie
     }
 
     connect(&model, &StatementModel::editRefused, this, &StatementView::noteRefused);
-    // Rows that come and go elsewhere make the remembered inserted row meaningless.
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] { m_insertedRow.reset(); });
-    connect(&model, &QAbstractItemModel::rowsRemoved, this, [this] { m_insertedRow.reset(); });
+    // Rows that come and go elsewhere make the remembered inserted row meaningless. Whenever the
+    // rows change there is a current row while there are rows, so that the navigators and the row
+    // dialog have one to show: the first after the rows were replaced, the next after a removal.
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        m_insertedRow.reset();
+        keepCurrentRow(0);
+    });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
+        m_insertedRow.reset();
+        keepCurrentRow(first);
+    });
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        if (currentRow() < 0)
+            keepCurrentRow(first);
+    });
+}
+
+void StatementView::keepCurrentRow(int row) {
+    const int count = m_model.rowCount();
+    if (count == 0) {
+        // The row went without a change of the current index that the view would tell.
+        static_cast<IndicatorHeader*>(verticalHeader())->setCurrent(-1, false);
+        Q_EMIT currentRowChanged(-1);
+        return;
+    }
+    goToRow(qBound(0, row, count - 1));
 }
 
 void StatementView::goToRow(int row) {
@@ -273,6 +298,14 @@ void StatementView::focusOutEvent(QFocusEvent* event) {
 }
 
 void StatementView::keyPressEvent(QKeyEvent* event) {
+    // The Menu key and Shift+F10 open the context menu (where the platform does not make a context
+    // menu event of the Menu key itself).
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!isEditing() && (menuKey || shiftF10)) {
+        openContextMenu(QPoint(), true);
+        return;
+    }
     if (!isEditing() && event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
         insertRowHere();
         return;
@@ -282,6 +315,33 @@ void StatementView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void StatementView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openContextMenu(QPoint(), true);
+        return;
+    }
+    // The mouse: the cell under it becomes current first, so the menu acts on that cell.
+    const QModelIndex at = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (at.isValid())
+        setCurrentIndex(at);
+    openContextMenu(event->globalPos(), false);
+}
+
+void StatementView::openContextMenu(const QPoint& globalPos, bool fromKeyboard) {
+    if (!m_contextMenu)
+        return;
+    QPoint at = globalPos;
+    if (fromKeyboard) {
+        // At the current cell, or at the top of the grid without one.
+        const QRect cell = visualRect(currentIndex());
+        at = viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint(0, 0));
+    }
+    m_contextMenu->popup(at);
+    // From the keyboard its first entry is active at once, so that a screen reader says it.
+    if (fromKeyboard && !m_contextMenu->actions().isEmpty())
+        m_contextMenu->setActiveAction(m_contextMenu->actions().first());
 }
 
 void StatementView::chooseColumns() {

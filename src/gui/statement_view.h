@@ -3,7 +3,10 @@
 // place, Tab between cells, a column chooser behind the top-left corner, and the rule that a row
 // inserted in the grid and left unchanged goes away when the grid is left. A typed value that does
 // not convert is refused with a message and the cell stays in editing with the text as typed.
+// There is a current row whenever there are rows: the first after the rows were replaced (an
+// import, a load), the next one after a row went (the last when it was the last).
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -63,6 +66,10 @@ public:
     // The column chooser ("Select columns").
     void chooseColumns();
 
+    // The context menu, opened by the right mouse button, the Menu key and Shift+F10 (at the
+    // current cell).
+    void setContextMenu(QMenu* menu) { m_contextMenu = menu; }
+
 Q_SIGNALS:
     void currentRowChanged(int row);
     void editingChanged(bool editing);
@@ -73,11 +80,15 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class StatementDelegate;
     void dropUnchangedInsertedRow();
     void noteRefused(const QString& message);
+    // After the rows changed: a current row when there are rows (`row`, or the last).
+    void keepCurrentRow(int row);
+    void openContextMenu(const QPoint& globalPos, bool fromKeyboard);
 
     StatementModel& m_model;
     QPointer<QLineEdit> m_editor;
@@ -87,6 +98,7 @@ private:
     std::optional<QString> m_retypeText; // the refused text, for the editor that opens again
     std::function<void(const QString&)> m_refusalHandler;
     std::function<void(const QString&)> m_messageHandler;
+    QPointer<QMenu> m_contextMenu;
 };
 
 } // namespace jpkwb::gui

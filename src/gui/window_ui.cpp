@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QThread>
@@ -23,6 +24,8 @@ namespace {
 
 // The gauge's scale: totals of any size (bytes of a large file) fit an int.
 constexpr int kGaugeSteps = 1000;
+// The widest the status bar shows the running work's name.
+constexpr int kStatusWhatWidth = 320;
 
 // What the work reports, read by the user-interface thread at its own pace.
 class SharedProgress : public ProgressSink {
@@ -47,18 +50,19 @@ private:
 WindowUi::WindowUi(QWidget* window, Presenter& presenter, QString title, QObject* parent)
     : QObject(parent), m_window(window), m_presenter(presenter), m_title(std::move(title)) {}
 
-void WindowUi::setProgressWidgets(QProgressBar* gauge, QAbstractButton* cancel, QAction* gaugeShown,
-                                  QAction* cancelShown) {
-    m_gauge = gauge;
-    m_cancelButton = cancel;
-    m_gaugeShown = gaugeShown;
-    m_cancelShown = cancelShown;
+void WindowUi::setProgressWidgets(const ProgressWidgets& widgets) {
+    m_gauge = widgets.toolBarGauge;
+    m_gaugeShown = widgets.toolBarGaugeShown;
+    m_statusArea = widgets.statusArea;
+    m_statusWhat = widgets.statusWhat;
+    m_statusGauge = widgets.statusGauge;
+    m_stop = widgets.stop;
     if (m_gaugeShown)
         m_gaugeShown->setVisible(false);
-    if (m_cancelShown)
-        m_cancelShown->setVisible(false);
-    if (m_cancelButton)
-        connect(m_cancelButton, &QAbstractButton::clicked, this, &WindowUi::requestCancel);
+    if (m_statusArea)
+        m_statusArea->hide();
+    if (m_stop)
+        connect(m_stop, &QAbstractButton::clicked, this, &WindowUi::requestCancel);
 }
 
 template <typename F>
@@ -104,6 +108,13 @@ void WindowUi::beep() {
     onUiThread([&] { m_presenter.beep(); });
 }
 
+void WindowUi::showOutcome(const QString& text) {
+    onUiThread([&] {
+        m_outcome = text;
+        Q_EMIT outcomeChanged(text);
+    });
+}
+
 void WindowUi::requestCancel() {
     m_cancel.store(true);
 }
@@ -113,20 +124,28 @@ void WindowUi::startGauge(const QString& what, bool knownTotal) {
         m_cancel.store(false);
         Q_EMIT workStarted();
     }
-    if (m_gauge) {
-        m_gauge->setRange(0, knownTotal ? kGaugeSteps : 0);
-        m_gauge->setValue(0);
-        m_gauge->setFormat(what);
-        m_gauge->setToolTip(what);
-        m_gauge->setEnabled(true);
-        m_gauge->show();
+    for (QProgressBar* gauge : {m_gauge.data(), m_statusGauge.data()}) {
+        if (!gauge)
+            continue;
+        gauge->setRange(0, knownTotal ? kGaugeSteps : 0);
+        gauge->setValue(0);
+        gauge->setToolTip(what);
+        gauge->setAccessibleDescription(what);
+        gauge->setEnabled(true);
+        gauge->show();
     }
-    if (m_cancelButton)
-        m_cancelButton->setEnabled(true);
+    if (m_statusWhat) {
+        // A long name (a client program's path) is shortened in the middle, so that the status bar
+        // keeps its room for the gauge and the stop button.
+        m_statusWhat->setText(m_statusWhat->fontMetrics().elidedText(what, Qt::ElideMiddle, kStatusWhatWidth));
+        m_statusWhat->setToolTip(what);
+    }
+    if (m_stop)
+        m_stop->setEnabled(true);
     if (m_gaugeShown)
         m_gaugeShown->setVisible(true);
-    if (m_cancelShown)
-        m_cancelShown->setVisible(true);
+    if (m_statusArea)
+        m_statusArea->show();
 }
 
 void WindowUi::stopGauge() {
@@ -136,9 +155,22 @@ void WindowUi::stopGauge() {
         m_gauge->setEnabled(false);
     if (m_gaugeShown)
         m_gaugeShown->setVisible(false);
-    if (m_cancelShown)
-        m_cancelShown->setVisible(false);
+    if (m_statusArea)
+        m_statusArea->hide();
     Q_EMIT workFinished();
+}
+
+void WindowUi::setGauges(qint64 done, qint64 total) {
+    for (QProgressBar* gauge : {m_gauge.data(), m_statusGauge.data()}) {
+        if (!gauge)
+            continue;
+        if (total <= 0) {
+            gauge->setRange(0, 0); // a moving bar while the size is not known
+            continue;
+        }
+        gauge->setRange(0, kGaugeSteps);
+        gauge->setValue(static_cast<int>(qBound(qint64(0), done * kGaugeSteps / total, qint64(kGaugeSteps))));
+    }
 }
 
 void WindowUi::runLongWork(const QString& what, const std::function<void(ProgressSink&)>& work) {
@@ -161,17 +193,7 @@ void WindowUi::runLongWork(const QString& what, const std::function<void(Progres
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer poll;
     poll.setInterval(ProgressMeter::kInterval);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (!m_gauge)
-            return;
-        const qint64 total = progress.total();
-        if (total <= 0) {
-            m_gauge->setRange(0, 0); // a moving bar while the size is not known
-            return;
-        }
-        m_gauge->setRange(0, kGaugeSteps);
-        m_gauge->setValue(static_cast<int>(qBound(qint64(0), progress.done() * kGaugeSteps / total, qint64(kGaugeSteps))));
-    });
+    connect(&poll, &QTimer::timeout, this, [&] { setGauges(progress.done(), progress.total()); });
     worker->start();
     poll.start();
     loop.exec();

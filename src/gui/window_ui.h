@@ -1,9 +1,9 @@
 #pragma once
 // The window's side of the UI seam: messages and questions as the Presenter shows them, long work
-// off the user-interface thread with the gauge moving and a cancel button beside it, and waits for
+// off the user-interface thread with its gauges moving and the stop button in sight, and waits for
 // a download in the download dialog. Messages and questions that the work shows from its thread
 // come back to the user-interface thread, which waits in an event loop meanwhile, so the window
-// keeps painting.
+// keeps painting. Any long work of any action shows so: runLongWork needs nothing else.
 #include "common/ui.h"
 
 #include <QObject>
@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QAction;
+class QLabel;
 class QProgressBar;
 class QWidget;
 
@@ -20,14 +21,24 @@ namespace jpkwb::gui {
 
 class Presenter;
 
+// What shows long work while it runs: the tool bar's gauge (shown through its tool bar action), and
+// on the right of the status bar, where nothing overflows at any window size, an area with the
+// work's name, a gauge and the stop button. Any of them may be missing.
+struct ProgressWidgets {
+    QProgressBar* toolBarGauge = nullptr;
+    QAction* toolBarGaugeShown = nullptr;
+    QWidget* statusArea = nullptr;
+    QLabel* statusWhat = nullptr;
+    QProgressBar* statusGauge = nullptr;
+    QAbstractButton* stop = nullptr;
+};
+
 class WindowUi : public QObject, public Ui {
     Q_OBJECT
 public:
     WindowUi(QWidget* window, Presenter& presenter, QString title, QObject* parent = nullptr);
 
-    // The gauge on the tool bar and the button that stops the running work, with the tool bar's
-    // actions that show them.
-    void setProgressWidgets(QProgressBar* gauge, QAbstractButton* cancel, QAction* gaugeShown, QAction* cancelShown);
+    void setProgressWidgets(const ProgressWidgets& widgets);
 
     void inform(const QString& text) override;
     void warn(const QString& text) override;
@@ -38,8 +49,11 @@ public:
     bool cancelRequested() const override { return m_cancel.load(); }
     void bringToFront() override;
     void beep() override;
+    void showOutcome(const QString& text) override;
 
     bool isWorking() const { return m_working > 0; }
+    // How the last long work ended (empty before any).
+    const QString& outcome() const { return m_outcome; }
     // Asks the running work (or the wait) to stop.
     void requestCancel();
 
@@ -49,6 +63,7 @@ public:
 Q_SIGNALS:
     void workStarted();
     void workFinished();
+    void outcomeChanged(const QString& text);
 
 private:
     // Runs `show` on the user-interface thread, waiting for it when called from another thread.
@@ -56,16 +71,21 @@ private:
     auto onUiThread(F show);
     void startGauge(const QString& what, bool knownTotal);
     void stopGauge();
+    // Both gauges: a share of kGaugeSteps, or a moving bar while the total is not known.
+    void setGauges(qint64 done, qint64 total);
 
     QPointer<QWidget> m_window;
     Presenter& m_presenter;
     QString m_title;
     QPointer<QProgressBar> m_gauge;
-    QPointer<QAbstractButton> m_cancelButton;
     QPointer<QAction> m_gaugeShown;
-    QPointer<QAction> m_cancelShown;
+    QPointer<QWidget> m_statusArea;
+    QPointer<QLabel> m_statusWhat;
+    QPointer<QProgressBar> m_statusGauge;
+    QPointer<QAbstractButton> m_stop;
     std::atomic<bool> m_cancel{false};
     int m_working = 0;
+    QString m_outcome;
 };
 
 } // namespace jpkwb::gui

@@ -5,6 +5,7 @@
 #include "app/workspace.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "page_tabs.h"
 #include "presenter.h"
 
 #include <QApplication>

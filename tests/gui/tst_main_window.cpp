@@ -16,9 +16,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,12 +45,8 @@ StatementRow Row(int number, double amount, const QString& description) {
     return row;
 }
 
-QStringList VisibleTabs(QTabWidget* pages) {
-    QStringList out;
-    for (int i = 0; i < pages->count(); ++i)
-        if (pages->isTabVisible(i))
-            out << pages->widget(i)->objectName();
-    return out;
+QStringList VisibleTabs(PageTabs* pages) {
+    return pages->shownPageNames();
 }
 
 QString WriteSettings(QTemporaryDir& dir, const QByteArray& lines) {
@@ -103,16 +103,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         QCOMPARE(w->windowTitle(), MainWindow::programTitle());
         QVERIFY(w->minimumWidth() >= 855 && w->minimumHeight() >= 600);
-        QTabWidget* pages = w->pageControl();
+        PageTabs* pages = w->pageControl();
         const QStringList names = {"ts_Naglowek", "ts_WB", "ts_Konfigurator", "ts_imp_WB", "ts_XML", "ts_Config", "ts_Help"};
         const QStringList captions = {"Naglowek, Podmiot, Bank", "Wyciagi", "Ustawienia importu nagłówka",
                                       "Ustawienia importu Wyciągów", "ts_XML", "Ustawienia pliku importu", "Opis pól:"};
-        QCOMPARE(pages->count(), names.size());
-        for (int i = 0; i < pages->count(); ++i) {
-            QCOMPARE(pages->widget(i)->objectName(), names[i]);
-            QCOMPARE(pages->tabText(i), captions[i]);
-        }
-        QVERIFY(!pages->isTabVisible(4)); // ts_XML is hidden at start
+        QCOMPARE(pages->pages().size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(pages->pages()[i]->objectName(), names[i]);
+        // ts_XML is hidden at start: its tab is not there at all.
+        QStringList shown = names;
+        shown.removeAt(4);
+        QCOMPARE(pages->shownPageNames(), shown);
+        for (int i = 0; i < pages->count(); ++i)
+            QCOMPARE(pages->tabText(i), captions[names.indexOf(pages->widget(i)->objectName())]);
+        QVERIFY(!pages->isPageVisible(w->page(Page::Template)));
 
         struct ActionRow {
             const char* name;
@@ -157,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB",
                                     "act_ImportujWyciagBankowy", "act_LoadFromJPK",
                                     "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-",
-                                    "Act_Koniec"}));
+                                    "act_RaportPdf", "act_PodgladWydruku", "act_Drukuj", "-", "Act_Koniec"}));
         QStringList program;
         for (QAction* a : menus[1]->menu()->actions())
             program << a->objectName();
@@ -307,13 +311,13 @@ private Q_SLOTS:
         QCOMPARE(VisibleTabs(kept->pageControl()),
                  (QStringList{"ts_Naglowek", "ts_WB", "ts_Konfigurator", "ts_imp_WB", "ts_Config", "ts_Help"}));
         TestWindow xml({"/xml"});
-        QVERIFY(xml->pageControl()->isTabVisible(4));
+        QVERIFY(xml->pageControl()->isPageVisible(xml->page(Page::Template)));
         // Ticking the box now takes effect from the next start only.
         TestWindow plain;
         plain.find<QCheckBox>("chb_zaslon")->click();
         QVERIFY(plain.workspace.settings().isChecked(Setting::HideConfigTabs));
         QApplication::sendEvent(plain.window.get(), new QEvent(QEvent::WindowActivate));
-        QVERIFY(plain->pageControl()->isTabVisible(2));
+        QVERIFY(plain->pageControl()->isPageVisible(plain->page(Page::HeaderImport)));
     }
 
     void typedValuesSurviveTheWindowBecomingActiveAgain() {
@@ -388,11 +392,18 @@ private Q_SLOTS:
         navigator->button(Navigator::Post)->click();
         QVERIFY(dialog->isEditing()); // the amount was refused: the edit goes on
         QVERIFY(w.presenter.texts().last().contains(QStringLiteral("'12,5,0'")));
-        amount->setText(QStringLiteral("-1 234,50"));
+        amount->setText(QStringLiteral("-12450"));
         navigator->button(Navigator::Post)->click();
         QVERIFY(!dialog->isEditing());
         QCOMPARE(w.workspace.statementRows().row(0).text(kDescriptionColumn), QStringLiteral("Poprawiony"));
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -1234.5);
+        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -12450.0);
+        // Amounts show as the grid shows them, and read back so.
+        const QString shown = w->grid()->model()->index(0, kAmountColumn).data().toString();
+        QCOMPARE(shown, QStringLiteral("-12 450,00"));
+        QCOMPARE(amount->text(), shown);
+        navigator->button(Navigator::Edit)->click();
+        navigator->button(Navigator::Post)->click();
+        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -12450.0);
         // Declining the deletion from the dialog keeps the row.
         w.presenter.answers.enqueue(false);
         navigator->button(Navigator::Delete)->click();
@@ -504,6 +515,181 @@ private Q_SLOTS:
         QCOMPARE(again->grid()->columnWidth(kCounterpartyColumn), 200);
     }
 
+    void everyChangeOfTheRowsLeavesACurrentRow() {
+        TestWindow w({}, jpktest::ExampleSettings());
+        w->show();
+        StatementTable& rows = w.workspace.statementRows();
+        auto* gridNavigator = w.find<Navigator>("dbnav_WB");
+        RowDialog* dialog = w->rowDialog();
+        auto* description = dialog->findChild<QLineEdit*>("ed_OpisOperacji");
+        // The grid, both navigators and the row dialog show the same current row.
+        auto expectCurrent = [&](int row) {
+            QCOMPARE(w->grid()->currentRow(), row);
+            const int count = rows.rowCount();
+            for (Navigator* navigator : {gridNavigator, dialog->navigator()}) {
+                QCOMPARE(navigator->button(Navigator::First)->isEnabled(), row > 0);
+                QCOMPARE(navigator->button(Navigator::Next)->isEnabled(), row >= 0 && row < count - 1);
+                QCOMPARE(navigator->button(Navigator::Delete)->isEnabled(), row >= 0);
+                QCOMPARE(navigator->button(Navigator::Edit)->isEnabled(), row >= 0);
+            }
+            QCOMPARE(description->text(), row >= 0 ? rows.row(row).text(kDescriptionColumn) : QString());
+        };
+        w->action("act_EditWB")->trigger();
+        expectCurrent(-1);
+
+        // An import: the first row.
+        w.presenter.files.enqueue(jpktest::ExampleImport());
+        w->action("act_Importuj")->trigger();
+        QCOMPARE(rows.rowCount(), 38);
+        expectCurrent(0);
+        // A deletion: the row after it; of the last row: the new last.
+        w->grid()->goToRow(5);
+        const QString sixth = rows.row(6).text(kDescriptionColumn);
+        w.presenter.answers.enqueue(true);
+        gridNavigator->button(Navigator::Delete)->click();
+        QCOMPARE(rows.rowCount(), 37);
+        expectCurrent(5);
+        QCOMPARE(description->text(), sixth);
+        dialog->navigator()->button(Navigator::Last)->click();
+        w.presenter.answers.enqueue(true);
+        dialog->navigator()->button(Navigator::Delete)->click();
+        QCOMPARE(rows.rowCount(), 36);
+        expectCurrent(35);
+        // A load: the first row again.
+        w.presenter.files.enqueue(SourceFile("examples/JPK_WB_2024_03.xml"));
+        w->action("act_LoadFromJPK")->trigger();
+        QCOMPARE(rows.rowCount(), 38);
+        expectCurrent(0);
+        // Emptied: no current row, nothing to move to, delete or edit.
+        w.presenter.answers.enqueue(true);
+        w->action("act_Erase_WB")->trigger();
+        QCOMPARE(rows.rowCount(), 0);
+        expectCurrent(-1);
+    }
+
+    void longWorkShowsItsGaugeAndStopButtonAtEverySize_data() {
+        QTest::addColumn<bool>("minimum");
+        QTest::newRow("minimum size") << true;
+        QTest::newRow("first-start size") << false;
+    }
+    void longWorkShowsItsGaugeAndStopButtonAtEverySize() {
+        QFETCH(bool, minimum);
+        // The example's rows many times over: an import long enough to look at while it runs.
+        QTemporaryDir dir;
+        const QString large = dir.filePath(QStringLiteral("duzy.txt"));
+        {
+            QFile example(jpktest::ExampleImport());
+            QVERIFY(example.open(QIODevice::ReadOnly));
+            const QByteArray text = example.readAll();
+            const qsizetype start = text.indexOf("[Wyciagi_Start]\r\n");
+            const qsizetype firstRow = text.indexOf("\r\n", text.indexOf("\r\n", start) + 2) + 2;
+            const qsizetype end = text.indexOf("[Wyciagi_Koniec]");
+            QFile out(large);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(text.left(firstRow));
+            const QByteArray block = text.mid(firstRow, end - firstRow);
+            for (int i = 0; i < 8000; ++i)
+                out.write(block);
+            out.write(text.mid(end));
+        }
+        TestWindow w({}, jpktest::ExampleSettings());
+        w->showPage(Page::Rows);
+        w->resize(minimum ? w->minimumSize() : w->firstStartSize());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        auto* gauge = w.find<QProgressBar>("pb_Postep");
+        auto* stop = w.find<QToolButton>("bt_Przerwij");
+        QVERIFY(!gauge->isVisible() && !stop->isVisible());
+        // Shown whole, within the window, while the import runs; the stop button stops it.
+        bool seen = false;
+        QObject watcher; // ends the look with this test
+        connect(&w->windowUi(), &WindowUi::workStarted, &watcher, [&] {
+            if (seen)
+                return;
+            QTimer::singleShot(50, &watcher, [&] {
+                for (QWidget* shown : {static_cast<QWidget*>(gauge), static_cast<QWidget*>(stop)}) {
+                    QVERIFY(shown->isVisible());
+                    QVERIFY(!shown->rect().isEmpty());
+                    QCOMPARE(shown->visibleRegion().boundingRect(), shown->rect());
+                    QVERIFY(w->rect().contains(QRect(shown->mapTo(w.window.get(), QPoint(0, 0)), shown->size())));
+                }
+                seen = true;
+                QTest::mouseClick(stop, Qt::LeftButton);
+            });
+        });
+        w.presenter.files.enqueue(large);
+        w->action("act_Importuj")->trigger();
+        QVERIFY(seen);
+        QCOMPARE(w.workspace.statementRows().rowCount(), 0);
+        QVERIFY(!gauge->isVisible() && !stop->isVisible());
+        // The status bar tells how it ended.
+        QCOMPARE(w.find<QLabel>("StatusBar")->text(), QString::fromUtf8("Import przerwany — dane bez zmian"));
+        w.presenter.files.enqueue(jpktest::ExampleImport());
+        w->action("act_Importuj")->trigger();
+        QCOMPARE(w.find<QLabel>("StatusBar")->text(), QStringLiteral("Wczytano 38 pozycji"));
+    }
+
+    void theFirstStartFitsTheContentAndTheSmallestSizeCutsNothing() {
+        TestWindow w;
+        const QSize first = w->firstStartSize();
+        QCOMPARE(w->size(), first);
+        const QRect available = w->screen()->availableGeometry();
+        QVERIFY(available.contains(w->geometry()));
+        QVERIFY(first.width() >= w->minimumWidth() && first.height() >= w->minimumHeight());
+        if (first.width() < w->sizeHint().width())
+            QSKIP("The screen is narrower than the window's content (the tests configure 1280x900)");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        // The whole tool bar in sight at the first start.
+        auto* tools = w.find<QToolBar>("ToolBar1");
+        for (QAction* action : tools->actions())
+            if (action->isVisible() && !action->isSeparator())
+                QVERIFY2(tools->widgetForAction(action)->isVisible(), qPrintable(action->objectName()));
+
+        for (const QSize size : {first, w->minimumSize()}) {
+            w->resize(size);
+            for (QWidget* page : w->pageControl()->pages()) {
+                if (!w->pageControl()->isPageVisible(page))
+                    continue;
+                w->pageControl()->setCurrentWidget(page);
+                QCoreApplication::processEvents();
+                // Every tab shown whole.
+                QTabBar* bar = w->pageControl()->tabBar();
+                for (int i = 0; i < bar->count(); ++i)
+                    QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+                QVERIFY(w->rect().contains(QRect(bar->mapTo(w.window.get(), QPoint(0, 0)), bar->size())));
+                // A page that scrolls (fonts larger than the window was made for) is not squeezed.
+                auto* scrolled = qobject_cast<QScrollArea*>(page);
+                if (scrolled) {
+                    const QSize content = scrolled->widget()->size();
+                    const QSize needed = scrolled->widget()->minimumSizeHint();
+                    QVERIFY2(content.width() >= needed.width() && content.height() >= needed.height(),
+                             qPrintable(page->objectName()));
+                }
+                // No caption squeezed, no button out of sight (or out of a scrolled page's view).
+                for (QWidget* widget : page->findChildren<QWidget*>()) {
+                    // (An input's own buttons are the input's business.)
+                    if (!widget->isVisible() || qobject_cast<QLineEdit*>(widget->parentWidget()))
+                        continue;
+                    const QString name = QStringLiteral("%1/%2 %3 at %4x%5: %6 < %7")
+                                             .arg(page->objectName(), widget->objectName(),
+                                                  QLatin1String(widget->metaObject()->className()))
+                                             .arg(size.width())
+                                             .arg(size.height())
+                                             .arg(widget->width())
+                                             .arg(widget->sizeHint().width());
+                    auto* label = qobject_cast<QLabel*>(widget);
+                    if (qobject_cast<QAbstractButton*>(widget) || (label && !label->wordWrap()))
+                        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(name));
+                    if (qobject_cast<QLineEdit*>(widget))
+                        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(), qPrintable(name));
+                    if (qobject_cast<QPushButton*>(widget) && !scrolled)
+                        QVERIFY2(widget->visibleRegion().boundingRect() == widget->rect(), qPrintable(name));
+                }
+            }
+        }
+    }
+
     void aboutBoxShowsTheDescriptionAndTheVersion() {
         TestWindow w;
         QTimer::singleShot(0, [&] {
@@ -513,6 +699,8 @@ private Q_SLOTS:
             QVERIFY(text.startsWith(QStringLiteral("Program do generowania pliku JPK_WB1.XML\ndo wersji wg schematu: "
                                                    "Schemat_JPK_WB(1)_v1-0.xsd\n")));
             QVERIFY(text.contains(QStringLiteral("Wersja programu: ") + QStringLiteral(JPKWB_VERSION)));
+            // Where the settings are kept, for a user who wants to copy ready ones there.
+            QVERIFY(text.endsWith(QStringLiteral("Plik ustawień: ") + w->settingsPath()));
             box->accept();
         });
         w->action("act_About")->trigger();

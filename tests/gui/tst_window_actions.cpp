@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -138,7 +139,11 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 50);
         QCOMPARE(lines.first(), QStringLiteral("Objaśnienie do Tabel Połączeń:"));
         QCOMPARE(lines.last(), QStringLiteral("Uwaga - wielkość liter ma znaczenie."));
-        QVERIFY(QFontInfo(help->font()).fixedPitch());
+        // The texts laid out in columns are in a monospaced font: "i" as wide as "W".
+        for (const char* memo : {"MemoInfo", "MemoXSD", "Memo_JPK"}) {
+            const QFontMetrics metrics(w.find<QPlainTextEdit>(QLatin1String(memo))->font());
+            QVERIFY2(metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W'), memo);
+        }
         QVERIFY(w.find<QPlainTextEdit>("MemoXSD")->toPlainText().startsWith(QStringLiteral("Wczytaj dane z pliku: ")));
         QVERIFY(w.find<QPlainTextEdit>("Memo_JPK")->toPlainText().contains(QStringLiteral("<WyciagCtrl>")));
     }
@@ -189,7 +194,8 @@ private Q_SLOTS:
         QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
         QVERIFY(model.flags(model.index(1, 2)) & Qt::ItemIsEditable);
         QCOMPARE(view->columnWidth(0), 180);
-        QCOMPARE(view->rowHeight(1), 20);
+        // Rows of 20 pixels, higher only where this font's text needs more.
+        QCOMPARE(view->rowHeight(1), qMax(20, view->verticalHeader()->minimumSectionSize()));
         view->setFocus();
         // Typing a space sets no flag; typing a letter does, and the cell takes the text.
         view->setCurrentIndex(model.index(1, 2));
@@ -494,13 +500,13 @@ private Q_SLOTS:
         w->show();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-        QVERIFY(!w->pageControl()->isTabVisible(5)); // ts_Config is covered
+        QVERIFY(!w->pageControl()->isPageVisible(w->page(Page::ImportFile))); // ts_Config is covered
         QVERIFY(w->action("act_ImportujZAplikacji")->isVisible());
         w->action("act_ImportujZAplikacji")->trigger();
         QCOMPARE(w.presenter.beeps, 1);
         QCOMPARE(w.presenter.texts(),
                  QStringList{QString::fromUtf8("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")});
-        QVERIFY(w->pageControl()->isTabVisible(5));
+        QVERIFY(w->pageControl()->isPageVisible(w->page(Page::ImportFile)));
         QCOMPARE(w->pageControl()->currentWidget()->objectName(), QStringLiteral("ts_Config"));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fn_Imp_Aplikacja"));
         // With the program and the file named, the missing period is next.

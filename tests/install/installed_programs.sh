@@ -69,6 +69,11 @@ cli)
     diff <(without_creation_time "$work/out.xml") <(without_creation_time "$share/examples/JPK_WB_2024_03.xml") \
         || fail "the installed example converts to another file than the one shipped with it"
 
+    # The report finds its typeface and paints without a display.
+    quietly run jpkwb-cli report "$share/examples/JPK_WB_2024_03.xml" -o "$work/raport.pdf" \
+        || fail "jpkwb-cli report exited with $?"
+    [ "$(head -c 5 "$work/raport.pdf")" = "%PDF-" ] || fail "no PDF report written"
+
     # --cnf reads JPK_WB1_Config<name>.ini from the user's configuration folder, as bin/ is not writable.
     run mkdir -p "$config/jpkwb"
     run cp "$share/examples/ustawienia_przyklad.ini" "$config/jpkwb/JPK_WB1_Config05.ini"

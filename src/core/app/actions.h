@@ -3,6 +3,7 @@
 // This is the one layer that asks questions and shows messages; the window and the command line
 // call these functions and nothing below them. Long work runs through Ui::runLongWork with its
 // progress and cancel; a cancelled action leaves the data and the files as they were.
+#include "app/settings.h"
 #include "clientapp/client_app_checks.h"
 #include "clientapp/exchange_file.h"
 #include "import/bank_accounts.h"
@@ -18,6 +19,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace jpkwb {
 
@@ -76,6 +78,17 @@ bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName);
 
 // ---- import through the client application ----------------------------------------------------
 
+// An input of the window by what it holds: one of the settings or one of the header items.
+using InputTarget = std::variant<Setting, HeaderItem>;
+
+// Where a check of the client application leads the user when it fails: the tab to show (made
+// visible if hidden) and the input to fill in.
+struct CheckPlace {
+    Page page;
+    InputTarget input;
+};
+CheckPlace clientAppCheckPlace(ClientAppCheckId id);
+
 struct ClientAppOutcome {
     enum class Kind {
         Off,           // chb_Imp_Application is not ticked: nothing happened
@@ -89,9 +102,9 @@ struct ClientAppOutcome {
         Imported,      // the exchange file was imported
     };
     Kind kind = Kind::Off;
-    // CheckFailed: the check with the tab to show (made visible if hidden), the item to focus and
-    // the message that was shown.
+    // CheckFailed: the check with the message that was shown, and where it leads.
     std::optional<ClientAppCheck> failedCheck;
+    std::optional<CheckPlace> checkPlace;
     // The program started: whether the wait was stopped (the window closing) while it still ran;
     // the import followed all the same.
     bool waitStopped = false;

@@ -3,6 +3,7 @@
 // run on copies of the header and the rows, taken over at its end only when it went through. The
 // files of "Generuj JPK" for several accounts.
 #include "app/actions.h"
+#include "app/outcomes.h"
 #include "app/ui_notes.h"
 #include "app/workspace.h"
 #include "common/error.h"
@@ -79,6 +80,20 @@ RunEnd runBankWork(Ui& ui, const std::function<void(ProgressSink&)>& work) {
     return end;
 }
 
+// Whether the run went through; a stop or an error is told, and the data stays as it was.
+bool endedWell(Ui& ui, const RunEnd& end) {
+    if (end.cancelled) {
+        ui.showOutcome(importStoppedOutcome());
+        return false;
+    }
+    if (!end.failure.isNull()) {
+        ui.showOutcome(QStringLiteral("Błąd importu wyciągu bankowego — dane bez zmian"));
+        ui.error(kBankImportError + end.failure);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& request) {
@@ -129,25 +144,19 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
         if (!mayAsk || accounts.size() <= 1)
             makeRows(progress, kReadShare);
     });
-    if (end.cancelled)
+    if (!endedWell(ui, end))
         return false;
-    if (!end.failure.isNull()) {
-        ui.error(kBankImportError + end.failure);
-        return false;
-    }
     if (mayAsk && accounts.size() > 1) {
         const std::optional<int> chosen = request.chooseAccount(accounts);
-        if (!chosen || (*chosen != kAllAccounts && (*chosen < 0 || *chosen >= accounts.size())))
+        if (!chosen || (*chosen != kAllAccounts && (*chosen < 0 || *chosen >= accounts.size()))) {
+            ui.showOutcome(importStoppedOutcome());
             return false;
+        }
         if (*chosen != kAllAccounts)
             taken.append(*chosen);
         end = runBankWork(ui, [&](ProgressSink& progress) { makeRows(progress, 0); });
-        if (end.cancelled)
+        if (!endedWell(ui, end))
             return false;
-        if (!end.failure.isNull()) {
-            ui.error(kBankImportError + end.failure);
-            return false;
-        }
     }
     if (results.isEmpty())
         return false; // no file holds a statement: each reader refuses such a file, so never here
@@ -176,6 +185,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
                          .arg(held.last().account, account.currency, QString::number(held.last().operations));
         }
         workspace.heldAccounts().hold(std::move(held), 0);
+        ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągów %1 rachunków").arg(results.size())));
         ui.bringToFront();
         ui.inform(
             QStringLiteral("Wczytano %1 pozycji z wyciągów %2 rachunków:\r\n%3\r\n„Generuj JPK” zapisze każdy "
@@ -184,6 +194,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
         return true;
     }
     workspace.heldAccounts().drop();
+    ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągu bankowego")));
     ui.bringToFront();
     ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji z wyciągu bankowego"), {QString::number(count)}));
     return true;

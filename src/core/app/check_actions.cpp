@@ -43,9 +43,12 @@ QString contentCheckSummary(const ContentCheckResult& result) {
 }
 
 void tellContentCheckSummary(Ui& ui, const ContentCheckOutcome& outcome) {
+    if (outcome.kind == ContentCheckOutcome::Kind::Cancelled)
+        ui.showOutcome(QStringLiteral("Kontrola zgodności przerwana"));
     if (outcome.kind != ContentCheckOutcome::Kind::Checked)
         return;
     const QString summary = contentCheckSummary(outcome.result);
+    ui.showOutcome(summary);
     if (outcome.result.findings.empty())
         ui.inform(summary);
     else

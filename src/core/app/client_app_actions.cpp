@@ -10,6 +10,21 @@
 
 namespace jpkwb {
 
+CheckPlace clientAppCheckPlace(ClientAppCheckId id) {
+    switch (id) {
+    case ClientAppCheckId::ApplicationEmpty:
+    case ClientAppCheckId::ApplicationMissing:
+        return {Page::ImportFile, Setting::ClientAppPath};
+    case ClientAppCheckId::ExchangeFileEmpty:
+        return {Page::ImportFile, Setting::ExchangeFilePath};
+    case ClientAppCheckId::DateFromMissing:
+        return {Page::Header, HeaderItem::PeriodFrom};
+    case ClientAppCheckId::DateToMissing:
+        return {Page::Header, HeaderItem::PeriodTo};
+    }
+    return {Page::ImportFile, Setting::ClientAppPath};
+}
+
 ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
     using Kind = ClientAppOutcome::Kind;
     ClientAppOutcome outcome;
@@ -35,6 +50,7 @@ ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
         ui.beep();
         ui.error(failed->message);
         outcome.kind = Kind::CheckFailed;
+        outcome.checkPlace = clientAppCheckPlace(failed->id);
         outcome.failedCheck = std::move(failed);
         return outcome;
     }

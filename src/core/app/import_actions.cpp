@@ -2,6 +2,7 @@
 // "Importuj Dane" on that file): each is one run on copies of the workspace's header, tables and
 // settings, off the user-interface thread in the window, and its result taken over at its end.
 #include "app/actions.h"
+#include "app/outcomes.h"
 #include "app/ui_notes.h"
 #include "app/workspace.h"
 #include "common/error.h"
@@ -19,8 +20,10 @@ namespace {
 const QString kImportError = QStringLiteral("Błąd imporu danych:");
 
 // Runs `steps` on an import run over the workspace's data. The run's result is taken over unless
-// the user stopped it; an error that ended it is shown behind "Błąd imporu danych:".
-ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps) {
+// the user stopped it; an error that ended it is shown behind "Błąd imporu danych:". `rowsRead`
+// counts the statement rows that the run read.
+ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps,
+                    qsizetype* rowsRead = nullptr) {
     Workspace::BusyScope busy(workspace);
     if (!busy.started())
         return ImportEnd::NotRun; // one import at a time: the running one holds the lines and the rows
@@ -46,13 +49,18 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
             failure = errorText(e);
         }
     });
-    if (cancelled || !run)
+    if (cancelled || !run) {
+        ui.showOutcome(importStoppedOutcome());
         return ImportEnd::Cancelled;
+    }
+    if (rowsRead)
+        *rowsRead = run->rows().touched ? run->rows().rows.size() : 0;
     workspace.header().assign(run->header());
     workspace.statementRows().apply(run->rows());
     if (run->rows().touched)
         workspace.heldAccounts().drop(); // the rows are no longer those of a bank import's accounts
     if (!failure.isNull()) {
+        ui.showOutcome(QStringLiteral("Import przerwany błędem"));
         ui.error(kImportError + failure);
         return ImportEnd::Failed;
     }
@@ -75,7 +83,10 @@ ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName
         run.loadFile(fileName);
         count = run.importAll();
     });
-    if (end == ImportEnd::Done && count)
+    if (end != ImportEnd::Done)
+        return end;
+    ui.showOutcome(count ? rowsReadOutcome(*count) : QStringLiteral("Wczytano dane nagłówka"));
+    if (count)
         ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji Wyciągów"), {QString::number(*count)}));
     return end;
 }
@@ -87,6 +98,7 @@ void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName) {
             imported = run.importHeader(0);
         }) != ImportEnd::Done)
         return;
+    ui.showOutcome(imported ? QStringLiteral("Wczytano dane nagłówka") : QStringLiteral("Nie wczytano nagłówka"));
     if (imported)
         ui.inform(QStringLiteral("Wczytano dane NAGŁÓWKA"));
     else
@@ -95,11 +107,16 @@ void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName) {
 
 void importRowsFile(Workspace& workspace, Ui& ui, const QString& fileName) {
     bool imported = false;
-    if (RunImport(workspace, ui, [&](ImportRun& run) {
-            run.loadFile(fileName);
-            imported = run.importRows(0);
-        }) != ImportEnd::Done)
+    qsizetype rowsRead = 0;
+    if (RunImport(
+            workspace, ui,
+            [&](ImportRun& run) {
+                run.loadFile(fileName);
+                imported = run.importRows(0);
+            },
+            &rowsRead) != ImportEnd::Done)
         return;
+    ui.showOutcome(imported ? rowsReadOutcome(rowsRead) : QStringLiteral("Nie wczytano pozycji wyciągów"));
     if (imported) {
         ui.bringToFront();
         ui.inform(QStringLiteral("Wczytano dane Wyciągów"));

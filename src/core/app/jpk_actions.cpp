@@ -2,6 +2,7 @@
 // belong to writing.
 #include "app/actions.h"
 #include "app/check_run.h"
+#include "app/outcomes.h"
 #include "app/ui_notes.h"
 #include "app/workspace.h"
 #include "common/error.h"
@@ -61,10 +62,12 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     outcome.kind = GenerateOutcome::Kind::NotWritten;
     if (cancelled) {
         outcome.kind = GenerateOutcome::Kind::Cancelled;
+        ui.showOutcome(QStringLiteral("Generowanie przerwane — plik bez zmian"));
         return outcome;
     }
     workspace.header().setText(HeaderItem::CreatedAt, header.text(HeaderItem::CreatedAt));
     if (failure) {
+        ui.showOutcome(QStringLiteral("Plik JPK nie został zapisany"));
         switch (failure->stage()) {
         case JpkWriteError::Stage::Template:
             ui.error(QStringLiteral("Błąd załadowania wzorca XML\r") + failure->message());
@@ -78,13 +81,19 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
         }
         return outcome;
     }
-    if (!written)
+    if (!written) {
+        ui.showOutcome(QStringLiteral("Plik JPK nie został zapisany"));
         return outcome;
+    }
     outcome.kind = GenerateOutcome::Kind::Written;
+    const QString writtenOutcome = QStringLiteral("Zapisano plik ") + outcome.fileName;
+    ui.showOutcome(writtenOutcome);
     if (workspace.settings().isChecked(Setting::VerifyAfterGenerate)) {
         outcome.valid = verifyJpkFile(ui, outcome.fileName);
         if (checkContent)
             outcome.checks = runJpkFileChecks(ui, outcome.fileName);
+        ui.showOutcome(writtenOutcome + (*outcome.valid ? QStringLiteral(" — zgodny ze schemą XSD")
+                                                        : QStringLiteral(" — niezgodny ze schemą XSD")));
     } else
         ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + outcome.fileName);
     return outcome;
@@ -128,21 +137,27 @@ bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName) {
             failure = e;
         }
     });
-    if (cancelled)
+    if (cancelled) {
+        ui.showOutcome(QStringLiteral("Wczytywanie przerwane — dane bez zmian"));
         return false;
+    }
     // A stop keeps what was read before it; a file that is not read at all changes nothing.
-    if (!failure || failure->kind() == JpkReadError::Kind::Stopped) {
+    const bool keep = !failure || failure->kind() == JpkReadError::Kind::Stopped;
+    if (keep) {
         workspace.header().assign(header);
         workspace.statementRows().apply(rows);
         workspace.heldAccounts().drop(); // the rows are the file's, no longer a bank import's accounts
     }
     if (failure) {
+        ui.showOutcome(keep ? QStringLiteral("Wczytywanie przerwane błędem — zostaje to, co wczytano przed nim")
+                            : QStringLiteral("Błąd wczytywania pliku JPK — dane bez zmian"));
         if (failure->kind() == JpkReadError::Kind::Unreadable)
             ui.error(QStringLiteral("Błąd wczytania pliku XML\r") + failure->message());
         else
             ui.error(failure->message());
         return false;
     }
+    ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z pliku JPK")));
     ui.inform(FormatMessage(QStringLiteral("Wczytano pozycji Wyciągów:%d"), {QString::number(count)}));
     return true;
 }
@@ -163,6 +178,7 @@ void Tell(Ui& ui, const ValidationReport& report) {
 bool verifyJpkFile(Ui& ui, const QString& fileName) {
     XmlValidator validator = jpkFileValidator(fileName);
     if (const std::optional<ValidationReport> failed = validator.readNamespaceAndSchema()) {
+        ui.showOutcome(QStringLiteral("Plik niezgodny ze schemą XSD"));
         Tell(ui, *failed);
         return false;
     }
@@ -189,8 +205,12 @@ bool verifyJpkFile(Ui& ui, const QString& fileName) {
             cancelled = true;
         }
     });
-    if (cancelled)
+    if (cancelled) {
+        ui.showOutcome(QStringLiteral("Weryfikacja przerwana"));
         return false;
+    }
+    ui.showOutcome(report.isValid() ? QStringLiteral("Plik zgodny ze schemą XSD")
+                                    : QStringLiteral("Plik niezgodny ze schemą XSD"));
     Tell(ui, report);
     return report.isValid();
 }

@@ -123,6 +123,17 @@ const QStringList& pageNames() {
     return names;
 }
 
+QString pageName(Page page) {
+    return pageNames()[static_cast<int>(page)];
+}
+
+std::optional<Page> pageByName(QStringView name) {
+    for (int i = 0; i < kPageCount; ++i)
+        if (name.compare(pageNames()[i], Qt::CaseInsensitive) == 0)
+            return static_cast<Page>(i);
+    return std::nullopt;
+}
+
 const SettingInfo& settingInfo(Setting setting) {
     return Infos()[static_cast<size_t>(setting)];
 }

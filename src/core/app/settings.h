@@ -89,8 +89,14 @@ struct StoredProperty {
 };
 const QList<StoredProperty>& storedProperties();
 
+// The window's tab pages, in their order.
+enum class Page { Header, Rows, HeaderImport, RowsImport, Template, ImportFile, Schema };
+constexpr int kPageCount = static_cast<int>(Page::Schema) + 1;
 // The page names that ActivePage takes, in the window's order.
 const QStringList& pageNames();
+QString pageName(Page page);
+// The page of a name (as the settings file writes it), letter case ignored.
+std::optional<Page> pageByName(QStringView name);
 
 class Settings : public QObject {
     Q_OBJECT

@@ -32,16 +32,12 @@ bool Fails(ClientAppCheckId id, const QString& applicationPath, const QString& e
 
 const QList<ClientAppCheck>& clientAppChecks() {
     static const QList<ClientAppCheck> kChecks = {
-        {ClientAppCheckId::ApplicationEmpty, QStringLiteral("ts_Config"), QStringLiteral("fn_Imp_Aplikacja"),
-         QStringLiteral("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")},
-        {ClientAppCheckId::ApplicationMissing, QStringLiteral("ts_Config"), QStringLiteral("fn_Imp_Aplikacja"),
+        {ClientAppCheckId::ApplicationEmpty, QStringLiteral("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")},
+        {ClientAppCheckId::ApplicationMissing,
          QStringLiteral("Niepoprawna ścieżka dostępu do aplikacji jaka ma zostać wywołana")},
-        {ClientAppCheckId::ExchangeFileEmpty, QStringLiteral("ts_Config"), QStringLiteral("fn_Imp_PlikWymiany"),
-         QStringLiteral("Wprowadź nazwę pliku wymiany danych")},
-        {ClientAppCheckId::DateFromMissing, QStringLiteral("ts_Naglowek"), QStringLiteral("ed_DataOd"),
-         QStringLiteral("Uzupełnij \"Datę od\"")},
-        {ClientAppCheckId::DateToMissing, QStringLiteral("ts_Naglowek"), QStringLiteral("ed_DataDo"),
-         QStringLiteral("Uzupełnij \"Datę do\"")},
+        {ClientAppCheckId::ExchangeFileEmpty, QStringLiteral("Wprowadź nazwę pliku wymiany danych")},
+        {ClientAppCheckId::DateFromMissing, QStringLiteral("Uzupełnij \"Datę od\"")},
+        {ClientAppCheckId::DateToMissing, QStringLiteral("Uzupełnij \"Datę do\"")},
     };
     return kChecks;
 }

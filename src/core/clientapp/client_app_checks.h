@@ -1,8 +1,7 @@
 #pragma once
 // What must be in place before the client program is run, as a table: the checks in the order they
-// are made, each with its message, the tab the window shows and the item it focuses. The first
-// check that fails stops the action; the window beeps, shows the tab (made visible if hidden),
-// focuses the item and shows the message, and nothing is started.
+// are made, each with its message. The first check that fails stops the action: a beep, the
+// message, and nothing is started; the action says which tab and input the check leads to.
 #include "common/date_value.h"
 
 #include <QList>
@@ -21,8 +20,6 @@ enum class ClientAppCheckId {
 
 struct ClientAppCheck {
     ClientAppCheckId id;
-    QString tab;     // objectName of the tab to show: "ts_Config" or "ts_Naglowek"
-    QString focus;   // objectName of the item to focus
     QString message; // the plain message to show
 };
 

@@ -44,6 +44,11 @@ public:
     // Whether the user asked the running work to stop.
     virtual bool cancelRequested() const { return false; }
 
+    // How the user's long work ended, in a few words ("Wczytano 38 pozycji", "Import przerwany —
+    // dane bez zmian"): the window keeps it in its status bar, beside the messages that told it.
+    // Nothing by default.
+    virtual void showOutcome(const QString& text) { Q_UNUSED(text) }
+
     // Brings the application's window to the front (after a long import).
     virtual void bringToFront() {}
     // A short beep (a check that failed before an action).

@@ -8,9 +8,11 @@
 #include "common/error.h"
 #include "common/progress.h"
 #include "validation/content_rules.h"
+#include "validation/jpk_file_scan.h"
 #include "validation/schema_compile.h"
 #include "validation/schema_resolver.h"
 #include "xml/libxml_support.h"
+#include "xml/xml_document.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -20,6 +22,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +34,10 @@ using detail::CheckedHeader;
 using detail::CheckedRow;
 using detail::CompiledSchema;
 using detail::compileSchema;
-using detail::parserLine;
-using detail::SchemaValidation;
 using detail::ContentRules;
 using detail::Located;
+using detail::parserLine;
+using detail::SchemaValidation;
 
 namespace {
 
@@ -221,18 +224,23 @@ std::optional<qint64> ReadWholeNumber(const std::string& text) {
 
 class FileScan {
 public:
-    FileScan(QFile& file, ProgressMeter& meter, const ContentCheckOptions& options)
-        : m_file(file), m_meter(meter), m_rules(ContentRules::Source::File, true, options.maxFindingsPerRule) {}
+    // Without a schema the pass only reads: no validation, no content rules.
+    FileScan(QFile& file, ProgressMeter& meter, const ContentCheckOptions& options, JpkFileVisitor* visitor = nullptr)
+        : m_file(file), m_meter(meter), m_rules(ContentRules::Source::File, true, options.maxFindingsPerRule),
+          m_visitor(visitor) {}
 
-    ContentCheckResult run(xmlSchemaPtr schema, SchemaLoadScope& scope);
+    ContentCheckResult run(xmlSchemaPtr schema, SchemaLoadScope* scope);
 
 private:
     static FileScan& Of(void* parser) {
         return *static_cast<FileScan*>(static_cast<xmlParserCtxtPtr>(parser)->_private);
     }
     static void OnStart(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int,
-                        const xmlChar**, int, int, const xmlChar**) {
-        Of(parser).startElement(localName, uri);
+                        const xmlChar**, int attributeCount, int, const xmlChar** attributes) {
+        FileScan& scan = Of(parser);
+        scan.startElement(localName, uri);
+        if (scan.m_visitor && scan.m_leafOpen)
+            scan.keepAttributes(localName, attributeCount, attributes);
     }
     static void OnEnd(void* parser, const xmlChar* localName, const xmlChar*, const xmlChar*) {
         Of(parser).endElement(localName);
@@ -243,6 +251,9 @@ private:
             scan.m_text.size() < kMaxText)
             scan.m_text.append(reinterpret_cast<const char*>(text),
                                std::min(static_cast<size_t>(length), kMaxText - scan.m_text.size()));
+        if (scan.m_leafOpen && scan.m_stack.size() == scan.m_leafDepth + 1 && scan.m_leafText.size() < kMaxText)
+            scan.m_leafText.append(reinterpret_cast<const char*>(text),
+                                   std::min(static_cast<size_t>(length), kMaxText - scan.m_leafText.size()));
     }
     static void OnError(void* self, xmlErrorPtr error) { static_cast<FileScan*>(self)->libraryError(error); }
 
@@ -256,6 +267,11 @@ private:
     void finishPendingRow();
     void checkHeaderOnce();
     void reportProgress();
+    // The visitor's side: header leaves kept as they end, and every call made so that no exception
+    // passes through libxml2.
+    void keepAttributes(const xmlChar* localName, int count, const xmlChar** attributes);
+    void endLeaf(const xmlChar* localName, size_t depth);
+    template <typename F> void visit(F call);
 
     QFile& m_file;
     ProgressMeter& m_meter;
@@ -285,13 +301,67 @@ private:
     bool m_cancelled = false;
     int m_lastFacetLine = -1;
     QString m_lastFacetItem;
+
+    JpkFileVisitor* m_visitor = nullptr;
+    bool m_checking = true; // the schema validation and the content rules run
+    ScannedHeader m_scannedHeader;
+    bool m_leafOpen = false; // an element of the header with no element inside it so far
+    size_t m_leafDepth = 0;
+    std::string m_leafText;
+    std::exception_ptr m_visitorFailure;
 };
+
+template <typename F> void FileScan::visit(F call) {
+    if (!m_visitor || m_visitorFailure)
+        return;
+    try {
+        call(*m_visitor);
+    } catch (...) {
+        m_visitorFailure = std::current_exception();
+        xmlStopParser(m_parser);
+    }
+}
+
+void FileScan::keepAttributes(const xmlChar* localName, int count, const xmlChar** attributes) {
+    if (xmlStrcmp(localName, BAD_CAST "KodFormularza") != 0)
+        return;
+    // Five pointers an attribute: local name, prefix, namespace, start and end of the value.
+    for (int i = 0; i < count; ++i) {
+        const xmlChar** attribute = attributes + 5 * i;
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(attribute[0]));
+        if (name != u"kodSystemowy" && name != u"wersjaSchemy")
+            continue;
+        const auto* value = reinterpret_cast<const char*>(attribute[3]);
+        const auto length = static_cast<qsizetype>(attribute[4] - attribute[3]);
+        m_scannedHeader.items.insert(name, QString::fromUtf8(value, length));
+    }
+}
+
+void FileScan::endLeaf(const xmlChar* localName, size_t depth) {
+    if (!m_leafOpen)
+        return;
+    m_leafOpen = false;
+    if (depth != m_leafDepth)
+        return;
+    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(localName));
+    if (!m_scannedHeader.items.contains(name))
+        m_scannedHeader.items.insert(
+            name, QString::fromUtf8(m_leafText.data(), static_cast<qsizetype>(m_leafText.size())).trimmed());
+}
 
 void FileScan::startElement(const xmlChar* localName, const xmlChar* uri) {
     finishPendingRow();
     const size_t depth = m_stack.size();
     const xmlChar* parent = depth ? m_stack.back() : nullptr;
     m_stack.push_back(localName);
+    if (m_visitor) {
+        // Every element of the header may be a leaf until an element starts inside it.
+        m_leafOpen = depth >= 1 && !m_headerChecked;
+        m_leafDepth = depth;
+        m_leafText.clear();
+        if (depth == 0)
+            m_scannedHeader.rootName = QString::fromUtf8(reinterpret_cast<const char*>(localName));
+    }
     if (m_field != Field::None) {
         m_fieldHasChildren = true; // a leaf that holds elements has no value to read
         return;
@@ -376,6 +446,7 @@ void FileScan::endElement(const xmlChar* localName) {
     const size_t depth = m_stack.size() - 1;
     if (m_field != Field::None && depth == m_fieldDepth)
         endField();
+    endLeaf(localName, depth);
     if (depth == 1 && localName == m_names->wyciagWiersz && m_inRow) {
         m_inRow = false;
         m_rowPending = true;
@@ -494,7 +565,22 @@ void FileScan::finishPendingRow() {
         m_rules.add(std::move(finding), errorLine);
     }
     m_rowErrors.clear();
-    m_rules.checkRow(m_row);
+    if (m_checking)
+        m_rules.checkRow(m_row);
+    visit([this](JpkFileVisitor& visitor) {
+        const auto text = [](const Located<std::string>& item) {
+            return item.value ? std::string_view(*item.value) : std::string_view();
+        };
+        ScannedRow row;
+        row.position = m_row.position;
+        row.number = m_row.numerWiersza.value;
+        row.day = m_row.dataOperacji.value;
+        row.name = text(m_row.nazwaPodmiotu);
+        row.description = text(m_row.opisOperacji);
+        row.amount = m_row.kwotaOperacji.value;
+        row.balance = m_row.saldoOperacji.value;
+        visitor.row(row);
+    });
     reportProgress();
 }
 
@@ -514,7 +600,10 @@ void FileScan::checkHeaderOnce() {
     if (m_headerChecked)
         return;
     m_headerChecked = true;
-    m_rules.checkHeader(m_header);
+    m_leafOpen = false;
+    if (m_checking)
+        m_rules.checkHeader(m_header);
+    visit([this](JpkFileVisitor& visitor) { visitor.header(m_scannedHeader); });
 }
 
 void FileScan::libraryError(xmlErrorPtr error) {
@@ -559,7 +648,8 @@ void FileScan::libraryError(xmlErrorPtr error) {
     m_rules.add(std::move(finding), error->line);
 }
 
-ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
+ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope* scope) {
+    m_checking = schema != nullptr;
     xmlSAXHandler sax;
     detail::InitDeclarationHandlers(sax);
     sax.startElementNs = &FileScan::OnStart;
@@ -572,23 +662,31 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
     m_names = std::make_unique<Names>(m_parser->dict);
     m_stack.reserve(64);
 
-    SchemaValidation validation(xmlSchemaNewValidCtxt(schema));
-    if (!validation)
-        throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
-    xmlSchemaValidateSetLocator(validation.get(), &parserLine, m_parser);
-    xmlSchemaSetValidStructuredErrors(validation.get(), &FileScan::OnError, this);
-    xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validation.get(), &m_parser->sax, &m_parser->userData);
-    if (!plug)
-        throw Error(QStringLiteral("Nie można włączyć weryfikacji schemą"));
+    SchemaValidation validation(schema ? xmlSchemaNewValidCtxt(schema) : nullptr);
+    xmlSchemaSAXPlugPtr plug = nullptr;
+    if (schema) {
+        if (!validation)
+            throw Error(QStringLiteral("Brak pamięci na kontekst weryfikacji"));
+        xmlSchemaValidateSetLocator(validation.get(), &parserLine, m_parser);
+        xmlSchemaSetValidStructuredErrors(validation.get(), &FileScan::OnError, this);
+        plug = xmlSchemaSAXPlug(validation.get(), &m_parser->sax, &m_parser->userData);
+        if (!plug)
+            throw Error(QStringLiteral("Nie można włączyć weryfikacji schemą"));
+    }
 
     const xmlStructuredErrorFunc oldHandler = xmlStructuredError;
     void* const oldContext = xmlStructuredErrorContext;
     xmlSetStructuredErrorFunc(this, &FileScan::OnError);
-    scope.setDocumentPhase(true);
+    if (scope)
+        scope->setDocumentPhase(true);
     xmlParseDocument(m_parser);
-    scope.setDocumentPhase(false);
+    if (scope)
+        scope->setDocumentPhase(false);
     xmlSetStructuredErrorFunc(oldContext, oldHandler);
-    xmlSchemaSAXUnplug(plug);
+    if (plug)
+        xmlSchemaSAXUnplug(plug);
+    if (m_visitorFailure)
+        std::rethrow_exception(m_visitorFailure);
     if (m_cancelled)
         throw Cancelled();
 
@@ -605,7 +703,14 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
     }
     checkHeaderOnce();
     const bool complete = !m_fatal && m_rootEnded && m_parser->wellFormed;
-    m_rules.finish(m_controls, complete);
+    if (m_checking)
+        m_rules.finish(m_controls, complete);
+    visit([this, complete](JpkFileVisitor& visitor) {
+        visitor.finished({m_controls.liczbaWierszy.value, m_controls.sumaObciazen.value, m_controls.sumaUznan.value},
+                         complete);
+    });
+    if (m_visitorFailure)
+        std::rethrow_exception(m_visitorFailure);
 
     ContentCheckResult result;
     result.rows = m_rows;
@@ -618,7 +723,10 @@ ContentCheckResult FileScan::run(xmlSchemaPtr schema, SchemaLoadScope& scope) {
 
 } // namespace
 
-ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, const ContentCheckOptions& options) {
+namespace {
+
+ContentCheckResult CheckFile(const QString& path, ProgressSink& progress, const ContentCheckOptions& options,
+                             JpkFileVisitor* visitor) {
     QFile file(path);
     detail::OpenForReading(file);
     ProgressMeter meter(progress, file.size());
@@ -628,8 +736,30 @@ ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, con
     const SchemaFolders folders = defaultSchemaFolders();
     scope.setAllowedFolders({folders.programDir, folders.configDir});
     const auto schema = CompileBundledSchema(scope);
-    FileScan scan(file, meter, options);
-    return scan.run(schema.get(), scope);
+    FileScan scan(file, meter, options, visitor);
+    return scan.run(schema.get(), &scope);
+}
+
+} // namespace
+
+ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, const ContentCheckOptions& options) {
+    return CheckFile(path, progress, options, nullptr);
+}
+
+ContentCheckResult checkJpkFile(const QString& path, ProgressSink& progress, const ContentCheckOptions& options,
+                                JpkFileVisitor& visitor) {
+    return CheckFile(path, progress, options, &visitor);
+}
+
+void scanJpkFile(const QString& path, JpkFileVisitor& visitor, ProgressSink& progress) {
+    QFile file(path);
+    detail::OpenForReading(file);
+    ProgressMeter meter(progress, file.size());
+    // No schema is compiled: the document's own parse refuses every external load.
+    xml::InstallSafeEntityLoader();
+    xml::DocumentParseScope scope;
+    FileScan scan(file, meter, {}, &visitor);
+    scan.run(nullptr, nullptr);
 }
 
 } // namespace jpkwb

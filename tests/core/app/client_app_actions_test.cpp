@@ -131,27 +131,32 @@ TEST_F(ClientAppActionTest, ChecksInTheirOrderWithMessageTabAndFocus) {
     const QString marker = path("uruchomiony");
     const QString program = WriteScript(path("klient.sh"), "touch " + Quoted(marker) + "\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("katalog")));
+    const InputTarget programInput = Setting::ClientAppPath;
+    const InputTarget exchangeInput = Setting::ExchangeFilePath;
+    const InputTarget fromInput = HeaderItem::PeriodFrom;
+    const InputTarget toInput = HeaderItem::PeriodTo;
     struct Case {
         const char* name;
         QString application;
         QString exchangeFile;
         DateValue from, to;
         const char* message; // empty: every check passes
-        const char* tab;
-        const char* focus;
+        Page page;
+        InputTarget input;
     } cases[] = {
         {"nothing filled in", QString(), QString(), kNoDate, kNoDate,
-         "Uzupełnij ścieżkę dostępu do wywoływanej aplikacji", "ts_Config", "fn_Imp_Aplikacja"},
+         "Uzupełnij ścieżkę dostępu do wywoływanej aplikacji", Page::ImportFile, programInput},
         {"no such program", path("nie_ma.sh"), QString(), kNoDate, kNoDate,
-         "Niepoprawna ścieżka dostępu do aplikacji jaka ma zostać wywołana", "ts_Config", "fn_Imp_Aplikacja"},
+         "Niepoprawna ścieżka dostępu do aplikacji jaka ma zostać wywołana", Page::ImportFile, programInput},
         {"a folder for a program", path("katalog"), exchange, EncodeDate(2018, 2, 1), EncodeDate(2018, 2, 28),
-         "Niepoprawna ścieżka dostępu do aplikacji jaka ma zostać wywołana", "ts_Config", "fn_Imp_Aplikacja"},
-        {"no exchange file", program, QString(), kNoDate, kNoDate, "Wprowadź nazwę pliku wymiany danych", "ts_Config",
-         "fn_Imp_PlikWymiany"},
-        {"no dates", program, exchange, kNoDate, kNoDate, "Uzupełnij \"Datę od\"", "ts_Naglowek", "ed_DataOd"},
-        {"no end date", program, exchange, EncodeDate(2018, 2, 1), kNoDate, "Uzupełnij \"Datę do\"", "ts_Naglowek",
-         "ed_DataDo"},
-        {"all in place", program, exchange, EncodeDate(2018, 2, 1), EncodeDate(2018, 2, 28), "", "", ""},
+         "Niepoprawna ścieżka dostępu do aplikacji jaka ma zostać wywołana", Page::ImportFile, programInput},
+        {"no exchange file", program, QString(), kNoDate, kNoDate, "Wprowadź nazwę pliku wymiany danych",
+         Page::ImportFile, exchangeInput},
+        {"no dates", program, exchange, kNoDate, kNoDate, "Uzupełnij \"Datę od\"", Page::Header, fromInput},
+        {"no end date", program, exchange, EncodeDate(2018, 2, 1), kNoDate, "Uzupełnij \"Datę do\"", Page::Header,
+         toInput},
+        {"all in place", program, exchange, EncodeDate(2018, 2, 1), EncodeDate(2018, 2, 28), "", Page::Header,
+         fromInput},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +173,7 @@ TEST_F(ClientAppActionTest, ChecksInTheirOrderWithMessageTabAndFocus) {
         if (message.isEmpty()) {
             EXPECT_NE(outcome.kind, Kind::CheckFailed);
             EXPECT_FALSE(outcome.failedCheck.has_value());
+            EXPECT_FALSE(outcome.checkPlace.has_value());
             EXPECT_EQ(caseUi.beeps, 0);
             EXPECT_TRUE(QFileInfo::exists(marker)); // the program ran
             continue;
@@ -175,8 +181,9 @@ TEST_F(ClientAppActionTest, ChecksInTheirOrderWithMessageTabAndFocus) {
         EXPECT_EQ(outcome.kind, Kind::CheckFailed);
         ASSERT_TRUE(outcome.failedCheck.has_value());
         EXPECT_EQ(outcome.failedCheck->message, message);
-        EXPECT_EQ(outcome.failedCheck->tab, QLatin1String(c.tab));
-        EXPECT_EQ(outcome.failedCheck->focus, QLatin1String(c.focus));
+        ASSERT_TRUE(outcome.checkPlace.has_value());
+        EXPECT_EQ(outcome.checkPlace->page, c.page);
+        EXPECT_TRUE(outcome.checkPlace->input == c.input);
         EXPECT_EQ(caseUi.beeps, 1);
         ASSERT_EQ(caseUi.messages.size(), 1);
         EXPECT_EQ(caseUi.messages[0].kind, UiMessage::Error);

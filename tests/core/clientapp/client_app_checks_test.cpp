@@ -9,28 +9,22 @@
 
 using namespace jpkwb;
 
-TEST(ClientAppChecks, TableInItsOrderWithTabFocusAndMessage) {
+TEST(ClientAppChecks, TableInItsOrderWithMessage) {
     struct Row {
         ClientAppCheckId id;
-        const char* tab;
-        const char* focus;
         const char* message;
     } rows[] = {
-        {ClientAppCheckId::ApplicationEmpty, "ts_Config", "fn_Imp_Aplikacja",
-         "Uzupełnij ścieżkę dostępu do wywoływanej aplikacji"},
-        {ClientAppCheckId::ApplicationMissing, "ts_Config", "fn_Imp_Aplikacja",
-         "Niepoprawna ścieżka dostępu do aplikacji jaka ma zostać wywołana"},
-        {ClientAppCheckId::ExchangeFileEmpty, "ts_Config", "fn_Imp_PlikWymiany", "Wprowadź nazwę pliku wymiany danych"},
-        {ClientAppCheckId::DateFromMissing, "ts_Naglowek", "ed_DataOd", "Uzupełnij \"Datę od\""},
-        {ClientAppCheckId::DateToMissing, "ts_Naglowek", "ed_DataDo", "Uzupełnij \"Datę do\""},
+        {ClientAppCheckId::ApplicationEmpty, "Uzupełnij ścieżkę dostępu do wywoływanej aplikacji"},
+        {ClientAppCheckId::ApplicationMissing, "Niepoprawna ścieżka dostępu do aplikacji jaka ma zostać wywołana"},
+        {ClientAppCheckId::ExchangeFileEmpty, "Wprowadź nazwę pliku wymiany danych"},
+        {ClientAppCheckId::DateFromMissing, "Uzupełnij \"Datę od\""},
+        {ClientAppCheckId::DateToMissing, "Uzupełnij \"Datę do\""},
     };
     const QList<ClientAppCheck>& table = clientAppChecks();
     ASSERT_EQ(table.size(), std::size(rows));
     for (qsizetype i = 0; i < table.size(); ++i) {
         SCOPED_TRACE(rows[i].message);
         EXPECT_EQ(table[i].id, rows[i].id);
-        EXPECT_EQ(table[i].tab, QString::fromUtf8(rows[i].tab));
-        EXPECT_EQ(table[i].focus, QString::fromUtf8(rows[i].focus));
         EXPECT_EQ(table[i].message, QString::fromUtf8(rows[i].message));
     }
 }
@@ -83,8 +77,6 @@ TEST(ClientAppChecks, FirstFailedCheckDecides) {
         const auto row = std::find_if(clientAppChecks().begin(), clientAppChecks().end(),
                                       [&](const ClientAppCheck& r) { return r.id == *c.expected; });
         ASSERT_NE(row, clientAppChecks().end());
-        EXPECT_EQ(failed->tab, row->tab);
-        EXPECT_EQ(failed->focus, row->focus);
         EXPECT_EQ(failed->message, row->message);
     }
 }

@@ -1,0 +1,14 @@
+#pragma once
+// Qt's own texts — the standard file dialogs, the context menus of inputs, the buttons of message
+// boxes — in Polish, as the rest of the window, whatever the machine's locale; and Polish names of
+// months and days in the date picker.
+
+class QTranslator;
+
+namespace jpkwb::gui {
+
+// Loads Qt's Polish translation from Qt's translations folder into `translator` and installs it.
+// False when that translation is not installed (Qt's dialogs then speak English).
+bool installQtTranslations(QTranslator& translator);
+
+} // namespace jpkwb::gui
