@@ -72,7 +72,7 @@ public:
         AccountChoiceDialog dialog(accounts, parent);
         dialog.show();
         QApplication::processEvents();
-        dialog.grab().save(QDir(m_folder).filePath(QStringLiteral("18_wybor_rachunku.png")));
+        dialog.grab().save(QDir(m_folder).filePath(QStringLiteral("23_wybor_rachunku.png")));
         return kAllAccounts;
     }
     void beep() override {}
@@ -353,11 +353,11 @@ int main(int argc, char** argv) {
         workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 6, 1));
         workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 6, 30));
         walk.tick("chb_TylkoOkres");
-        walk.picture(QStringLiteral("06a_tylko_okres.png"));
+        walk.picture(QStringLiteral("22_tylko_okres.png"));
         window.action(QStringLiteral("act_ImportujWyciagBankowy"))->trigger();
         walk.showPage(Page::Rows);
         walk.find<QComboBox>("cb_Rachunek")->setCurrentIndex(1);
-        walk.picture(QStringLiteral("19_rachunki.png"));
+        walk.picture(QStringLiteral("24_rachunki.png"));
     }
     std::printf("wczytano pozycji: %d\n", imported);
     return imported > 0 ? 0 : 1;
