@@ -386,6 +386,22 @@ private Q_SLOTS:
             "Wyciąg 4/1 z pliku encoding_cp852.sta powtarza wyciąg z pliku encoding_utf8.sta: wzięto go raz")));
     }
 
+    // The encoding restored at start leaves files to their content; one picked in the window, even
+    // the initial Windows 1250, is fixed.
+    void anEncodingPickedInTheWindowIsFixed() {
+        TestWindow w;
+        w->show();
+        auto* encoding = w.find<QComboBox>("cb_PL");
+        QVERIFY(encoding);
+        QCOMPARE(encoding->currentIndex(), 0);
+        QVERIFY(!w.workspace.settings().fileEncoding().fixed);
+        encoding->setFocus();
+        QTest::keyClick(encoding, Qt::Key_Down);
+        QTest::keyClick(encoding, Qt::Key_Up);
+        QCOMPARE(encoding->currentIndex(), 0);
+        QVERIFY(w.workspace.settings().fileEncoding().fixed);
+    }
+
     // With "tylko okres" ticked a bank import keeps the operations of the header's period.
     void onlyThePeriodOfTheHeader() {
         TestWindow w;
