@@ -105,8 +105,7 @@ HeaderAssignment ReadHeaderAssignment(const QString& name, const QString& value)
     switch (info.kind) {
     case HeaderKind::Date:
         if (!value.isEmpty() && !TextToDateValue(value, out.date))
-            throw UsageError(
-                QStringLiteral("--header %1: data w postaci rrrr-mm-dd, podano \"%2\"").arg(element, value));
+            throw UsageError(QStringLiteral("--header %1: data w postaci rrrr-mm-dd, podano \"%2\"").arg(element, value));
         break;
     case HeaderKind::Check:
         if (value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
@@ -117,8 +116,7 @@ HeaderAssignment ReadHeaderAssignment(const QString& name, const QString& value)
     case HeaderKind::Amount: {
         const std::optional<double> amount = ReadXmlNumber(value);
         if (!amount)
-            throw UsageError(
-                QStringLiteral("--header %1: kwota z kropką dziesiętną, podano \"%2\"").arg(element, value));
+            throw UsageError(QStringLiteral("--header %1: kwota z kropką dziesiętną, podano \"%2\"").arg(element, value));
         out.amount = *amount;
         break;
     }

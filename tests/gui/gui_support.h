@@ -89,13 +89,14 @@ struct TestWindow {
             QFile::remove(QDir(programDir).filePath(name));
             QFile::copy(settingsFile, QDir(programDir).filePath(name));
         }
-        window = std::make_unique<jpkwb::gui::MainWindow>(workspace, presenter, jpkwb::gui::parseCommandLine(arguments),
-                                                          programDir);
+        window = std::make_unique<jpkwb::gui::MainWindow>(workspace, presenter,
+                                                          jpkwb::gui::parseCommandLine(arguments), programDir);
     }
     jpkwb::gui::MainWindow& operator*() { return *window; }
     jpkwb::gui::MainWindow* operator->() { return window.get(); }
 
-    template <typename T> T* find(const QString& name) {
+    template <typename T>
+    T* find(const QString& name) {
         T* found = window->findChild<T*>(name);
         if (!found)
             qWarning("no %s named %s", T::staticMetaObject.className(), qPrintable(name));

@@ -15,9 +15,9 @@ struct Declaration {
     Target target;
     SettingKind kind;
     bool stored;
-    int initialIndex = 0;         // item index, or 1 / 0 for checked
-    const char* initialText = ""; // UTF-8
-    QStringList items = {};       // combo box items; for a text, the only values it takes
+    int initialIndex = 0;          // item index, or 1 / 0 for checked
+    const char* initialText = "";  // UTF-8
+    QStringList items = {};        // combo box items; for a text, the only values it takes
     const char* radioGroup = "";
 };
 
@@ -34,21 +34,10 @@ const QList<Declaration>& Declarations() {
         {"PageControl_ActivePage", Setting::ActivePage, kText, kStored, 0, "ts_Naglowek", pageNames()},
         {"ed_DomyslnyKodWaluty_Text", HeaderItem::Currency, kText, kStored},
         {"ed_KodUrzedu_Text", HeaderItem::TaxOffice, kText, kStored},
-        {"cb_data_ItemIndex",
-         Setting::DateLayout,
-         kItem,
-         kStored,
-         0,
-         "",
-         {"DD-MM-RRRR", "RRRR-MM-DD", "DDMMRRRR", "RRRRMMDD"}},
+        {"cb_data_ItemIndex", Setting::DateLayout, kItem, kStored, 0, "", {"DD-MM-RRRR", "RRRR-MM-DD", "DDMMRRRR", "RRRRMMDD"}},
         {"cb_koma_ItemIndex", Setting::DecimalSign, kItem, kStored, 0, "", {", - (przecinek)", ". - (kropka)"}},
         {"cb_PL_ItemIndex", Setting::Encoding, kItem, kStored, 0, "", {"Windows 1250", "UFT-8", "DOS-CP852"}},
-        {"cb_separator_ItemIndex",
-         Setting::FieldSeparator,
-         kItem,
-         kStored,
-         0,
-         "",
+        {"cb_separator_ItemIndex", Setting::FieldSeparator, kItem, kStored, 0, "",
          {"#9 - tabulator", "| - pionowa linia", "; - semicolon", ", - koma"}},
         {"ed_Gmina_Text", HeaderItem::Commune, kText, kStored},
         {"ed_KodKraju_Text", HeaderItem::CountryCode, kText, kStored},
@@ -104,8 +93,9 @@ const std::array<SettingInfo, kSettingCount>& Infos() {
             if (!setting)
                 continue;
             const size_t i = static_cast<size_t>(*setting);
-            out[i] = {*setting,       QString::fromLatin1(d.key),       d.kind,  d.stored,
-                      d.initialIndex, QString::fromUtf8(d.initialText), d.items, QString::fromLatin1(d.radioGroup)};
+            out[i] = {*setting,      QString::fromLatin1(d.key),       d.kind,
+                      d.stored,      d.initialIndex,                   QString::fromUtf8(d.initialText),
+                      d.items,       QString::fromLatin1(d.radioGroup)};
             declared[i] = true;
         }
         for (bool isDeclared : declared)

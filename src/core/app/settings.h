@@ -20,12 +20,12 @@ namespace jpkwb {
 
 enum class Setting {
     // The import file's format (tab "Ustawienia pliku importu").
-    Encoding,       // cb_PL: Windows-1250, UTF-8, CP852
+    Encoding,      // cb_PL: Windows-1250, UTF-8, CP852
     FieldSeparator, // cb_separator: Tab, "|", ";", ","
-    DecimalSign,    // cb_koma: ",", "."
-    DateLayout,     // cb_data: the date layout code
-    TrueWords,      // edx_TRUE
-    FalseWords,     // edx_FALSE
+    DecimalSign,   // cb_koma: ",", "."
+    DateLayout,    // cb_data: the date layout code
+    TrueWords,     // edx_TRUE
+    FalseWords,    // edx_FALSE
     // The header import (tab "Ustawienia importu nagłówka").
     CheckDiscriminator,   // chb_wyroznik
     Discriminator,        // edx_Wyroznik
@@ -70,10 +70,10 @@ struct SettingInfo {
     Setting setting;
     QString key; // in the settings file: "cb_separator_ItemIndex"
     SettingKind kind;
-    bool stored;      // kept in the settings file; the others start with their initial value every time
+    bool stored; // kept in the settings file; the others start with their initial value every time
     int initialIndex; // ItemIndex: the item; Checked: 1 or 0
     QString initialText;
-    QStringList items;  // a combo box's items; for a text, the only values it takes (empty: any text)
+    QStringList items; // a combo box's items; for a text, the only values it takes (empty: any text)
     QString radioGroup; // radio buttons: the group of which one is selected at most
 };
 const SettingInfo& settingInfo(Setting setting);

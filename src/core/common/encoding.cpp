@@ -93,24 +93,16 @@ bool StartsWith(const QByteArray& bytes, std::initializer_list<unsigned char> pr
 
 TextEncoding EncodingFromItemIndex(int itemIndex) {
     switch (itemIndex) {
-    case 0:
-        return TextEncoding::Windows1250;
-    case 1:
-        return TextEncoding::Utf8;
-    case 2:
-        return TextEncoding::Cp852;
-    default:
-        return TextEncoding::Detect;
+    case 0: return TextEncoding::Windows1250;
+    case 1: return TextEncoding::Utf8;
+    case 2: return TextEncoding::Cp852;
+    default: return TextEncoding::Detect;
     }
 }
 
-QString DecodeWindows1250(const QByteArray& bytes) {
-    return Cp1250().decode(bytes);
-}
+QString DecodeWindows1250(const QByteArray& bytes) { return Cp1250().decode(bytes); }
 
-QByteArray EncodeWindows1250(const QString& text) {
-    return Cp1250().encode(text);
-}
+QByteArray EncodeWindows1250(const QString& text) { return Cp1250().encode(text); }
 
 bool IsWindows1250Char(QChar c) {
     return Cp1250().contains(c.unicode());

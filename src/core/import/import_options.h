@@ -20,7 +20,7 @@ struct ImportOptions {
     bool headerFromCommonFile = true; // the header block is looked for in a common file
     QString headerStartMarker;
     QString headerEndMarker;
-    bool headerInOneLine = false; // the row layout; otherwise one field per line
+    bool headerInOneLine = false;   // the row layout; otherwise one field per line
     bool headerSkipFirstLine = false;
 
     bool rowsFromCommonFile = true; // statement blocks are looked for in a common file

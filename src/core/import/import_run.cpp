@@ -42,7 +42,8 @@ std::optional<int> ImportRun::importAll() {
     if (m_options.checkDiscriminator) {
         const QString& discriminator = m_options.discriminator;
         if (discriminator.isEmpty() || !impStrings.view(0).contains(discriminator))
-            throw Error(FormatMessage(QStringLiteral("Plik nie zawiera ustalonego wyróżnika \"%s\""), {discriminator}));
+            throw Error(
+                FormatMessage(QStringLiteral("Plik nie zawiera ustalonego wyróżnika \"%s\""), {discriminator}));
     }
 
     if (m_options.headerFromCommonFile) {

@@ -26,9 +26,9 @@ TEST(DateValue, CalendarCheck) {
     struct Case {
         int y, m, d;
         bool valid;
-    } cases[] = {{2020, 2, 29, true},  {2018, 2, 29, false}, {1900, 2, 29, false}, {2000, 2, 29, true},
-                 {2018, 4, 31, false}, {0, 1, 1, false},     {9999, 12, 31, true}, {10000, 1, 1, false},
-                 {2018, 13, 1, false}, {2018, 0, 1, false},  {2018, 1, 0, false}};
+    } cases[] = {{2020, 2, 29, true}, {2018, 2, 29, false}, {1900, 2, 29, false}, {2000, 2, 29, true},
+                 {2018, 4, 31, false}, {0, 1, 1, false},    {9999, 12, 31, true}, {10000, 1, 1, false},
+                 {2018, 13, 1, false}, {2018, 0, 1, false}, {2018, 1, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d);
         EXPECT_EQ(IsValidDate(c.y, c.m, c.d), c.valid);
@@ -52,9 +52,9 @@ TEST(NumberText, MessageAmounts) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{1234.5, "1 234,50"},    {-30.5, "-30,50"},     {0, "0,00"},     {1234567.891, "1 234 567,89"},
-                 {-0.001, "0,00"},        {999.995, "1 000,00"}, {100, "100,00"}, {2.675, "2,68"},
-                 {-1069.504, "-1 069,50"}};
+    } cases[] = {{1234.5, "1 234,50"},     {-30.5, "-30,50"},        {0, "0,00"},
+                 {1234567.891, "1 234 567,89"}, {-0.001, "0,00"},   {999.995, "1 000,00"},
+                 {100, "100,00"},          {2.675, "2,68"},          {-1069.504, "-1 069,50"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatAmount(c.value), QString::fromUtf8(c.text));
@@ -65,9 +65,8 @@ TEST(NumberText, FixedHalfAwayFromZeroOnEighteenDigits) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{0.125, "0.13"},   {-0.125, "-0.13"},  {2.675, "2.67"},
-                 {-0.001, "-0.00"}, {0, "0.00"},        {1234.5, "1234.50"},
-                 {0.005, "0.01"},   {99.995, "100.00"}, {1e15, "1000000000000000.00"}};
+    } cases[] = {{0.125, "0.13"},  {-0.125, "-0.13"}, {2.675, "2.67"}, {-0.001, "-0.00"}, {0, "0.00"},
+                 {1234.5, "1234.50"}, {0.005, "0.01"}, {99.995, "100.00"}, {1e15, "1000000000000000.00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FixedHalfAwayFromZero(c.value, 18, 2), QString::fromLatin1(c.text));
@@ -86,8 +85,7 @@ TEST(Encoding, Windows1250RoundTripAndLoss) {
     EXPECT_EQ(static_cast<unsigned char>(EncodeWindows1250(QString::fromUtf8("ś"))[0]), 0x9C);
     EXPECT_EQ(DecodeWindows1250(bytes), polish);
     // A character the code page lacks is lost.
-    EXPECT_EQ(EncodeWindows1250(QString::fromUtf8("a€b😀c")), QByteArray("a\x80"
-                                                                        "bc"));
+    EXPECT_EQ(EncodeWindows1250(QString::fromUtf8("a€b😀c")), QByteArray("a\x80" "bc"));
     EXPECT_EQ(KeepWindows1250(QString::fromUtf8("x😀y")), "xy");
     EXPECT_TRUE(FitsWindows1250(polish));
 }
