@@ -2,7 +2,9 @@
 // MT940 (Windows-1250, mBank-style free-text details, statements of 1000 operations) and camt.053
 // files, and "Importuj Dane" on a text file of as many lines, each for N/4, N/2 and N operations
 // (default N = 1,000,000). It prints operations (lines) per second for each, so that a cost that
-// is not linear shows as a falling rate, and the reading alone for the two bank formats.
+// is not linear shows as a falling rate, and the reading alone for the two bank formats. Then the
+// same N operations of MT940 as a year of twelve monthly files (structured ~NN details, encoding
+// left to the content), imported at once, and as one file of the same statements.
 //
 //   bench_mt940 [N] [folder]     the folder for the files (default: the system's temporary folder)
 #include "app/actions.h"
@@ -16,6 +18,7 @@
 #include "import/mt940_reader.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -101,6 +104,41 @@ QByteArray makeCamt053(int operations) {
     }
     xml += "</BkToCstmrStmt>\n</Document>\n";
     return xml;
+}
+
+// A month of the year 2024 as an MT940 statement of `operations` operations with "~NN" details, the
+// balance carried on from `balanceCents`.
+QByteArray makeMonth(int month, int operations, long long& balanceCents) {
+    auto balance = [](const QDate& day, long long cents) {
+        return QChar(cents < 0 ? u'D' : u'C') + day.toString(QStringLiteral("yyMMdd")) +
+               QStringLiteral("PLN%1,%2")
+                   .arg(std::llabs(cents) / 100)
+                   .arg(std::llabs(cents) % 100, 2, 10, QLatin1Char('0'));
+    };
+    const QDate first(2024, month, 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    QString text;
+    text.reserve(qsizetype(operations) * 240);
+    text += QStringLiteral(":20:WB/2024/%1\r\n:25:/PL61109010140000071219812874\r\n:28C:%1/1\r\n:60F:%2\r\n")
+                .arg(month)
+                .arg(balance(first.addDays(-1), balanceCents));
+    for (int k = 0; k < operations; ++k) {
+        const QDate day = first.addDays(k % first.daysInMonth());
+        const bool credit = k % 3 != 0;
+        const long long cents = 100 + (k * 7919LL) % 500000;
+        balanceCents += credit ? cents : -cents;
+        text +=
+            QStringLiteral(":61:%1%2%3%4,%5NTRFNONREF//B%6\r\n:86:020~00PRZELEW ZEWNĘTRZNY~20Faktura VAT FV/%6/2024 "
+                           "za usługi~21 księgowe~3010901014~310000071219812874~32PRZEDSIĘBIORSTWO NR %6\r\n"
+                           "~33 SP. Z O.O.~38PL61109010140000071219812874\r\n")
+                .arg(day.toString(QStringLiteral("yyMMdd")), day.toString(QStringLiteral("MMdd")))
+                .arg(QChar(credit ? u'C' : u'D'))
+                .arg(cents / 100)
+                .arg(cents % 100, 2, 10, QLatin1Char('0'))
+                .arg(k);
+    }
+    text += QStringLiteral(":62F:%1\r\n-\r\n").arg(balance(last, balanceCents));
+    return EncodeWindows1250(text);
 }
 
 // The same operations as lines of a common import file, for "Importuj Dane".
@@ -217,5 +255,26 @@ int main(int argc, char** argv) {
     QFile::remove(mt940Path);
     QFile::remove(camtPath);
     QFile::remove(textPath);
+
+    // A year of monthly files against one file of the same twelve statements.
+    QStringList months;
+    QByteArray whole;
+    long long balanceCents = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QByteArray bytes = makeMonth(month, n / 12 + (month <= n % 12 ? 1 : 0), balanceCents);
+        months << QDir(folder).filePath(QStringLiteral("bench_2024_%1.sta").arg(month, 2, 10, QLatin1Char('0')));
+        WriteFileAtomically(months.last(), bytes);
+        whole += bytes;
+    }
+    const QString wholePath = QDir(folder).filePath(QStringLiteral("bench_2024.sta"));
+    WriteFileAtomically(wholePath, whole);
+    whole.clear();
+    const double year = timeAction([&](Workspace& ws, Ui& ui) { importBankFiles(ws, ui, {months, {}, {}}); }, n);
+    const double one = timeAction([&](Workspace& ws, Ui& ui) { importBankFile(ws, ui, wholePath); }, n);
+    std::printf("\n%10s  %14s %14s\n", "operations", "12 files", "one file");
+    std::printf("%10d  %14.0f %14.0f\n", n, year, one);
+    for (const QString& path : months)
+        QFile::remove(path);
+    QFile::remove(wholePath);
     return 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // What the bank-file fuzz targets do with the statements a reader returned: check that they chain,
 // sum them, and turn them into rows, replacing the rows and appended after one.
+#include "common/error.h"
 #include "common/notes.h"
 #include "common/progress.h"
+#include "import/bank_accounts.h"
 #include "import/bank_import.h"
 #include "import/bank_statement.h"
 
@@ -20,6 +22,16 @@ inline void ExerciseBankStatements(const QList<BankStatement>& statements) {
     appended.rowCountBefore = 1;
     appended.lastBalance = 1.0;
     fillFromBankStatements(statements, true, appended, notes, progress);
+    // Gathered by account, each account's statements turned into the rows of a period.
+    try {
+        for (const BankAccount& account : groupByAccount(statements, notes)) {
+            BankImportState period;
+            const DateValue first = account.firstDay();
+            fillFromBankStatements(account.statements, false, period, notes, progress,
+                                   BankPeriod{first == kNoDate ? kNoDate : first + 1, account.lastDay()});
+        }
+    } catch (const Error&) {
+    }
 }
 
 } // namespace jpkwb

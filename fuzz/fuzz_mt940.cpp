@@ -1,4 +1,4 @@
-// libFuzzer target: any bytes as an MT940 file in each encoding. Reading must end with statements
+// libFuzzer target: any bytes as an MT940 file in each encoding, and in the one its content shows. Reading must end with statements
 // or a jpkwb::Error, never a crash or a hang; statements that are read are checked, summed and
 // turned into rows.
 #include "bank_statements_fuzz.h"
@@ -18,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const QList<BankStatement> statements = readMt940(bytes, encoding);
         ExerciseBankStatements(statements);
+    } catch (const Error&) {
+    }
+    // As the program reads a file whose encoding the user has not fixed: the content decides.
+    try {
+        NoNotes notes;
+        NoProgress progress;
+        readBankFile(bytes, EncodingChoice{TextEncoding::Windows1250, false}, QStringLiteral("f.sta"), notes, progress);
     } catch (const Error&) {
     }
     // The details alone, as a free text and as subfields.

@@ -6,10 +6,13 @@
 // as PNG files. It ends with status 1 when the import read no rows.
 //
 // The report of the written file follows: its source dialog, two of its pages and the print preview.
-// Then a bank statement file (MT940) is imported and the content check finds a mistyped NIP.
+// Then a bank statement file (MT940) is imported and the content check finds a mistyped NIP; last,
+// bank files of several accounts are imported at once for a period, every account taken.
 //
-//   xvfb-run -a -s "-screen 0 1280x900x24" jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta]
+//   xvfb-run -a -s "-screen 0 1280x900x24" jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta [ACCOUNTS.sta ...]]
+#include "app/actions.h"
 #include "app/workspace.h"
+#include "bank_accounts_ui.h"
 #include "command_line.h"
 #include "page_tabs.h"
 #include "connection_table_view.h"
@@ -62,10 +65,20 @@ public:
         return true;
     }
     QString openFileName(QWidget*, const FileRequest&) override { return nextFile; }
+    QStringList openFileNames(QWidget*, const FileRequest&) override { return nextFiles; }
     QString saveFileName(QWidget*, const FileRequest&) override { return nextFile; }
+    // The question which account to take, pictured, answered with every account.
+    std::optional<int> chooseBankAccount(QWidget* parent, const QList<BankAccount>& accounts) override {
+        AccountChoiceDialog dialog(accounts, parent);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QDir(m_folder).filePath(QStringLiteral("23_wybor_rachunku.png")));
+        return kAllAccounts;
+    }
     void beep() override {}
 
     QString nextFile;
+    QStringList nextFiles;
     QString nextName; // the name of the next message's picture
 
 private:
@@ -329,6 +342,22 @@ int main(int argc, char** argv) {
         walk.type(walk.find<QLineEdit>("ed_NIP"), QStringLiteral("9542751369"));
         window.action(QStringLiteral("act_KontrolaZgodnosci"))->trigger();
         walk.picture(QStringLiteral("17_kontrola_zgodnosci.png"));
+    }
+    if (args.size() >= 5) {
+        // 8. Bank files of several accounts at once, only the operations of the header's period: the
+        //    question which account, every account taken, the rows of one of them.
+        for (const QString& file : args.mid(4))
+            presenter.nextFiles << QFileInfo(file).absoluteFilePath();
+        walk.showPage(Page::Header);
+        walk.type(walk.find<QLineEdit>("ed_NIP"), QStringLiteral("9542751368"));
+        workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 6, 1));
+        workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 6, 30));
+        walk.tick("chb_TylkoOkres");
+        walk.picture(QStringLiteral("22_tylko_okres.png"));
+        window.action(QStringLiteral("act_ImportujWyciagBankowy"))->trigger();
+        walk.showPage(Page::Rows);
+        walk.find<QComboBox>("cb_Rachunek")->setCurrentIndex(1);
+        walk.picture(QStringLiteral("24_rachunki.png"));
     }
     std::printf("wczytano pozycji: %d\n", imported);
     return imported > 0 ? 0 : 1;

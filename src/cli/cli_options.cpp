@@ -12,6 +12,16 @@ std::optional<std::pair<QString, QString>> SplitAssignment(const QString& text) 
     return std::make_pair(text.left(eq), text.mid(eq + 1));
 }
 
+// "2024-03-31", also a day that does not exist ("2024-02-30"), which the date check then refuses.
+bool LooksLikeDate(const QString& text) {
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    for (qsizetype k : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[k] < u'0' || text[k] > u'9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::variant<Options, QString> ParseOptions(Command command, const QStringList& args) {
@@ -103,6 +113,15 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
             options.actions.append({kind, value, {}, {}, {}});
         } else if (arg == QLatin1String("--client-app")) {
             options.actions.append({Action::ClientApp, {}, {}, {}, {}});
+        } else if (arg == QLatin1String("--od") ||
+                   (arg == QLatin1String("--do") && i + 1 < args.size() && LooksLikeDate(args[i + 1]))) {
+            // --do with a date ends the period; with a word it is an action.
+            if (!takeValue(value))
+                return QStringLiteral("brak wartości opcji %1").arg(arg);
+            DateValue date = kNoDate;
+            if (!TextToDateValue(value, date))
+                return QStringLiteral("%1: data w postaci rrrr-mm-dd, podano \"%2\"").arg(arg, value);
+            (arg == QLatin1String("--od") ? options.periodFrom : options.periodTo) = date;
         } else if (arg == QLatin1String("--do")) {
             if (!takeValue(value))
                 return QStringLiteral("brak wartości opcji --do");
@@ -153,6 +172,9 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
             return QStringLiteral("nieznana opcja \"%1\"").arg(arg);
         }
     }
+    if (options.periodFrom != kNoDate && options.periodTo != kNoDate && options.periodFrom > options.periodTo)
+        return QStringLiteral("--od %1 jest późniejsza niż --do %2")
+            .arg(DateToText(options.periodFrom), DateToText(options.periodTo));
     return options;
 }
 

@@ -3,6 +3,7 @@
 // where the settings come from, the settings changes, the actions in their order, what to write
 // afterwards and how to print. A wrong command line is found here or in the checks before the run
 // (exit status 2, nothing run).
+#include "common/date_value.h"
 #include "do_actions.h"
 #include "mapping/connection_table.h"
 
@@ -29,7 +30,7 @@ struct Action {
         HeaderFile, // --header-file F
         RowsFile,   // --rows-file F
         Jpk,        // --jpk F (and the file of load)
-        BankFile,   // --bank-file F
+        BankFile,   // --bank-file F (a file, a folder or a glob); all of them are one import
         ClientApp,  // --client-app: "Importuj z aplikacji"
         Do,         // --do ACTION
         Header,     // --header NAME=VALUE
@@ -56,6 +57,10 @@ struct Options {
     QList<std::pair<QString, QString>> sets; // --set KEY=VALUE in order
     QList<TableFile> tables;                 // --table NAME=F in order
     QList<Action> actions;                   // in command-line order
+
+    // --od DATE, --do DATE: the period of the bank files' operations (kNoDate: open).
+    DateValue periodFrom = kNoDate;
+    DateValue periodTo = kNoDate;
 
     QList<TableFile> saveTables;       // --save-table NAME=F
     std::optional<QString> saveConfig; // --save-config F

@@ -2,10 +2,10 @@
 
 #include "app/ui_rules.h"
 #include "app/workspace.h"
-#include "statement/statement_row.h"
 #include "cli_ui.h"
 #include "common/number_text.h"
 #include "json_writer.h"
+#include "statement/statement_row.h"
 #include "validation/content_checks.h"
 
 #include <QList>
@@ -291,6 +291,25 @@ void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& res
             out.string(*result.output);
         else
             out.null();
+    }
+    if (result.hasOutputs) {
+        out.raw(",\n  ").key("outputs").raw("[");
+        bool firstOutput = true;
+        for (const AccountOutput& o : result.outputs) {
+            out.raw(firstOutput ? "\n    {" : ",\n    {").key("account").string(o.account).raw(", ");
+            out.key("file").string(o.file);
+            if (o.corrected) {
+                out.raw(", ").key("fileNameCorrected").raw("{").key("asked").string(o.corrected->asked).raw(", ");
+                out.key("written").string(o.corrected->written).raw("}");
+            }
+            out.raw("}");
+            firstOutput = false;
+        }
+        out.raw(result.outputs.empty() ? "]" : "\n  ]");
+    }
+    if (result.fileNameCorrected) {
+        out.raw(",\n  ").key("fileNameCorrected").raw("{").key("asked").string(result.fileNameCorrected->asked);
+        out.raw(", ").key("written").string(result.fileNameCorrected->written).raw("}");
     }
     if (result.hasValid) {
         out.raw(",\n  ").key("valid");

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -18,13 +19,29 @@ namespace jpkwb::cli {
 class CliUi;
 class JsonWriter;
 
+// A name that the file name rule changed: as given, and as written.
+struct NameCorrection {
+    QString asked;
+    QString written;
+};
+
+// One file of a convert that wrote a file per account.
+struct AccountOutput {
+    QString account;
+    QString file;
+    std::optional<NameCorrection> corrected;
+};
+
 struct RunResult {
     bool hasOutput = false;        // convert: "output" belongs to the document
-    std::optional<QString> output; // the written file, nothing when none was written
-    bool hasValid = false;         // convert --validate: "valid" belongs to the document
-    std::optional<bool> valid;     // the verdict, nothing when no file was validated
-    bool hasFindings = false;      // --check: "findings" belongs to the document
-    std::vector<Finding> findings; // in file order; none when the checks did not run
+    std::optional<QString> output; // the written file (the first, for several), nothing when none was written
+    bool hasOutputs = false;       // convert with several accounts: "outputs" belongs to the document
+    std::vector<AccountOutput> outputs;
+    std::optional<NameCorrection> fileNameCorrected; // the first name that the file name rule changed
+    bool hasValid = false;                           // convert --validate: "valid" belongs to the document
+    std::optional<bool> valid;                       // the verdict, nothing when no file was validated
+    bool hasFindings = false;                        // --check: "findings" belongs to the document
+    std::vector<Finding> findings;                   // in file order; none when the checks did not run
 };
 
 // "Name: value" lines of the header, a blank line, then the rows as a table.

@@ -10,7 +10,11 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/number_text.h"
+#include "import/bank_format.h"
+#include "jpk/jpk_writer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace jpkwb::cli {
@@ -51,6 +55,43 @@ void RequireReadableFile(const QString& what, const QString& file) {
         throw UsageError(QStringLiteral("%1brak pliku \"%2\"").arg(prefix, file));
     if (const QString reason = NotReadableFileReason(file); !reason.isEmpty())
         throw UsageError(QStringLiteral("%1nie można odczytać \"%2\": %3").arg(prefix, file, reason));
+}
+
+// The bank files that one --bank-file names: the file itself; a folder's MT940 and camt.053 files
+// (recognised by their content); or the files that a glob in the file's name ("*", "?", "[...]")
+// matches. In name order.
+QStringList BankFilesOf(const QString& given) {
+    const QFileInfo info(given);
+    const QString prefix = given.left(given.lastIndexOf(u'/') + 1);
+    if (info.isDir()) {
+        QStringList files;
+        const QDir folder(given);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Readable, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const BankFileFormat format = detectBankFileFormat(file.read(64 * 1024));
+            if (format == BankFileFormat::Mt940 || format == BankFileFormat::Camt053)
+                files << folder.filePath(name);
+        }
+        if (files.isEmpty())
+            throw UsageError(
+                QStringLiteral("--bank-file: w folderze \"%1\" nie ma wyciągów MT940 ani camt.053").arg(given));
+        return files;
+    }
+    const QString name = info.fileName();
+    const bool glob = name.contains(u'*') || name.contains(u'?') || name.contains(u'[');
+    if (!info.exists() && glob) {
+        const QDir folder(prefix.isEmpty() ? QStringLiteral(".") : prefix);
+        QStringList files;
+        for (const QString& match : folder.entryList(QStringList{name}, QDir::Files | QDir::Readable, QDir::Name))
+            files << prefix + match;
+        if (files.isEmpty())
+            throw UsageError(QStringLiteral("--bank-file: żaden plik nie pasuje do \"%1\"").arg(given));
+        return files;
+    }
+    RequireReadableFile(QStringLiteral("--bank-file"), given);
+    return {given};
 }
 
 // The value of --header NAME=VALUE, read and checked before anything runs.
@@ -196,8 +237,12 @@ public:
         if (m_options.json) {
             PrintJson(m_ws, m_ui, result);
         } else if (m_options.command == Command::Convert) {
-            if (result.output)
+            if (result.hasOutputs) {
+                for (const AccountOutput& output : result.outputs)
+                    PrintOut(QStringLiteral("%1: %2\n").arg(output.account, output.file));
+            } else if (result.output) {
                 PrintOut(*result.output + u'\n');
+            }
         } else {
             PrintPreviewText(m_ws);
         }
@@ -219,7 +264,12 @@ private:
         case Action::Jpk:
             return loadJpk(m_ws, m_ui, action.file);
         case Action::BankFile:
-            return importBankFile(m_ws, m_ui, action.file);
+            // Every --bank-file is one import, where the first stands.
+            if (m_bankImportDone)
+                return true;
+            m_bankImportDone = true;
+            return importBankFiles(
+                m_ws, m_ui, BankImportRequest{m_bankFiles, BankPeriod{m_options.periodFrom, m_options.periodTo}, {}});
         case Action::ClientApp:
             // A failed check or start, a declined stale file, a failed import: not done.
             return importThroughClientApp(m_ws, m_ui).kind == ClientAppOutcome::Kind::Imported;
@@ -268,6 +318,9 @@ private:
                 throw UsageError(QStringLiteral("--set: nieznany klucz \"%1\"").arg(key));
             if (!applySettingValue(m_ws, key, value))
                 throw UsageError(QStringLiteral("--set: wartość \"%1\" nie pasuje do %2").arg(value, key));
+            // A value set here is the user's choice (for cb_PL: the encoding is fixed).
+            if (const std::optional<Setting> setting = settingByKey(key))
+                m_ws.settings().markChosen(*setting);
         }
         for (const TableFile& table : m_options.tables) {
             const QString name = storedTableName(table.table);
@@ -303,7 +356,7 @@ private:
                                     action.file);
                 break;
             case Action::BankFile:
-                RequireReadableFile(QStringLiteral("--bank-file"), action.file);
+                m_bankFiles << BankFilesOf(action.file);
                 break;
             case Action::ClientApp:
             case Action::Do:
@@ -313,11 +366,15 @@ private:
                 break;
             }
         }
+        if ((m_options.periodFrom != kNoDate || m_options.periodTo != kNoDate) && m_bankFiles.isEmpty())
+            throw UsageError(QStringLiteral("--od i --do wybierają okres operacji wyciągów bankowych: podaj też "
+                                            "--bank-file"));
         return headerValues;
     }
 
     // "Generuj JPK" with -o as the text of fn_JPK and --validate ticking chb_Weryfikuj; with --check,
-    // the content checks of the file written (those that the verification ran, or their own).
+    // the content checks of the file written (those that the verification ran, or their own). With
+    // the accounts of a bank import held together, one file per account, named by -o.
     bool generate(RunResult& result, std::optional<ContentCheckOutcome>& checks) {
         result.hasOutput = true;
         result.hasValid = m_options.validate;
@@ -338,24 +395,98 @@ private:
             settings.setText(Setting::JpkFileName, *m_options.output);
         if (m_options.validate)
             settings.setChecked(Setting::VerifyAfterGenerate, true);
+        const QString pattern = settings.text(Setting::JpkFileName);
+        if (m_ws.heldAccounts().several())
+            return generatePerAccount(result, checks, pattern);
+        // One account: "{rachunek}" still names it; a folder is no file name here, as before.
+        if (pattern.contains(QStringLiteral("{rachunek}")))
+            settings.setText(Setting::JpkFileName,
+                             jpkFileNameForAccount(pattern, m_ws.header().text(HeaderItem::Account), false));
+        const QString asked = settings.text(Setting::JpkFileName);
         // The content checks run only when asked for here: their findings belong to --check.
         const GenerateOutcome outcome = generateJpk(m_ws, m_ui, m_options.check);
         if (outcome.kind != GenerateOutcome::Kind::Written)
             return false;
         result.output = outcome.fileName;
+        result.fileNameCorrected = tellCorrection(asked, outcome.fileName);
         result.valid = outcome.valid;
-        if (m_options.check) {
-            if (outcome.checks) {
-                checks = outcome.checks;
-                tellContentCheckSummary(m_ui, *checks);
-            } else {
-                checks = checkJpkFileContent(m_ui, outcome.fileName);
-            }
-        }
+        if (m_options.check)
+            checks = checksOf(outcome);
         return !m_options.validate || outcome.valid.value_or(false);
     }
 
+    bool generatePerAccount(RunResult& result, std::optional<ContentCheckOutcome>& checks, const QString& pattern) {
+        const QList<HeldAccount>& held = m_ws.heldAccounts().accounts();
+        if (!namesFilePerAccount(pattern)) {
+            QStringList accounts;
+            for (const HeldAccount& account : held)
+                accounts << account.account;
+            m_ui.error(QStringLiteral("Wyciągi dotyczą %1 rachunków: %2. Plik JPK_WB obejmuje jeden rachunek: podaj w "
+                                      "-o folder albo nazwę pliku z {rachunek}, by zapisać każdy rachunek w osobnym "
+                                      "pliku.")
+                           .arg(QString::number(held.size()), accounts.join(QStringLiteral(", "))));
+            return false;
+        }
+        result.hasOutputs = true;
+        bool done = true;
+        std::optional<bool> allValid;
+        for (const AccountJpkFile& file : generateJpkPerAccount(m_ws, m_ui, false, m_options.check)) {
+            const GenerateOutcome& outcome = file.outcome;
+            if (outcome.kind != GenerateOutcome::Kind::Written) {
+                done = false;
+                continue;
+            }
+            AccountOutput output{file.account, outcome.fileName, tellCorrection(file.asked, outcome.fileName)};
+            if (!result.output)
+                result.output = outcome.fileName;
+            if (!result.fileNameCorrected)
+                result.fileNameCorrected = output.corrected;
+            result.outputs.push_back(output);
+            if (outcome.valid)
+                allValid = allValid.value_or(true) && *outcome.valid;
+            done = done && (!m_options.validate || outcome.valid.value_or(false));
+            if (m_options.check) {
+                std::optional<ContentCheckOutcome> fileChecks = checksOf(outcome);
+                if (!checks)
+                    checks = fileChecks;
+                else if (fileChecks) {
+                    checks->result.findings.insert(checks->result.findings.end(), fileChecks->result.findings.begin(),
+                                                   fileChecks->result.findings.end());
+                    if (fileChecks->kind != ContentCheckOutcome::Kind::Checked)
+                        checks->kind = fileChecks->kind;
+                }
+            }
+        }
+        result.valid = allValid;
+        if (done && held.size() != static_cast<qsizetype>(result.outputs.size()))
+            done = false;
+        return done;
+    }
+
+    std::optional<ContentCheckOutcome> checksOf(const GenerateOutcome& outcome) {
+        if (outcome.checks) {
+            tellContentCheckSummary(m_ui, *outcome.checks);
+            return outcome.checks;
+        }
+        return checkJpkFileContent(m_ui, outcome.fileName);
+    }
+
+    // A name that the file name rule changed is told: the rule's own message tells most changes;
+    // the one it leaves silent (the extension alone) is told here, on standard error.
+    std::optional<NameCorrection> tellCorrection(const QString& asked, const QString& written) {
+        if (asked == written)
+            return std::nullopt;
+        QString message;
+        correctJpkFileName(asked, &message);
+        if (message.isEmpty())
+            PrintError(
+                QStringLiteral("jpkwb-cli convert: plik zapisano jako \"%1\" (podano \"%2\")\n\n").arg(written, asked));
+        return NameCorrection{asked, written};
+    }
+
     const Options& m_options;
+    QStringList m_bankFiles; // every --bank-file, folders and globs read out
+    bool m_bankImportDone = false;
     Workspace m_ws;
     SettingsStore m_store;
     CliUi m_ui;

@@ -33,6 +33,9 @@ const char kActions[] =
     "  --rows-file F        Importuj Wyciągi z osobnego pliku\n"
     "  --jpk F              Załaduj dane z pliku JPK_XML\n"
     "  --bank-file F        Importuj wyciąg bankowy (MT940, camt.053)\n"
+    "                       F: plik, folder albo wzorzec (\"wyciagi/*.sta\"); opcja powtarzalna,\n"
+    "                       wszystkie pliki to jeden import, po kolei wg rachunku, daty i numeru\n"
+    "  --od DATA, --do DATA tylko operacje wyciągów z okresu (rrrr-mm-dd), salda na jego brzegach\n"
     "  --client-app         Importuj z aplikacji: uruchamia aplikację klienta dla okresu DataOd-DataDo\n"
     "                       i importuje jej plik wymiany (wymaga chb_Imp_Application_Checked=TRUE)\n"
     "  --client-timeout S   czeka na aplikację klienta najwyżej S sekund\n"
@@ -54,7 +57,8 @@ const char kSettings[] = "Opcje:\n"
                          "                       ustalenia na standardowym wyjściu błędów, po jednym w wierszu\n";
 
 const char kConvertOptions[] = "Opcje polecenia convert:\n"
-                               "  -o PLIK              nazwa zapisywanego pliku JPK (fn_JPK)\n"
+                               "  -o PLIK              plik JPK_WB (fn_JPK); dla wyciągów kilku rachunków folder\n"
+                               "                       albo nazwa z {rachunek} (IBAN), po jednym pliku na rachunek\n"
                                "  --validate           weryfikacja ze schemą po zapisaniu\n"
                                "  --accept-loss        zapisz plik, choć część danych nie została wczytana tak,\n"
                                "                       jak zapisano ją w pliku (bez tej opcji plik nie powstaje)\n";

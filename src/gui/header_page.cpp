@@ -76,6 +76,11 @@ QWidget* MainWindow::buildHeaderPage() {
                 [this](const QString& typed) { reportInvalidPeriodDate(*m_ui, typed); });
         headerForm->addRow(buddyLabel(QString::fromUtf8(info.label), date, headerBox), date);
     }
+    m_periodOnly = new QCheckBox(QStringLiteral("tylko okres"), headerBox);
+    m_periodOnly->setObjectName(QStringLiteral("chb_TylkoOkres"));
+    m_periodOnly->setToolTip(QStringLiteral("Import wyciągów bankowych zostawia tylko operacje od Data Od do Data Do, "
+                                            "a salda bierze na brzegach tego okresu"));
+    headerForm->addRow(m_periodOnly);
     textInput(HeaderItem::Currency, headerBox, headerForm);
     QLineEdit* taxOffice = textInput(HeaderItem::TaxOffice, headerBox, headerForm);
     // The hint in the empty tax office input is a setting of its own.

@@ -52,8 +52,6 @@ const Page kConfigPages[] = {Page::HeaderImport, Page::RowsImport, Page::Schema,
 const QString kImportFilter =
     QStringLiteral("Tekstowe pliki importu [TXT,CSV]|*.TXT;*.CSV|Wszystkie pliki [*.*]|*.*");
 const QString kJpkOpenFilter = QStringLiteral("Pliki JPK*.XML|*JPK*.XML|Pliki XML|*.XML");
-const QString kBankFileFilter = QStringLiteral(
-    "Wyciągi bankowe [MT940, camt.053]|*.sta;*.mt940;*.txt;*.xml|Wszystkie pliki [*.*]|*.*");
 
 const QString kGridLayoutSection = QStringLiteral("Form_ImportJPKVAT\\TForm_ImportJPKVATgrid_WB");
 
@@ -478,14 +476,6 @@ void MainWindow::importRowsFile() {
         jpkwb::importRowsFile(m_ws, *m_ui, file);
 }
 
-void MainWindow::importBankStatement() {
-    // The format is recognised from the content; replace or append follows chb_wb_append.
-    const QString file = m_presenter.openFileName(
-        this, {QStringLiteral("Wskaż plik wyciągu bankowego"), kBankFileFilter, QString(), QString()});
-    if (!file.isEmpty())
-        importBankFile(m_ws, *m_ui, file);
-}
-
 void MainWindow::importThroughApplication() {
     const ClientAppOutcome outcome = importThroughClientApp(m_ws, *m_ui);
     if (outcome.kind != ClientAppOutcome::Kind::CheckFailed || !outcome.checkPlace)
@@ -497,6 +487,11 @@ void MainWindow::importThroughApplication() {
 }
 
 void MainWindow::generate() {
+    // The accounts of a bank import held together: a file for each.
+    if (m_ws.heldAccounts().several()) {
+        generateForAccounts();
+        return;
+    }
     // A name typed and not yet left counts; its rule runs in the action.
     const GenerateOutcome outcome = generateJpk(m_ws, *m_ui);
     if (outcome.kind == GenerateOutcome::Kind::NoFileName) {

@@ -117,7 +117,7 @@ private:
     void importCommonFile();
     void importHeaderFile();
     void importRowsFile();
-    void importBankStatement();
+    void importBankStatement(); // bank_accounts_ui.cpp
     void importThroughApplication();
     void checkContent();
     // Shows the findings of a content check below the statement grid.
@@ -125,6 +125,7 @@ private:
     // A finding chosen in the list: its row becomes current, or its header input gets the focus.
     void goToFinding(QTreeWidgetItem* item);
     void generate();
+    void generateForAccounts(); // bank_accounts_ui.cpp
     void loadFromJpk();
     void verifyFile();
     void eraseRows();
@@ -160,6 +161,7 @@ private:
     QTreeWidget* m_findings = nullptr;
 
     QLineEdit* m_jpkFileName = nullptr;
+    QCheckBox* m_periodOnly = nullptr; // "tylko okres": a bank import keeps the header period's operations
     QLineEdit* m_creationTime = nullptr;
     QLabel* m_cnfLabel = nullptr;
     QPlainTextEdit* m_schemaMemo = nullptr;

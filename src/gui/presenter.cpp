@@ -1,5 +1,7 @@
 #include "presenter.h"
 
+#include "bank_accounts_ui.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -62,6 +64,27 @@ QString DialogPresenter::saveFileName(QWidget* parent, const FileRequest& reques
     if (!request.startName.isEmpty())
         dialog.selectFile(request.startName);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QStringList Presenter::openFileNames(QWidget* parent, const FileRequest& request) {
+    const QString file = openFileName(parent, request);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
+std::optional<int> Presenter::chooseBankAccount(QWidget*, const QList<BankAccount>&) {
+    return std::nullopt;
+}
+
+QStringList DialogPresenter::openFileNames(QWidget* parent, const FileRequest& request) {
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(qtFileFilter(request.filter));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+std::optional<int> DialogPresenter::chooseBankAccount(QWidget* parent, const QList<BankAccount>& accounts) {
+    return askForAccount(parent, accounts);
 }
 
 void DialogPresenter::beep() {

@@ -2,8 +2,13 @@
 // How the window shows its message boxes and file dialogs. The window asks a Presenter, so that
 // tests can answer the boxes and dialogs themselves; DialogPresenter shows the real ones: message
 // boxes with the program's title, no icon and an OK button, questions with Yes and No.
+#include "import/bank_accounts.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -26,6 +31,11 @@ public:
     // The chosen file, or empty when the user cancelled. An open dialog accepts only a file that
     // exists.
     virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
+    // The chosen files, in the dialog's order; empty when the user cancelled. By default one file.
+    virtual QStringList openFileNames(QWidget* parent, const FileRequest& request);
+    // Which of the accounts of bank files to take: its index, kAllAccounts, or nothing when the
+    // user cancelled. By default nothing.
+    virtual std::optional<int> chooseBankAccount(QWidget* parent, const QList<BankAccount>& accounts);
     virtual QString saveFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual void beep() = 0;
 };
@@ -36,6 +46,8 @@ public:
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request) override;
+    QStringList openFileNames(QWidget* parent, const FileRequest& request) override;
+    std::optional<int> chooseBankAccount(QWidget* parent, const QList<BankAccount>& accounts) override;
     void beep() override;
 };
 

@@ -324,6 +324,10 @@ QWidget* MainWindow::buildImportFilePage() {
         bindSettingCombo(combo, settings, setting);
         registerInput(setting, combo);
         format->addRow(buddyLabel(QString::fromUtf8(caption), combo, formatBox), combo);
+        // An encoding the user picks is fixed for the files read from then on; the settings
+        // restored at start leave it to each file's content (while it is the initial one).
+        if (setting == Setting::Encoding)
+            connect(combo, &QComboBox::activated, this, [&settings] { settings.markChosen(Setting::Encoding); });
     }
     format->addRow(new QLabel(QStringLiteral("Pole logiczne Boolean:"), formatBox));
     for (const auto& [name, caption, setting] : {std::tuple{"edx_TRUE", "Prawda:", Setting::TrueWords},

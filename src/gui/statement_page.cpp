@@ -2,6 +2,7 @@
 // statement grid below it. The strip wraps onto a second row when the window is narrow.
 #include "app/actions.h"
 #include "app/workspace.h"
+#include "bank_accounts_ui.h"
 #include "flow_layout.h"
 #include "main_window.h"
 #include "navigator.h"
@@ -155,6 +156,7 @@ QWidget* MainWindow::buildStatementPage() {
     split->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(createAccountSwitch(m_ws.heldAccounts(), page));
     layout->addLayout(strip);
     layout->addWidget(split, 1);
     updateNavigator();

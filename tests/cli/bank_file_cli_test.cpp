@@ -201,11 +201,11 @@ TEST(CliBankFile, MalformedFilesImportNothing) {
         expectMessages(run.json(), {{"error", kPrefix + c.message}});
         EXPECT_TRUE(rowsOf(run).isEmpty());
 
+        // Among several files, one that fails ends the one import they make, naming the file.
         run = RunCli({"preview", "--no-config", "--json", "--bank-file", kCamt, "--bank-file", c.file});
         EXPECT_EQ(run.exitCode, 1);
-        expectMessages(run.json(), {{"info", imported(2)}, {"error", kPrefix + c.message}});
-        EXPECT_EQ(rowsOf(run).size(), 2);
-        EXPECT_EQ(headerItem(run, "NumerRachunku"), QJsonValue("PL29114010810000267002001002"));
+        expectMessages(run.json(), {{"error", kPrefix + utf8("Plik %1: ").arg(c.file) + c.message}});
+        EXPECT_TRUE(rowsOf(run).isEmpty());
     }
 }
 
@@ -217,22 +217,25 @@ TEST(CliBankFile, ActionsRunInCommandLineOrder) {
     run = RunCli({"preview", "--no-config", "--json", "--header", "SaldoKoncowe=1.5", "--bank-file", mt940});
     EXPECT_EQ(headerItem(run, "SaldoKoncowe"), QJsonValue(0.43));
 
-    // Replaced, or appended with chb_wb_append.
-    run = RunCli({"preview", "--no-config", "--json", "--bank-file", kCamt, "--bank-file", mt940});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(rowsOf(run).size(), 3);
-    run = RunCli({"preview", "--no-config", "--json", "--set", "chb_wb_append_Checked=TRUE", "--bank-file", kCamt,
-                  "--bank-file", mt940});
+    // Every --bank-file is one import where the first stands: the statements in order of day, whatever
+    // the order of the files, and what lies between them told with both statements named.
+    run = RunCli(
+        {"preview", "--no-config", "--json", "--bank-file", kCamt, "--header", "NIP=9542751368", "--bank-file", mt940});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonArray rows = rowsOf(run);
     ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("DataOperacji")), QJsonValue("2017-01-19"));
     EXPECT_EQ(rows[4].toObject().value(QStringLiteral("NumerWiersza")), QJsonValue(5));
-    EXPECT_EQ(rows[4].toObject().value(QStringLiteral("SaldoOperacji")), QJsonValue(0.43));
-    expectMessages(run.json(),
-                   {{"info", imported(2)},
-                    {"warning", utf8("Saldo początkowe 0,40 wyciągu 1/1 różni się od salda 10,00 ostatniej pozycji w "
-                                     "tabeli: dopisane pozycje nie łączą się z poprzednimi")},
-                    {"info", imported(3)}});
+    EXPECT_EQ(rows[4].toObject().value(QStringLiteral("SaldoOperacji")), QJsonValue(10.0));
+    EXPECT_EQ(headerItem(run, "NIP"), QJsonValue("9542751368"));
+    expectMessages(
+        run.json(),
+        {{"warning", utf8("Między wyciągami 1/1 (mBank__mt940.sta) i 31 (camt053_v08.xml) brakuje wyciągu: "
+                          "po numerze 1/1 jest numer 31")},
+         {"warning", utf8("Wyciągi 1/1 (mBank__mt940.sta) i 31 (camt053_v08.xml) nie łączą się: saldo "
+                          "końcowe 0,43 wyciągu 1/1 (mBank__mt940.sta) różni się od salda początkowego 10,00 "
+                          "wyciągu 31 (camt053_v08.xml)")},
+         {"info", imported(5)}});
 }
 
 TEST(CliBankFile, AFileThatIsNotThereIsAUsageError) {
@@ -246,10 +249,22 @@ TEST(CliBankFile, AFileThatIsNotThereIsAUsageError) {
         {"missing file",
          {"preview", "--no-config", "--bank-file", kCamt, "--bank-file", missing},
          QStringLiteral("jpkwb-cli preview: --bank-file: brak pliku \"%1\"\n").arg(missing)},
-        {"a folder",
+        {"a folder without bank files",
          {"convert", "--no-config", "--bank-file", dir.path()},
-         QStringLiteral("jpkwb-cli convert: --bank-file: nie można odczytać \"%1\": to folder, nie plik\n")
+         utf8("jpkwb-cli convert: --bank-file: w folderze \"%1\" nie ma wyciągów MT940 ani camt.053\n")
              .arg(dir.path())},
+        {"a glob that matches nothing",
+         {"preview", "--no-config", "--bank-file", dir.filePath(QStringLiteral("*.sta"))},
+         utf8("jpkwb-cli preview: --bank-file: żaden plik nie pasuje do \"%1\"\n").arg(dir.filePath("*.sta"))},
+        {"a period without bank files",
+         {"preview", "--no-config", "--od", "2024-01-01"},
+         utf8("jpkwb-cli preview: --od i --do wybierają okres operacji wyciągów bankowych: podaj też --bank-file\n")},
+        {"a day that does not exist",
+         {"preview", "--no-config", "--bank-file", kCamt, "--do", "2024-02-30"},
+         utf8("jpkwb-cli preview: --do: data w postaci rrrr-mm-dd, podano \"2024-02-30\"\n")},
+        {"a period that ends before it starts",
+         {"preview", "--no-config", "--bank-file", kCamt, "--od", "2024-03-01", "--do", "2024-02-01"},
+         utf8("jpkwb-cli preview: --od 2024-03-01 jest późniejsza niż --do 2024-02-01\n")},
         {"no file named",
          {"preview", "--no-config", "--bank-file"},
          QStringLiteral("jpkwb-cli preview: brak wartości opcji --bank-file\n")},

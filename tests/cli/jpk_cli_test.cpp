@@ -23,7 +23,6 @@ const QString kSource = QStringLiteral(JPKWB_SOURCE_DIR);
 const QString kExampleSettings = kSource + QStringLiteral("/examples/ustawienia_przyklad.ini");
 const QString kExampleStatement = kSource + QStringLiteral("/examples/wyciag_2024_03.txt");
 
-
 using jpktest::CliRun;
 using jpktest::RunCli;
 
@@ -109,10 +108,30 @@ TEST(CliConvert, TheOutputNameFollowsTheFileNameRuleAndAnExistingFileIsReplacedO
     CliRun run = RunCli(ConvertExample(typed) + QStringList{QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.json().value(QStringLiteral("output")).toString(), final);
-    EXPECT_TRUE(Texts(run.json()).contains(QStringLiteral("Skorygowano nazwę pliku na zgodną z XSD:\r\n"
-                                                        "<xs:pattern value=\"[a-zA-Z0-9_\\.\\-]{5,55}\"/>\r\n"
-                                                        "było:wyciąg marzec.txt\r\njest:wyci_g_marzec.xml")));
+    EXPECT_TRUE(Texts(run.json())
+                    .contains(QStringLiteral("Skorygowano nazwę pliku na zgodną z XSD:\r\n"
+                                             "<xs:pattern value=\"[a-zA-Z0-9_\\.\\-]{5,55}\"/>\r\n"
+                                             "było:wyciąg marzec.txt\r\njest:wyci_g_marzec.xml")));
+    EXPECT_EQ(run.json().value(QStringLiteral("fileNameCorrected")).toObject(),
+              (QJsonObject{{QStringLiteral("asked"), typed}, {QStringLiteral("written"), final}}));
     EXPECT_EQ(Xmllint(final), 0);
+
+    // A change that the rule makes without its message (the extension alone) is told all the same,
+    // on standard error and in the JSON; a name the rule leaves alone is not.
+    const QString upper = dir.filePath(QStringLiteral("JPK_WB_2024.XML"));
+    const QString lower = dir.filePath(QStringLiteral("JPK_WB_2024.xml"));
+    run = RunCli(ConvertExample(upper) + QStringList{QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.json().value(QStringLiteral("output")).toString(), lower);
+    EXPECT_EQ(run.json().value(QStringLiteral("fileNameCorrected")).toObject(),
+              (QJsonObject{{QStringLiteral("asked"), upper}, {QStringLiteral("written"), lower}}));
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("jpkwb-cli convert: plik zapisano jako \"%1\" (podano \"%2\")\n").arg(lower, upper)))
+        << run.err.toStdString();
+    run = RunCli(ConvertExample(lower) + QStringList{QStringLiteral("--json"), QStringLiteral("--yes")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.json().contains(QStringLiteral("fileNameCorrected")));
+    EXPECT_FALSE(run.err.contains(QStringLiteral("plik zapisano jako")));
 
     // The file now exists: without --yes the question is answered No, nothing is written, exit 1.
     WriteBytes(final, "stary");

@@ -40,6 +40,19 @@ public:
         requests.append(request);
         return files.isEmpty() ? QString() : files.dequeue();
     }
+    QStringList openFileNames(QWidget* parent, const jpkwb::gui::FileRequest& request) override {
+        if (fileLists.isEmpty())
+            return Presenter::openFileNames(parent, request);
+        requests.append(request);
+        return fileLists.dequeue();
+    }
+    std::optional<int> chooseBankAccount(QWidget*, const QList<jpkwb::BankAccount>& accounts) override {
+        QStringList offered;
+        for (const jpkwb::BankAccount& account : accounts)
+            offered << jpkwb::accountSummary(account);
+        accountQuestions.append(offered);
+        return accountAnswers.isEmpty() ? std::nullopt : accountAnswers.dequeue();
+    }
     QString saveFileName(QWidget*, const jpkwb::gui::FileRequest& request) override {
         requests.append(request);
         return files.isEmpty() ? QString() : files.dequeue();
@@ -57,6 +70,9 @@ public:
     QQueue<bool> answers;
     bool defaultAnswer = false;
     QQueue<QString> files;
+    QQueue<QStringList> fileLists;             // answers of the dialogs that take several files
+    QQueue<std::optional<int>> accountAnswers; // answers to the question which account to take
+    QList<QStringList> accountQuestions;       // the accounts offered, each question's list
     QList<jpkwb::gui::FileRequest> requests;
     int beeps = 0;
 };

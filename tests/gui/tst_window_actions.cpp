@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -379,6 +380,106 @@ private Q_SLOTS:
         QVERIFY(w.presenter.texts().last().startsWith(QString::fromUtf8("Błąd importu wyciągu bankowego: ")));
         QCOMPARE(w.workspace.statementRows().rowCount(), 6);
         QVERIFY(w->action("act_ImportujWyciagBankowy")->isEnabled());
+    }
+
+    // Several files at once, of three accounts: the window asks which account to take; with every
+    // one, the strip "Rachunek:" shows one account at a time and "Generuj JPK" writes a file each.
+    void bankFilesOfSeveralAccountsAskWhichAccount() {
+        TestWindow w({}, kExampleIni);
+        w->show();
+        const QString bank = QStringLiteral(JPKWB_TEST_DATA "/bank/");
+        auto* strip = w.find<QWidget>("pn_Rachunki");
+        auto* accounts = w.find<QComboBox>("cb_Rachunek");
+        QVERIFY(strip && accounts);
+        QVERIFY(strip->isHidden());
+
+        // One account chosen out of the three.
+        w.presenter.fileLists.enqueue({bank + "three_accounts.sta"});
+        w.presenter.accountAnswers.enqueue(2);
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QCOMPARE(w.presenter.accountQuestions.size(), 1);
+        QCOMPARE(w.presenter.accountQuestions.last(),
+                 (QStringList{
+                     QString::fromUtf8("PL61109010140000071219812874 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)"),
+                     QString::fromUtf8("PL27114020040000300201355387 (EUR, 1 operacji, 2024-05-31 – 2024-06-30)"),
+                     QString::fromUtf8("PL57102024720000640201234567 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)")}));
+        QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL57102024720000640201234567"));
+        QCOMPARE(w.workspace.statementRows().rowCount(), 1);
+        QVERIFY(strip->isHidden());
+
+        // Every account: the strip lists them and switching shows another one.
+        w.presenter.fileLists.enqueue({bank + "three_accounts.sta"});
+        w.presenter.accountAnswers.enqueue(kAllAccounts);
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QVERIFY(!strip->isHidden());
+        QCOMPARE(accounts->count(), 3);
+        QCOMPARE(accounts->currentIndex(), 0);
+        QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL61109010140000071219812874"));
+        accounts->setCurrentIndex(1);
+        QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL27114020040000300201355387"));
+        QCOMPARE(w.find<QLineEdit>("ed_DomyslnyKodWaluty")->text(), QStringLiteral("EUR"));
+        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -30.25);
+
+        // "Generuj JPK": one file per account, the account in each name.
+        const QString pattern = w.dir.filePath(QStringLiteral("JPK_czerwiec.xml"));
+        w.workspace.settings().setText(Setting::JpkFileName, pattern);
+        w->action("act_Generuj_JPK")->trigger();
+        for (const char* account :
+             {"PL61109010140000071219812874", "PL27114020040000300201355387", "PL57102024720000640201234567"})
+            QVERIFY(QFileInfo::exists(w.dir.filePath(QStringLiteral("JPK_czerwiec_%1.xml").arg(account))));
+        QCOMPARE(w.find<QLineEdit>("fn_JPK")->text(), pattern);
+        QCOMPARE(accounts->currentIndex(), 1);
+        QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL27114020040000300201355387"));
+
+        // Cancelled: nothing changes; another import lets the accounts go and hides the strip.
+        w.presenter.fileLists.enqueue({bank + "three_accounts.sta"});
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QCOMPARE(accounts->count(), 3);
+        w.presenter.fileLists.enqueue({bank + "encoding_utf8.sta", bank + "encoding_cp852.sta"});
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QVERIFY(strip->isHidden());
+        QCOMPARE(w.workspace.statementRows().rowCount(), 2); // the same statement twice is taken once
+        QVERIFY(w.presenter.texts().contains(QString::fromUtf8(
+            "Wyciąg 4/1 z pliku encoding_cp852.sta powtarza wyciąg z pliku encoding_utf8.sta: wzięto go raz")));
+    }
+
+    // The encoding restored at start leaves files to their content; one picked in the window, even
+    // the initial Windows 1250, is fixed.
+    void anEncodingPickedInTheWindowIsFixed() {
+        TestWindow w;
+        w->show();
+        auto* encoding = w.find<QComboBox>("cb_PL");
+        QVERIFY(encoding);
+        QCOMPARE(encoding->currentIndex(), 0);
+        QVERIFY(!w.workspace.settings().fileEncoding().fixed);
+        encoding->setFocus();
+        QTest::keyClick(encoding, Qt::Key_Down);
+        QTest::keyClick(encoding, Qt::Key_Up);
+        QCOMPARE(encoding->currentIndex(), 0);
+        QVERIFY(w.workspace.settings().fileEncoding().fixed);
+    }
+
+    // With "tylko okres" ticked a bank import keeps the operations of the header's period.
+    void onlyThePeriodOfTheHeader() {
+        TestWindow w;
+        w->show();
+        auto* periodOnly = w.find<QCheckBox>("chb_TylkoOkres");
+        QVERIFY(periodOnly);
+        QCOMPARE(periodOnly->text(), QStringLiteral("tylko okres"));
+        const QString file = QStringLiteral(JPKWB_TEST_DATA "/bank/encoding_cp1250.sta");
+        w.presenter.files.enqueue(file);
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QCOMPARE(w.workspace.statementRows().rowCount(), 2); // not ticked: every operation
+        QCOMPARE(w.workspace.header().date(HeaderItem::PeriodFrom), EncodeDate(2024, 3, 31));
+        w.workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 4, 10));
+        w.workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 4, 30));
+        periodOnly->click();
+        w.presenter.files.enqueue(file);
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QCOMPARE(w.workspace.statementRows().rowCount(), 1);
+        QCOMPARE(w.workspace.header().date(HeaderItem::PeriodFrom), EncodeDate(2024, 4, 10));
+        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), 3200.0);
+        QCOMPARE(w.workspace.header().amount(HeaderItem::ClosingBalance), 3154.01);
     }
 
     void contentCheckFindingsLeadToTheRowOrTheHeaderItem() {

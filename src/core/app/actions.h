@@ -8,14 +8,18 @@
 #include "clientapp/client_run.h"
 #include "clientapp/exchange_file.h"
 #include "common/notes.h"
+#include "import/bank_accounts.h"
+#include "import/bank_import.h"
 #include "mapping/connection_table.h"
 #include "validation/content_checks.h"
 #include "validation/schema_descriptions.h"
 #include "validation/schema_resolver.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -45,13 +49,34 @@ ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName
 void importHeaderFile(Workspace& workspace, Ui& ui, const QString& fileName);
 // "Importuj Wyciągi": the statement rows from a file of their own.
 void importRowsFile(Workspace& workspace, Ui& ui, const QString& fileName);
-// "Importuj wyciąg bankowy (MT940, camt.053)": the statements of a bank file, its format recognised
-// from the content (MT940 text in the cb_PL encoding), as statement rows that replace the table's
-// or are appended to them (chb_wb_append), with the header items the file knows. Warnings (balances
-// that do not add up or chain) are shown as they arise; at the end "Wczytano %d pozycji z wyciągu
-// bankowego". A file that cannot be read, is no bank statement, is an MT942 interim report or is
-// malformed is told behind "Błąd importu wyciągu bankowego: " and changes nothing; so does a stop.
-// True when the file was imported; false also when other long work was running (nothing happens).
+// "Importuj wyciąg bankowy (MT940, camt.053)": the statements of one or more bank files, each
+// file's format recognised from its content and its MT940 text read in the cb_PL encoding when the
+// user fixed it, else in the one the content shows. The statements are gathered by account, each
+// account's in order of day and number, a statement met twice taken once (a note).
+//
+// One account: its operations become statement rows that replace the table's or are appended to
+// them (chb_wb_append), with the header items the files know (bank_import.h). Several accounts: the
+// request's chooser picks one, or every account (kAllAccounts): then each becomes its own header
+// items and rows, held together (Workspace::heldAccounts) with the first shown, and "Generuj JPK"
+// writes one file per account.
+//
+// Notes and warnings (the encoding, lines not read as written, balances that do not add up, chain
+// or leave a gap) are shown as they arise; at the end "Wczytano %d pozycji z wyciągu bankowego", or
+// for several accounts the count with the accounts named. A file that cannot be read, is no bank
+// statement, is an MT942 interim report or is malformed, and an account with statements in two
+// currencies, are told behind "Błąd importu wyciągu bankowego: " and change nothing; so does a stop
+// or a chooser that answers nothing. True when the files were imported; false also when other long
+// work was running (nothing happens).
+constexpr int kAllAccounts = -1;
+struct BankImportRequest {
+    QStringList files;
+    BankPeriod period; // set: only the operations of the period, the balances at its edges
+    // Asked when the files hold statements of several accounts: the index of the one to take,
+    // kAllAccounts, or nothing to stop. Without a chooser every account is taken.
+    std::function<std::optional<int>(const QList<BankAccount>&)> chooseAccount;
+};
+bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& request);
+// The same for one file, every account taken.
 bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName);
 
 // ---- import through the client application ----------------------------------------------------
@@ -157,6 +182,24 @@ QString lossList(const QList<Loss>& losses, int limit = 0);
 // The question "Generuj JPK" asks before writing from data with losses, and its title.
 QString lossQuestion(const QList<Loss>& losses);
 QString generateQuestionTitle();
+// The JPK file of one account among several: `pattern` with "{rachunek}" replaced by the account;
+// an existing folder gets the file "JPK_WB_<account>.xml" in it; any other name, when
+// `insertAccount`, gets "_<account>" before its extension (else it stays as it is).
+QString jpkFileNameForAccount(const QString& pattern, const QString& account, bool insertAccount);
+// Whether the pattern names a file per account by itself: it holds "{rachunek}" or is a folder.
+bool namesFilePerAccount(const QString& pattern);
+
+// One file of "Generuj JPK" for several accounts.
+struct AccountJpkFile {
+    QString account;
+    QString asked; // the name given to the file name rule
+    GenerateOutcome outcome;
+};
+// "Generuj JPK" for every account that the workspace holds (Workspace::heldAccounts), one after
+// the other, each to jpkFileNameForAccount(fn_JPK, account, insertAccount) and each as generateJpk
+// writes it (the file name rule, the overwrite question, the verification). fn_JPK keeps its text
+// and the account shown stays shown. Stops after an account whose file was stopped by the user.
+QList<AccountJpkFile> generateJpkPerAccount(Workspace& workspace, Ui& ui, bool insertAccount, bool checkContent = true);
 
 // Leaving fn_JPK: the file name rule applied to it; a correction is told.
 void correctJpkFileNameSetting(Workspace& workspace, Ui& ui);

@@ -1,12 +1,21 @@
-// The import of a bank statement file: one run on copies of the header and the rows, off the
-// user-interface thread in the window, taken over at its end only when it went through.
+// The import of bank statement files: the files read and their statements gathered by account in one
+// run, the account chosen between runs on the user-interface thread, then the rows made in a second
+// run on copies of the header and the rows, taken over at its end only when it went through. The
+// files of "Generuj JPK" for several accounts.
 #include "app/actions.h"
 #include "app/outcomes.h"
 #include "app/ui_notes.h"
 #include "app/workspace.h"
+#include "common/error.h"
 #include "common/number_text.h"
 #include "common/progress.h"
+#include "import/bank_accounts.h"
 #include "import/bank_import.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace jpkwb {
 
@@ -14,49 +23,231 @@ namespace {
 
 const QString kBankImportError = QStringLiteral("Błąd importu wyciągu bankowego: ");
 
+// One bar for the reading and the rows: the reading, by far the longer part, takes the first
+// kReadShare of it.
+constexpr qint64 kBar = 1000;
+constexpr qint64 kReadShare = 900;
+const QString kAccountMark = QStringLiteral("{rachunek}");
+
+// The notes of one account among several, each told with the account in front.
+class AccountNotes : public NoteSink {
+public:
+    AccountNotes(NoteSink& notes, QString account)
+        : m_notes(notes), m_prefix(QStringLiteral("Rachunek %1: ").arg(account)) {}
+    void note(Kind kind, const QString& text) override { m_notes.note(kind, m_prefix + text); }
+    void loss(const QString& text, const QString& file, qsizetype line) override {
+        m_notes.loss(m_prefix + text, file, line);
+    }
+
+private:
+    NoteSink& m_notes;
+    QString m_prefix;
+};
+
+// Passes progress on as the stretch [from, from + length) of a bar of `bar`.
+class ProgressPart : public ProgressSink {
+public:
+    ProgressPart(ProgressSink& sink, qint64 from, qint64 length, qint64 bar)
+        : m_sink(sink), m_from(from), m_length(length), m_bar(bar) {}
+    void progress(qint64 done, qint64 total) override {
+        const qint64 within = total > 0 ? static_cast<qint64>(static_cast<double>(done) / total * m_length) : 0;
+        m_sink.progress(m_from + std::clamp<qint64>(within, 0, m_length), m_bar);
+    }
+    bool cancelRequested() const override { return m_sink.cancelRequested(); }
+
+private:
+    ProgressSink& m_sink;
+    qint64 m_from, m_length, m_bar;
+};
+
+// How the run of one long work ended.
+struct RunEnd {
+    bool cancelled = false;
+    QString failure; // null when none
+};
+
+RunEnd runBankWork(Ui& ui, const std::function<void(ProgressSink&)>& work) {
+    RunEnd end;
+    ui.runLongWork(QStringLiteral("Import wyciągu bankowego"), [&](ProgressSink& progress) {
+        try {
+            work(progress);
+        } catch (const Cancelled&) {
+            end.cancelled = true;
+        } catch (const std::exception& e) {
+            end.failure = errorText(e);
+        }
+    });
+    return end;
+}
+
+// Whether the run went through; a stop or an error is told, and the data stays as it was.
+bool endedWell(Ui& ui, const RunEnd& end) {
+    if (end.cancelled) {
+        ui.showOutcome(importStoppedOutcome());
+        return false;
+    }
+    if (!end.failure.isNull()) {
+        ui.showOutcome(QStringLiteral("Błąd importu wyciągu bankowego — dane bez zmian"));
+        ui.error(kBankImportError + end.failure);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName) {
+bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& request) {
     Workspace::BusyScope busy(workspace);
     if (!busy.started())
         return false;
     const Settings& settings = workspace.settings();
-    const TextEncoding encoding = EncodingFromItemIndex(settings.itemIndex(Setting::Encoding));
-    const bool append = settings.isChecked(Setting::AppendRows);
-    const StatementTable& table = workspace.statementRows();
-    BankImportState state{workspace.header().values(), table.stage(), table.rowCount(), std::nullopt};
-    if (table.rowCount() > 0 && !table.row(table.rowCount() - 1).isNull(kBalanceColumn))
-        state.lastBalance = table.row(table.rowCount() - 1).number(kBalanceColumn);
-
+    const EncodingChoice encoding = settings.fileEncoding();
     UiNotes notes(ui);
+
+    const StatementTable& table = workspace.statementRows();
+    BankImportState base{workspace.header().values(), table.stage(), table.rowCount(), std::nullopt};
+    if (table.rowCount() > 0 && !table.row(table.rowCount() - 1).isNull(kBalanceColumn))
+        base.lastBalance = table.row(table.rowCount() - 1).number(kBalanceColumn);
+    QList<BankAccount> accounts;
+    QList<qsizetype> taken;
+    QList<BankImportState> results;
     int count = 0;
-    QString failure;
-    bool cancelled = false;
-    ui.runLongWork(QStringLiteral("Import wyciągu bankowego"), [&](ProgressSink& progress) {
-        try {
-            count = importBankStatementFile(fileName, encoding, append, state, notes, progress);
-        } catch (const Cancelled&) {
-            cancelled = true;
-        } catch (const std::exception& e) {
-            failure = errorText(e);
+    // The rows of the accounts taken, on one bar (the reading has had its part of it when it comes first).
+    auto makeRows = [&](ProgressSink& progress, qint64 from) {
+        if (taken.isEmpty())
+            for (qsizetype a = 0; a < accounts.size(); ++a)
+                taken.append(a);
+        const bool several = taken.size() > 1;
+        // Several accounts replace the table: appending belongs to one account's rows.
+        const bool append = settings.isChecked(Setting::AppendRows) && !several;
+        qint64 operations = 0;
+        for (const qsizetype a : taken)
+            operations += accounts[a].operationCount();
+        qint64 done = 0;
+        for (const qsizetype a : taken) {
+            const BankAccount& account = accounts[a];
+            BankImportState state = base;
+            AccountNotes accountNotes(notes, account.account);
+            const qint64 share = operations > 0 ? (kBar - from) * account.operationCount() / operations : 0;
+            ProgressPart part(progress, from + done, share, kBar);
+            NoteSink& told = several ? static_cast<NoteSink&>(accountNotes) : static_cast<NoteSink&>(notes);
+            count += fillFromBankStatements(account.statements, append, state, told, part, request.period);
+            done += share;
+            results.append(std::move(state));
         }
+    };
+    // Without a question to ask, one run reads the files and makes the rows.
+    const bool mayAsk = static_cast<bool>(request.chooseAccount);
+    RunEnd end = runBankWork(ui, [&](ProgressSink& progress) {
+        ProgressPart reading(progress, 0, mayAsk ? kBar : kReadShare, kBar);
+        accounts = groupByAccount(readBankStatementFiles(request.files, encoding, notes, reading), notes);
+        if (!mayAsk || accounts.size() <= 1)
+            makeRows(progress, kReadShare);
     });
-    if (cancelled) {
-        ui.showOutcome(importStoppedOutcome());
+    if (!endedWell(ui, end))
         return false;
+    if (mayAsk && accounts.size() > 1) {
+        const std::optional<int> chosen = request.chooseAccount(accounts);
+        if (!chosen || (*chosen != kAllAccounts && (*chosen < 0 || *chosen >= accounts.size()))) {
+            ui.showOutcome(importStoppedOutcome());
+            return false;
+        }
+        if (*chosen != kAllAccounts)
+            taken.append(*chosen);
+        end = runBankWork(ui, [&](ProgressSink& progress) { makeRows(progress, 0); });
+        if (!endedWell(ui, end))
+            return false;
     }
-    if (!failure.isNull()) {
-        ui.showOutcome(QStringLiteral("Błąd importu wyciągu bankowego — dane bez zmian"));
-        ui.error(kBankImportError + failure);
-        return false;
+    if (results.isEmpty())
+        return false; // no file holds a statement: each reader refuses such a file, so never here
+    const bool several = results.size() > 1;
+
+    workspace.header().assign(results.first().header);
+    workspace.statementRows().apply(results.first().rows);
+    // The losses of every file read, the accounts held aside included, are the data's.
+    workspace.takeLosses(notes.losses(), results.first().rows.touched && results.first().rows.replace);
+    if (several) {
+        QList<HeldAccount> held;
+        QStringList named;
+        for (qsizetype k = 0; k < results.size(); ++k) {
+            const BankAccount& account = accounts[taken[k]];
+            const BankImportState& state = results[k];
+            for (int column : {kCounterpartyColumn, kDescriptionColumn})
+                workspace.statementRows().raiseLongestSeen(column, state.rows.longestSeen.of(column));
+            HeldAccount h;
+            h.account = state.header.text(HeaderItem::Account);
+            h.currency = account.currency;
+            h.operations = state.rows.rows.size();
+            h.firstDay = state.header.date(HeaderItem::PeriodFrom);
+            h.lastDay = state.header.date(HeaderItem::PeriodTo);
+            h.header = state.header;
+            h.rows = state.rows.rows;
+            held.append(std::move(h));
+            named << QStringLiteral("%1 (%2, %3 pozycji)")
+                         .arg(held.last().account, account.currency, QString::number(held.last().operations));
+        }
+        workspace.heldAccounts().hold(std::move(held), 0);
+        ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągów %1 rachunków").arg(results.size())));
+        ui.bringToFront();
+        ui.inform(
+            QStringLiteral("Wczytano %1 pozycji z wyciągów %2 rachunków:\r\n%3\r\n„Generuj JPK” zapisze każdy "
+                           "rachunek w osobnym pliku.")
+                .arg(QString::number(count), QString::number(results.size()), named.join(QStringLiteral("\r\n"))));
+        return true;
     }
-    workspace.header().assign(state.header);
-    workspace.statementRows().apply(state.rows);
-    workspace.takeLosses(notes.losses(), state.rows.touched && state.rows.replace);
+    workspace.heldAccounts().drop();
     ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągu bankowego")));
     ui.bringToFront();
     ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji z wyciągu bankowego"), {QString::number(count)}));
     return true;
+}
+
+bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName) {
+    return importBankFiles(workspace, ui, BankImportRequest{{fileName}, BankPeriod(), {}});
+}
+
+// ---- one file per account -----------------------------------------------------------------------
+
+bool namesFilePerAccount(const QString& pattern) {
+    return pattern.contains(kAccountMark) || (!pattern.isEmpty() && QFileInfo(pattern).isDir());
+}
+
+QString jpkFileNameForAccount(const QString& pattern, const QString& account, bool insertAccount) {
+    if (pattern.contains(kAccountMark))
+        return QString(pattern).replace(kAccountMark, account);
+    if (!pattern.isEmpty() && QFileInfo(pattern).isDir())
+        return QDir(pattern).filePath(QStringLiteral("JPK_WB_%1.xml").arg(account));
+    if (!insertAccount)
+        return pattern;
+    // Before the extension of the file's own name, not a dot of its folder.
+    const qsizetype nameStart =
+        std::max({pattern.lastIndexOf(u'/'), pattern.lastIndexOf(u'\\'), pattern.lastIndexOf(u':')}) + 1;
+    const qsizetype dot = pattern.lastIndexOf(u'.');
+    const qsizetype at = dot > nameStart ? dot : pattern.size();
+    return pattern.left(at) + u'_' + account + pattern.mid(at);
+}
+
+QList<AccountJpkFile> generateJpkPerAccount(Workspace& workspace, Ui& ui, bool insertAccount, bool checkContent) {
+    QList<AccountJpkFile> files;
+    HeldAccounts& held = workspace.heldAccounts();
+    Settings& settings = workspace.settings();
+    const QString pattern = settings.text(Setting::JpkFileName);
+    const int shown = held.shown();
+    for (int a = 0; a < held.accounts().size(); ++a) {
+        held.show(a);
+        AccountJpkFile file;
+        file.account = workspace.header().text(HeaderItem::Account);
+        file.asked = pattern.isEmpty() ? QString() : jpkFileNameForAccount(pattern, file.account, insertAccount);
+        settings.setText(Setting::JpkFileName, file.asked);
+        file.outcome = generateJpk(workspace, ui, checkContent);
+        files.append(file);
+        if (file.outcome.kind == GenerateOutcome::Kind::NoFileName ||
+            file.outcome.kind == GenerateOutcome::Kind::Busy || file.outcome.kind == GenerateOutcome::Kind::Cancelled)
+            break;
+    }
+    settings.setText(Setting::JpkFileName, pattern);
+    held.show(shown);
+    return files;
 }
 
 } // namespace jpkwb

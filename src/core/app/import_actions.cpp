@@ -58,6 +58,8 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
     workspace.header().assign(run->header());
     workspace.statementRows().apply(run->rows());
     workspace.takeLosses(sourceLosses + notes.losses(), run->rows().touched && run->rows().replace);
+    if (run->rows().touched)
+        workspace.heldAccounts().drop(); // the rows are no longer those of a bank import's accounts
     if (!failure.isNull()) {
         ui.showOutcome(QStringLiteral("Import przerwany błędem"));
         ui.error(kImportError + failure);

@@ -173,6 +173,7 @@ bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName) {
         workspace.header().assign(header);
         workspace.statementRows().apply(rows);
         workspace.takeLosses(notes.losses(), rows.touched && rows.replace);
+        workspace.heldAccounts().drop(); // the rows are the file's, no longer a bank import's accounts
     }
     if (failure) {
         ui.showOutcome(keep ? QStringLiteral("Wczytywanie przerwane błędem — zostaje to, co wczytano przed nim")

@@ -223,13 +223,21 @@ bool Settings::setText(Setting setting, const QString& text) {
 void Settings::reset() {
     for (const SettingInfo& info : Infos())
         store(info.setting, info.initialIndex, info.initialText);
+    m_chosen = {};
+}
+
+EncodingChoice Settings::fileEncoding() const {
+    const int item = itemIndex(Setting::Encoding);
+    const SettingInfo& info = settingInfo(Setting::Encoding);
+    return EncodingChoice{EncodingFromItemIndex(item),
+                          wasChosen(Setting::Encoding) || (item >= 0 && item != info.initialIndex)};
 }
 
 // ---- what an import takes ------------------------------------------------------------------------
 
 ImportOptions importOptionsOf(const Settings& s) {
     ImportOptions o;
-    o.encoding = EncodingFromItemIndex(s.itemIndex(Setting::Encoding));
+    o.encoding = s.fileEncoding();
     switch (s.itemIndex(Setting::FieldSeparator)) {
     case 0:
         o.lineFormat.separator = u'\t';

@@ -120,6 +120,15 @@ public:
     // Every setting back to its initial value.
     void reset();
 
+    // Whether the user chose the setting's value in this session (in the window or with --set),
+    // whatever it is; for cb_PL this fixes the encoding, which the content decides otherwise.
+    bool wasChosen(Setting setting) const { return m_chosen[static_cast<size_t>(setting)]; }
+    void markChosen(Setting setting) { m_chosen[static_cast<size_t>(setting)] = true; }
+
+    // The encoding to read import and bank files in: cb_PL's, fixed when the user chose it (or the
+    // settings keep another item than the initial Windows-1250), else left to each file's content.
+    EncodingChoice fileEncoding() const;
+
 Q_SIGNALS:
     void changed(jpkwb::Setting setting);
 
@@ -130,6 +139,7 @@ private:
         QString text;
     };
     std::array<Value, kSettingCount> m_values;
+    std::array<bool, kSettingCount> m_chosen{};
 };
 
 // What an import run takes of the settings, read once when it starts.

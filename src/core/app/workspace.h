@@ -3,6 +3,7 @@
 // with their change flags and the statement rows. Each part tells by its signals what changed, so
 // that the window binds its views both ways without keeping a copy; the command line and the
 // tests drive the same object.
+#include "app/held_accounts.h"
 #include "app/settings.h"
 #include "common/notes.h"
 #include "mapping/connection_tables.h"
@@ -29,6 +30,9 @@ public:
     const ConnectionTables& tables() const { return m_tables; }
     StatementTable& statementRows() { return m_rows; }
     const StatementTable& statementRows() const { return m_rows; }
+    // The accounts of a bank import taken together, of which the header and rows show one.
+    HeldAccounts& heldAccounts() { return m_heldAccounts; }
+    const HeldAccounts& heldAccounts() const { return m_heldAccounts; }
 
     // True while long work of a user's action (an import, a load, a generation) runs. Another such
     // action does not start then; the window keeps every action that uses the rows, the header or
@@ -90,6 +94,7 @@ private:
     Settings m_settings;
     ConnectionTables m_tables;
     StatementTable m_rows;
+    HeldAccounts m_heldAccounts{m_header, m_rows};
     bool m_busy = false;
     bool m_clientAppRunning = false;
     QList<Loss> m_losses;

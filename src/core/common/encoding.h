@@ -1,22 +1,31 @@
 #pragma once
-// Text encodings of the files the program reads and writes. Import files come in the encoding the
-// user chose; the settings file and connection table files are always Windows-1250.
+// Text encodings of the files the program reads and writes. Import files and bank files come in the
+// encoding the user chose, or, when the user has not fixed one, in the one their content shows; the
+// settings file and connection table files are always Windows-1250.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace jpkwb {
+
+class NoteSink;
 
 enum class TextEncoding {
     Windows1250, // cb_PL item 0
     Utf8,        // cb_PL item 1, a byte order mark skipped
     Cp852,       // cb_PL item 2
     Detect,      // no item: UTF-8 / UTF-16 LE / UTF-16 BE by byte order mark, else Windows-1250
+    Utf16Le,     // only ever found by a byte order mark, which is skipped
+    Utf16Be,
 };
 
 // The encoding chosen by the item index of cb_PL (-1 or anything unknown: Detect).
 TextEncoding EncodingFromItemIndex(int itemIndex);
+// Its name in messages: "Windows-1250", "UTF-8", "CP852", "UTF-16".
+QString EncodingName(TextEncoding encoding);
 
-// Decodes bytes; invalid sequences become U+FFFD, nothing ever fails.
+// Decodes bytes; invalid sequences become U+FFFD, nothing ever fails. A byte that Windows-1250 has
+// no character for becomes the control character of the same number (0x81: U+0081).
 QString DecodeText(const QByteArray& bytes, TextEncoding encoding);
 QString DecodeWindows1250(const QByteArray& bytes);
 // Encodes to Windows-1250; a character the code page lacks is lost (dropped).
@@ -27,5 +36,59 @@ bool IsWindows1250Char(QChar c);
 bool FitsWindows1250(const QString& text);
 // The text with every character that Windows-1250 lacks removed.
 QString KeepWindows1250(const QString& text);
+
+// The encoding that the content shows: a byte order mark (UTF-8, UTF-16); UTF-8 when the bytes
+// hold multi-byte sequences and no byte that UTF-8 cannot read; otherwise Windows-1250 or CP852,
+// whichever reads the bytes above 127 as more Polish letters and fewer unlikely characters
+// (Windows-1250 when they tie, also for plain ASCII). The first 65,536 multi-byte sequences, or
+// bytes above 127, decide.
+TextEncoding DetectEncoding(const QByteArray& bytes);
+
+// The encoding of one file to read: the one set, and whether the user fixed it. A fixed encoding is
+// used as it is; otherwise the content decides (DetectEncoding).
+struct EncodingChoice {
+    TextEncoding encoding = TextEncoding::Windows1250;
+    bool fixed = false;
+};
+
+// Which control characters a text may keep as they are.
+enum class ControlCharacters {
+    // Tab, CR and LF stay, and NUL (which ends an import file's text where it stands).
+    ImportText,
+    // Tab, CR and LF stay; SOH, STX, ETX, EOT and SUB at either end of a line are the envelope of a
+    // bank file and go without a word.
+    BankFile,
+};
+
+// A file's text as read: the encoding used, and what did not read as written. Every other control
+// character (C0, DEL, C1) is removed from the text, so that none reaches a JPK file; a byte that the
+// encoding has no character for is removed too; bytes that are no UTF-8 become U+FFFD. In an import
+// text only what stands before the first NUL is looked at: the rest is never read.
+struct DecodedText {
+    struct LineFlaws {
+        qsizetype line = 0;                 // from 1
+        QList<unsigned char> unmappedBytes; // the bytes Windows-1250 has no character for
+        QList<char16_t> controls;           // the control characters removed
+        int invalidSequences = 0;           // the places where the bytes were no UTF-8 (UTF-16)
+    };
+    static constexpr qsizetype kMostFlawLines = 10; // kept one by one; the rest are counted
+
+    QString text;
+    TextEncoding encoding = TextEncoding::Windows1250; // the one used
+    bool detected = false;                             // chosen by the content
+    TextEncoding contentShows = TextEncoding::Windows1250;
+    TextEncoding settingGives = TextEncoding::Windows1250; // what the setting alone reads it in
+    QList<LineFlaws> flaws;                                // the first lines with flaws, in file order
+    qsizetype flawLines = 0;                               // all lines with flaws
+    qsizetype firstUncounted = 0;                          // the first line beyond `flaws`, 0 when none
+};
+
+DecodedText DecodeFileText(const QByteArray& bytes, EncodingChoice choice, ControlCharacters keep);
+
+// Tells what decoding a file met: the encoding that its content chose when it is not the one set
+// (a note), each line with bytes the encoding cannot map or control characters removed (a loss,
+// with the line; beyond ten lines one loss counts the rest), and, when a fixed encoding met such
+// bytes, the encoding the content shows.
+void TellDecoding(const DecodedText& decoded, const EncodingChoice& choice, const QString& fileName, NoteSink& notes);
 
 } // namespace jpkwb

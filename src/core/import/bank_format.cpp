@@ -3,10 +3,12 @@
 #include "import/bank_format.h"
 
 #include "common/error.h"
+#include "common/notes.h"
 #include "common/progress.h"
 #include "import/camt053_reader.h"
 #include "import/mt940_reader.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace jpkwb {
@@ -26,10 +28,6 @@ QString head(const QByteArray& bytes) {
     return QString::fromLatin1(start.startsWith("\xEF\xBB\xBF") ? start.mid(3) : start);
 }
 
-bool isTagStart(QStringView text) {
-    return text.size() >= 4 && text[0] == u':' && text[1].isLetterOrNumber() && text[2].isLetterOrNumber();
-}
-
 } // namespace
 
 BankFileFormat detectBankFileFormat(const QByteArray& bytes) {
@@ -42,7 +40,23 @@ BankFileFormat detectBankFileFormat(const QByteArray& bytes) {
         return rest.contains(u"urn:iso:std:iso:20022:tech:xsd:camt.053.") ? BankFileFormat::Camt053
                                                                           : BankFileFormat::Unknown;
     }
-    if (!isTagStart(rest) && !rest.startsWith(u"{1:"))
+    // A statement starts with a line ":20:", which may follow the bank's own header lines, an
+    // envelope character or the SWIFT block header.
+    bool statement = false;
+    for (qsizetype from = 0; from < rest.size() && !statement;) {
+        qsizetype end = from;
+        while (end < rest.size() && rest[end] != u'\r' && rest[end] != u'\n')
+            ++end;
+        QStringView line = rest.mid(from, end - from);
+        const qsizetype block = line.startsWith(u'{') ? line.indexOf(u"{4:") : -1;
+        if (block >= 0)
+            line = line.mid(block + 3);
+        while (!line.isEmpty() && (line.front().unicode() < 0x20 || line.front().unicode() == 0xFEFF))
+            line = line.mid(1);
+        statement = line.startsWith(u":20:");
+        from = end + 1;
+    }
+    if (!statement)
         return BankFileFormat::Unknown;
     // An interim report names itself in its block header or carries its own tags.
     for (const QStringView mark : {u"{2:I942", u"{2:O942", u"\n:34F:", u"\r:34F:", u"\n:13D:", u"\r:13D:"})
@@ -57,17 +71,29 @@ QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding
 }
 
 QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress) {
+    NoNotes notes;
+    return readBankFile(bytes, EncodingChoice{encoding, true}, QString(), notes, progress);
+}
+
+QList<BankStatement> readBankFile(const QByteArray& bytes, const EncodingChoice& encoding, const QString& fileName,
+                                  NoteSink& notes, ProgressSink& progress) {
+    QList<BankStatement> statements;
     switch (detectBankFileFormat(bytes)) {
     case BankFileFormat::Camt053:
-        return readCamt053(bytes, progress);
+        statements = readCamt053(bytes, progress);
+        break;
     case BankFileFormat::Mt940:
     case BankFileFormat::Mt942: // the reader refuses it with the line of the first interim tag
-        return readMt940(bytes, encoding, progress);
-    case BankFileFormat::Unknown:
+        statements = readMt940(bytes, encoding, fileName, notes, progress);
         break;
+    case BankFileFormat::Unknown:
+        throw Error(QStringLiteral("Nie rozpoznano formatu wyciągu bankowego: plik nie jest wyciągiem MT940 (pola "
+                                   ":20:, :25:, :60F:, :61:, :62F:) ani wyciągiem XML camt.053"));
     }
-    throw Error(QStringLiteral("Nie rozpoznano formatu wyciągu bankowego: plik nie jest wyciągiem MT940 (pola :20:, "
-                               ":25:, :60F:, :61:, :62F:) ani wyciągiem XML camt.053"));
+    const QString source = QFileInfo(fileName).fileName();
+    for (BankStatement& statement : statements)
+        statement.source = source;
+    return statements;
 }
 
 } // namespace jpkwb

@@ -8,6 +8,7 @@
 
 namespace jpkwb {
 
+class NoteSink;
 class ProgressSink;
 
 enum class BankFileFormat {
@@ -17,14 +18,18 @@ enum class BankFileFormat {
     Camt053, // ISO 20022 camt.053 statement, any version
 };
 
-// The format by the first lines of the content; a byte order mark, the SOH of an envelope and
-// blank lines in front are passed over.
+// The format by the first 64 KB of the content: camt.053 by its namespace; MT940 by a line ":20:",
+// which may follow the bank's own header lines, an envelope or a SWIFT block header.
 BankFileFormat detectBankFileFormat(const QByteArray& bytes);
 
-// The statements of a bank file in whichever format it is; MT940 text is decoded by the chosen
-// encoding (camt.053 by its own declaration). Throws jpkwb::Error with a Polish message for an MT942
-// report, an unknown format and whatever the format's reader refuses.
+// The statements of a bank file in whichever format it is, each with `source` the file's name;
+// MT940 text is decoded by the encoding the user fixed, else by the one its content shows, and what
+// the decoding met is told to `notes` (camt.053 declares its own encoding). Throws jpkwb::Error with
+// a Polish message for an MT942 report, an unknown format and whatever the format's reader refuses.
 // The progress is the reader's; a cancel ends the reading with Cancelled.
+QList<BankStatement> readBankFile(const QByteArray& bytes, const EncodingChoice& encoding, const QString& fileName,
+                                  NoteSink& notes, ProgressSink& progress);
+// The same in a fixed encoding, telling nothing.
 QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress);
 QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding);
 

@@ -9,6 +9,8 @@
 #include "common/progress.h"
 #include "import/bank_format.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,13 +29,14 @@ constexpr qsizetype kMostWarnings = 10;
 constexpr qint64 kBarLength = 1000;
 constexpr qint64 kReadShare = 900;
 
-// Passes progress on as a stretch [from, from + length) of a bar of kBarLength.
+// Passes progress on as a stretch [from, from + length) of a bar of `bar`.
 class ProgressStretch : public ProgressSink {
 public:
-    ProgressStretch(ProgressSink& sink, qint64 from, qint64 length) : m_sink(sink), m_from(from), m_length(length) {}
+    ProgressStretch(ProgressSink& sink, qint64 from, qint64 length, qint64 bar = kBarLength)
+        : m_sink(sink), m_from(from), m_length(length), m_bar(bar) {}
     void progress(qint64 done, qint64 total) override {
         const qint64 within = total > 0 ? static_cast<qint64>(static_cast<double>(done) / total * m_length) : 0;
-        m_sink.progress(m_from + std::clamp<qint64>(within, 0, m_length), kBarLength);
+        m_sink.progress(m_from + std::clamp<qint64>(within, 0, m_length), m_bar);
     }
     bool cancelRequested() const override { return m_sink.cancelRequested(); }
 
@@ -41,6 +44,7 @@ private:
     ProgressSink& m_sink;
     qint64 m_from;
     qint64 m_length;
+    qint64 m_bar;
 };
 
 bool hasLetter(const QString& text) {
@@ -70,19 +74,6 @@ QString accountText(const BankStatement& statement) {
     return compact;
 }
 
-// The first and the last day a statement covers: its own dates, else those of its operations.
-std::pair<DateValue, DateValue> coveredDays(const BankStatement& statement) {
-    DateValue from = statement.fromDate;
-    DateValue to = statement.toDate;
-    for (const BankOperation& operation : statement.operations) {
-        if (statement.fromDate == kNoDate && (from == kNoDate || operation.bookingDate < from))
-            from = operation.bookingDate;
-        if (statement.toDate == kNoDate && operation.bookingDate > to)
-            to = operation.bookingDate;
-    }
-    return {from, to};
-}
-
 // A balance to the grosz, as the bank writes it: the sums are exact, but their doubles carry
 // the binary noise of the amounts (0,40 + 0,01 is 0.41000000000000003).
 double toGrosz(double amount) {
@@ -98,11 +89,39 @@ bool differ(double a, double b) {
 QList<BankStatement> readBankStatementFile(const QString& path, TextEncoding encoding, ProgressSink& progress) {
     ProgressMeter(progress, 0).checkCancel();
     const QByteArray bytes = ReadWholeFile(path);
-    return readBankFile(bytes, encoding, progress);
+    NoNotes notes;
+    return readBankFile(bytes, EncodingChoice{encoding, true}, path, notes, progress);
+}
+
+QList<BankStatement> readBankStatementFiles(const QStringList& paths, const EncodingChoice& encoding, NoteSink& notes,
+                                            ProgressSink& progress) {
+    ProgressMeter(progress, 0).checkCancel();
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const QString& path : paths) {
+        sizes.append(std::max<qint64>(QFileInfo(path).size(), 1));
+        total += sizes.last();
+    }
+    QList<BankStatement> statements;
+    qint64 done = 0;
+    for (qsizetype f = 0; f < paths.size(); ++f) {
+        ProgressStretch part(progress, done, sizes[f], total);
+        try {
+            const QByteArray bytes = ReadWholeFile(paths[f]);
+            statements.append(readBankFile(bytes, encoding, paths[f], notes, part));
+        } catch (const Error& e) {
+            if (paths.size() == 1)
+                throw;
+            throw Error(QStringLiteral("Plik %1: %2").arg(paths[f], e.message()));
+        }
+        done += sizes[f];
+        progress.progress(done, total);
+    }
+    return statements;
 }
 
 int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRows, BankImportState& state,
-                           NoteSink& notes, ProgressSink& progress) {
+                           NoteSink& notes, ProgressSink& progress, const BankPeriod& period) {
     qint64 operationCount = 0;
     for (const BankStatement& statement : statements)
         operationCount += statement.operations.size();
@@ -136,17 +155,53 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
         if (!closingBalance)
             closingBalance = *opening + operationsTotal(statement);
     }
+    const DateValue firstDay = firstDayOf(statements);
+    const DateValue lastDay = lastDayOf(statements);
+    if (period.from != kNoDate && firstDay != kNoDate && period.from < firstDay)
+        warnings << QStringLiteral("Okres zaczyna się %1, a wyciągi dopiero %2: saldo początkowe wzięto z pierwszego "
+                                   "wyciągu")
+                        .arg(DateToText(period.from), DateToText(firstDay));
+    if (period.to != kNoDate && lastDay != kNoDate && period.to > lastDay)
+        warnings << QStringLiteral("Okres kończy się %1, a wyciągi już %2: saldo końcowe wzięto z ostatniego "
+                                   "wyciągu")
+                        .arg(DateToText(period.to), DateToText(lastDay));
+
+    // The balances at the period's edges, from the running balances: before its first operation
+    // and after its last; without an operation in it, after the last operation before it.
+    std::optional<double> periodOpening, periodClosing, balanceBefore;
+    QList<QList<double>> balances;
+    balances.reserve(statements.size());
+    for (qsizetype s = 0; s < statements.size(); ++s) {
+        balances.append(runningBalances(statements[s], openings[s]));
+        const QList<BankOperation>& operations = statements[s].operations;
+        for (qsizetype k = 0; k < operations.size(); ++k) {
+            const DateValue day = operations[k].bookingDate;
+            if (period.contains(day)) {
+                if (!periodOpening)
+                    periodOpening = toGrosz(balances[s][k] - operations[k].amount);
+                periodClosing = balances[s][k];
+            } else if (period.from != kNoDate && day < period.from) {
+                balanceBefore = balances[s][k];
+            }
+        }
+    }
+    if (!periodOpening)
+        periodOpening = balanceBefore.value_or(openings.first());
+    if (!periodClosing)
+        periodClosing = *periodOpening;
+    const double opening = period.isSet() ? *periodOpening : openings.first();
+    const double closing = period.isSet() ? *periodClosing : *closingBalance;
+
     if (afterRows) {
         const QString headerAccount = state.header.text(HeaderItem::Account).trimmed();
         const QString headerIban = ibanFromAccount(headerAccount);
         if (!headerAccount.isEmpty() && (headerIban.isEmpty() ? headerAccount : headerIban) != account)
             warnings << QStringLiteral("Wyciąg %1 dotyczy rachunku %2, a w nagłówku jest rachunek %3")
                             .arg(statementLabel(first, 0), account, headerAccount);
-        if (state.lastBalance && differ(*state.lastBalance, openings.first()))
+        if (state.lastBalance && differ(*state.lastBalance, opening))
             warnings << QStringLiteral("Saldo początkowe %1 wyciągu %2 różni się od salda %3 ostatniej pozycji w "
                                        "tabeli: dopisane pozycje nie łączą się z poprzednimi")
-                            .arg(FormatAmount(openings.first()), statementLabel(first, 0),
-                                 FormatAmount(*state.lastBalance));
+                            .arg(FormatAmount(opening), statementLabel(first, 0), FormatAmount(*state.lastBalance));
     }
     // A file of a thousand statements that do not chain should not bring a thousand messages.
     for (qsizetype w = 0; w < std::min(warnings.size(), kMostWarnings); ++w)
@@ -159,12 +214,14 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     QList<StatementRow> rows = appendRows ? state.rows.rows : QList<StatementRow>();
     rows.reserve(rows.size() + operationCount);
     qint64 done = 0;
+    int made = 0;
     for (qsizetype s = 0; s < statements.size(); ++s) {
         const BankStatement& statement = statements[s];
-        const QList<double> balances = runningBalances(statement, openings[s]);
         for (qsizetype k = 0; k < statement.operations.size(); ++k) {
             meter.advance(done++);
             const BankOperation& operation = statement.operations[k];
+            if (!period.contains(operation.bookingDate))
+                continue;
             StatementRow row;
             row.setInteger(kRowNumberColumn, tableRowsKept + static_cast<int>(rows.size()) + 1);
             row.setDate(kOperationDateColumn, operation.bookingDate);
@@ -175,8 +232,9 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
             offerColumnText(kDescriptionColumn, description, longestSeen, notes);
             row.setText(kDescriptionColumn, description);
             row.setAmount(kAmountColumn, operation.amount);
-            row.setAmount(kBalanceColumn, toGrosz(balances[k]));
+            row.setAmount(kBalanceColumn, toGrosz(balances[s][k]));
             rows.append(std::move(row));
+            ++made;
         }
     }
 
@@ -184,25 +242,18 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     header.setText(HeaderItem::Account, account);
     if (!first.currency.isEmpty())
         header.setText(HeaderItem::Currency, first.currency);
-    DateValue from = kNoDate;
-    DateValue to = kNoDate;
-    for (const BankStatement& statement : statements) {
-        const auto [firstDay, lastDay] = coveredDays(statement);
-        if (firstDay != kNoDate && (from == kNoDate || firstDay < from))
-            from = firstDay;
-        to = std::max(to, lastDay);
-    }
+    const DateValue from = period.from != kNoDate ? period.from : firstDay;
+    const DateValue to = period.to != kNoDate ? period.to : lastDay;
     if (!afterRows) {
         if (from != kNoDate)
             header.setDate(HeaderItem::PeriodFrom, from);
-        header.setAmount(HeaderItem::OpeningBalance, toGrosz(openings.first()));
+        header.setAmount(HeaderItem::OpeningBalance, toGrosz(opening));
     }
     if (to != kNoDate)
         header.setDate(HeaderItem::PeriodTo, to);
-    header.setAmount(HeaderItem::ClosingBalance, toGrosz(*closingBalance));
+    header.setAmount(HeaderItem::ClosingBalance, toGrosz(closing));
     meter.finish();
 
-    const int made = static_cast<int>(done);
     state.header = std::move(header);
     state.rows.touched = true;
     state.rows.replace = state.rows.replace || !appendRows;

@@ -3,8 +3,12 @@
 
 #include "common/number_text.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace jpkwb {
 
@@ -62,11 +66,190 @@ private:
     double m_compensation = 0.0;
 };
 
-QString accountKey(const BankStatement& statement) {
-    return statement.iban.isEmpty() ? statement.account.trimmed() : statement.iban;
+// The value of the decimal number `whole`.`decimals` (ASCII digits), the nearest double to it.
+double decimalValue(QStringView whole, QStringView decimals) {
+    // Up to 15 digits the number of hundredths (or thousandths ...) is exact, and so is the power of
+    // ten: their quotient, rounded once, is the nearest double.
+    if (whole.size() + decimals.size() <= 15) {
+        qint64 units = 0;
+        for (const QChar c : whole)
+            units = units * 10 + (c.unicode() - u'0');
+        for (const QChar c : decimals)
+            units = units * 10 + (c.unicode() - u'0');
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        return static_cast<double>(units) / kPowers[decimals.size()];
+    }
+    const std::string text = (whole.isEmpty() ? std::string("0") : whole.toLatin1().toStdString()) + '.' +
+                             decimals.toLatin1().toStdString() + '0';
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The checks an amount's decimals go through in both formats: no more than the currency has, and
+// none beyond the grosz that a JPK file could not hold.
+QString decimalsRefusal(QStringView decimals, QStringView currency) {
+    const int allowed = currencyDecimals(currency);
+    if (decimals.size() > allowed)
+        return QStringLiteral("więcej cyfr po przecinku (%1), niż ma waluta %2 (%3)")
+            .arg(QString::number(decimals.size()), currency.isEmpty() ? QStringLiteral("?") : currency.toString(),
+                 QString::number(allowed));
+    for (qsizetype k = 2; k < decimals.size(); ++k)
+        if (decimals[k] != u'0')
+            return QStringLiteral("ułamek grosza, którego plik JPK_WB nie zapisuje");
+    return QString();
+}
+
+// The number of a statement ("5/1": 5 and page 1, "0000123": 123), when it is one.
+struct StatementNumber {
+    qint64 number = 0;
+    qint64 page = 0;
+};
+
+std::optional<StatementNumber> statementNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const qsizetype slash = trimmed.indexOf(u'/');
+    const QString numberText = slash < 0 ? trimmed : trimmed.left(slash);
+    const QString pageText = slash < 0 ? QString() : trimmed.mid(slash + 1);
+    auto digitsOnly = [](const QString& t) {
+        return !t.isEmpty() && t.size() <= 12 && std::all_of(t.cbegin(), t.cend(), isAsciiDigit);
+    };
+    if (!digitsOnly(numberText) || (slash >= 0 && !digitsOnly(pageText)))
+        return std::nullopt;
+    return StatementNumber{numberText.toLongLong(), slash < 0 ? 0 : pageText.toLongLong()};
+}
+
+int yearOf(DateValue date) {
+    int year = 0, month = 0, day = 0;
+    return DecodeDate(date, year, month, day) ? year : 0;
+}
+
+// The day a statement starts on, for the check of its numbers: its period, else its balances.
+DateValue startDay(const BankStatement& s) {
+    if (s.fromDate != kNoDate)
+        return s.fromDate;
+    if (s.opening)
+        return s.opening->date;
+    return s.closing ? s.closing->date : kNoDate;
+}
+
+// A gap between two statements of one account: a number missing between them, or a closing
+// balance that the next statement does not open with.
+void reportGap(const BankStatement& previous, const BankStatement& s, const QString& previousLabel,
+               const QString& label, QStringList& warnings) {
+    const std::optional<StatementNumber> before = statementNumber(previous.number);
+    const std::optional<StatementNumber> after = statementNumber(s.number);
+    // Numbers start again with a new year.
+    const bool newYear = yearOf(startDay(s)) != yearOf(startDay(previous)) && after && after->number <= 1;
+    if (before && after && !newYear &&
+        (after->number > before->number + 1 || (after->number == before->number && after->page > before->page + 1)))
+        warnings << QStringLiteral("Między wyciągami %1 i %2 brakuje wyciągu: po numerze %3 jest numer %4")
+                        .arg(previousLabel, label, previous.number.trimmed(), s.number.trimmed());
+    if (previous.closing && s.opening && std::fabs(previous.closing->amount - s.opening->amount) >= kBalanceTolerance) {
+        warnings << QStringLiteral("Wyciągi %1 i %2 nie łączą się: saldo końcowe %3 wyciągu %1 różni się od "
+                                   "salda początkowego %4 wyciągu %2")
+                        .arg(previousLabel, label, FormatAmount(previous.closing->amount),
+                             FormatAmount(s.opening->amount));
+    }
 }
 
 } // namespace
+
+QString accountKey(const BankStatement& statement) {
+    if (!statement.iban.isEmpty())
+        return statement.iban;
+    QString compact;
+    for (const QChar c : statement.account)
+        if (!c.isSpace())
+            compact.append(c);
+    while (compact.startsWith(u'/'))
+        compact.remove(0, 1);
+    return compact;
+}
+
+int currencyDecimals(QStringView currency) {
+    static const QSet<QString> none{"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
+                                    "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF"};
+    static const QSet<QString> three{"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
+    static const QSet<QString> four{"CLF", "UYW"};
+    const QString code = currency.toString();
+    if (none.contains(code))
+        return 0;
+    if (three.contains(code))
+        return 3;
+    if (four.contains(code))
+        return 4;
+    return 2;
+}
+
+BankAmount readMt940Amount(QStringView text, QStringView currency) {
+    BankAmount out;
+    if (text.isEmpty()) {
+        out.refusal = QStringLiteral("brak kwoty");
+        return out;
+    }
+    qsizetype comma = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u',') {
+            if (comma >= 0) {
+                out.refusal = QStringLiteral("dwa przecinki");
+                return out;
+            }
+            comma = i;
+        } else if (!isAsciiDigit(c)) {
+            out.refusal =
+                QStringLiteral("znak „%1” nie jest cyfrą").arg(c.unicode() < 0x20 ? QStringLiteral("?") : QString(c));
+            return out;
+        }
+    }
+    if (comma < 0) {
+        out.refusal = QStringLiteral("brak przecinka dziesiętnego");
+        return out;
+    }
+    if (comma == 0) {
+        out.refusal = QStringLiteral("brak cyfr przed przecinkiem");
+        return out;
+    }
+    if (text.size() > 15) {
+        out.refusal = QStringLiteral("więcej niż 15 znaków");
+        return out;
+    }
+    const QStringView decimals = text.mid(comma + 1);
+    out.refusal = decimalsRefusal(decimals, currency);
+    if (!out.refusal.isEmpty())
+        return out;
+    out.value = decimalValue(text.left(comma), decimals);
+    return out;
+}
+
+BankAmount readCamtAmount(QStringView text, QStringView currency) {
+    BankAmount out;
+    qsizetype point = -1;
+    bool digits = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && point < 0) {
+            point = i;
+        } else if (isAsciiDigit(c)) {
+            digits = true;
+        } else {
+            digits = false;
+            break;
+        }
+    }
+    if (!digits || text.size() > 30) {
+        out.refusal = QStringLiteral("nie jest liczbą nieujemną");
+        return out;
+    }
+    const QStringView decimals = point < 0 ? QStringView() : text.mid(point + 1);
+    out.refusal = decimalsRefusal(decimals, currency);
+    if (!out.refusal.isEmpty())
+        return out;
+    out.value = decimalValue(point < 0 ? text : text.left(point), decimals);
+    return out;
+}
 
 QString ibanFromAccount(const QString& account) {
     QString compact;
@@ -81,35 +264,61 @@ QString ibanFromAccount(const QString& account) {
     return ibanChecks(compact) ? compact : QString();
 }
 
-std::optional<double> readBankAmount(QStringView text) {
-    qsizetype digits = 0;
-    qsizetype separator = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (isAsciiDigit(c)) {
-            ++digits;
-        } else if ((c == u',' || c == u'.') && separator < 0 && i > 0) {
-            separator = i;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || digits > 18)
-        return std::nullopt;
-    QString normal = text.toString();
-    if (separator >= 0)
-        normal[separator] = u'.';
-    if (normal.endsWith(u'.'))
-        normal.chop(1);
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+QString statementLabel(const BankStatement& statement, qsizetype index, bool withFile) {
+    const QString label = statement.number.isEmpty() ? QString::number(index + 1) : statement.number;
+    if (!withFile || statement.source.isEmpty())
+        return label;
+    return QStringLiteral("%1 (%2)").arg(label, statement.source);
 }
 
-QString statementLabel(const BankStatement& statement, qsizetype index) {
-    return statement.number.isEmpty() ? QString::number(index + 1) : statement.number;
+namespace {
+
+DateValue earlier(DateValue a, DateValue b) {
+    if (a == kNoDate)
+        return b;
+    if (b == kNoDate)
+        return a;
+    return std::min(a, b);
+}
+
+DateValue later(DateValue a, DateValue b) {
+    if (a == kNoDate)
+        return b;
+    if (b == kNoDate)
+        return a;
+    return std::max(a, b);
+}
+
+} // namespace
+
+DateValue firstDayOf(const BankStatement& s) {
+    DateValue day = earlier(s.fromDate, s.opening ? s.opening->date : kNoDate);
+    day = earlier(day, s.closing ? s.closing->date : kNoDate);
+    for (const BankOperation& op : s.operations)
+        day = earlier(day, op.bookingDate);
+    return day;
+}
+
+DateValue lastDayOf(const BankStatement& s) {
+    DateValue day = later(s.toDate, s.closing ? s.closing->date : kNoDate);
+    day = later(day, s.opening ? s.opening->date : kNoDate);
+    for (const BankOperation& op : s.operations)
+        day = later(day, op.bookingDate);
+    return day;
+}
+
+DateValue firstDayOf(const QList<BankStatement>& statements) {
+    DateValue day = kNoDate;
+    for (const BankStatement& s : statements)
+        day = earlier(day, firstDayOf(s));
+    return day;
+}
+
+DateValue lastDayOf(const QList<BankStatement>& statements) {
+    DateValue day = kNoDate;
+    for (const BankStatement& s : statements)
+        day = later(day, lastDayOf(s));
+    return day;
 }
 
 double operationsTotal(const BankStatement& statement) {
@@ -155,24 +364,28 @@ QList<double> runningBalances(const BankStatement& statement) {
 }
 
 QStringList reconcileStatements(const QList<BankStatement>& statements) {
+    QSet<QString> sources;
+    for (const BankStatement& s : statements)
+        sources.insert(s.source);
+    const bool withFiles = sources.size() > 1;
     QStringList warnings;
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const BankStatement& s = statements[i];
-        const QString label = statementLabel(s, i);
+        const QString label = statementLabel(s, i, withFiles);
         if (i > 0) {
             const BankStatement& previous = statements[i - 1];
-            const QString previousLabel = statementLabel(previous, i - 1);
+            const QString previousLabel = statementLabel(previous, i - 1, withFiles);
             if (accountKey(previous) != accountKey(s)) {
                 warnings << QStringLiteral("Wyciągi %1 i %2 dotyczą różnych rachunków: %3 i %4")
                                 .arg(previousLabel, label, accountKey(previous), accountKey(s));
-            } else if (previous.closing && s.opening &&
-                       std::fabs(previous.closing->amount - s.opening->amount) >= kBalanceTolerance) {
-                warnings << QStringLiteral("Wyciągi %1 i %2 nie łączą się: saldo końcowe %3 wyciągu %1 różni się od "
-                                           "salda początkowego %4 wyciągu %2")
-                                .arg(previousLabel, label, FormatAmount(previous.closing->amount),
-                                     FormatAmount(s.opening->amount));
+            } else {
+                reportGap(previous, s, previousLabel, label, warnings);
             }
         }
+        if (s.opening && s.closing && s.opening->date != kNoDate && s.closing->date != kNoDate &&
+            s.closing->date < s.opening->date)
+            warnings << QStringLiteral("Wyciąg %1: saldo końcowe z dnia %2 poprzedza saldo początkowe z dnia %3")
+                            .arg(label, DateToText(s.closing->date), DateToText(s.opening->date));
         if (!s.opening || !s.closing)
             continue; // a balance that is not stated follows from the other one
         const double opening = s.opening->amount;

@@ -37,6 +37,7 @@ struct BankOperation {
 
 // One statement of an account.
 struct BankStatement {
+    QString source;    // the name of the file it was read from (for messages), empty when not known
     QString account;   // the account as the file names it
     QString iban;      // the account as an IBAN with its country code, when it can be derived; else empty
     QString currency;  // ISO 4217 code
@@ -48,18 +49,43 @@ struct BankStatement {
     std::optional<BankBalance> opening;
     std::optional<BankBalance> closing;
     QList<BankOperation> operations;
+    QString information; // details that the file gives for the statement itself (MT940 :86: before :61:)
 };
 
 // The account as an IBAN: spaces and a leading "/" dropped; a 26-digit Polish number (NRB) gets
 // "PL" in front. Empty when the text is not an IBAN whose check digits hold.
 QString ibanFromAccount(const QString& account);
 
-// The amount with its decimal comma (MT940 form: "1234,56", "0,", also "1234.56"); nothing when
-// the text is not such an amount.
-std::optional<double> readBankAmount(QStringView text);
+// The number of decimals of a currency (ISO 4217 minor units): 2 but for the few with 0, 3 or 4.
+int currencyDecimals(QStringView currency);
 
-// A statement's name in messages: its number when it has one, else its position from 1.
-QString statementLabel(const BankStatement& statement, qsizetype index);
+// An amount read from a bank file, or why it was refused.
+struct BankAmount {
+    std::optional<double> value;
+    QString refusal; // the reason in Polish, e.g. "brak przecinka dziesiętnego"
+};
+
+// An MT940 amount: digits with one decimal comma and at least one digit before it ("1234,56",
+// "0,", "100,5"), at most 15 characters, no more decimals than the currency has and no grosz
+// fraction that a JPK file could not hold. Nothing is guessed: anything else is refused.
+BankAmount readMt940Amount(QStringView text, QStringView currency);
+// A camt.053 amount: digits with an optional decimal point, no sign, no more decimals than the
+// currency has and no grosz fraction that a JPK file could not hold.
+BankAmount readCamtAmount(QStringView text, QStringView currency);
+
+// A statement's name in messages: its number when it has one, else its position from 1; with
+// `withFile`, the file it came from in brackets: "3/1 (marzec.sta)".
+QString statementLabel(const BankStatement& statement, qsizetype index, bool withFile = false);
+
+// Where an account's statements are told apart: the IBAN, else the account as written less blanks.
+QString accountKey(const BankStatement& statement);
+
+// The first and the last day that a statement (or several) touches: its period, the days of its
+// balances and the booking days of its operations; kNoDate when it has no date at all.
+DateValue firstDayOf(const BankStatement& statement);
+DateValue lastDayOf(const BankStatement& statement);
+DateValue firstDayOf(const QList<BankStatement>& statements);
+DateValue lastDayOf(const QList<BankStatement>& statements);
 
 // The sum of the statement's operations (kept exact to the grosz however many there are).
 double operationsTotal(const BankStatement& statement);
@@ -77,10 +103,11 @@ QList<double> runningBalances(const BankStatement& statement, double opening);
 QList<double> runningBalances(const BankStatement& statement);
 
 // Checks the statements as read: in each that states both balances, the opening balance and the
-// operations must give the closing balance (to within half a grosz); consecutive statements of one
-// account must chain (the closing balance of one is the opening balance of the next); all must be
-// of one account. Returns the Polish warning texts, one per finding, in file order; empty when all
-// is well.
+// operations must give the closing balance (to within half a grosz) and the closing balance must not
+// stand on a day before the opening one; consecutive statements of one account must chain (the
+// closing balance of one is the opening balance of the next) and their numbers must follow without a
+// gap; all must be of one account. Returns the Polish warning texts, one per finding, in order; empty
+// when all is well. The statements are named with their files when they come from more than one.
 QStringList reconcileStatements(const QList<BankStatement>& statements);
 
 } // namespace jpkwb

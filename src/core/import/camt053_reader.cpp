@@ -4,7 +4,6 @@
 #include "import/camt053_reader.h"
 
 #include "common/error.h"
-#include "common/number_text.h"
 #include "common/progress.h"
 #include "xml/document_limits.h"
 #include "xml/libxml_support.h"
@@ -24,6 +23,8 @@
 namespace jpkwb {
 
 namespace {
+
+const QString kNotAnAmount = QStringLiteral("nie jest liczbą nieujemną"); // readCamtAmount's refusal of the form
 
 const QByteArray kNamespacePrefix = QByteArrayLiteral("urn:iso:std:iso:20022:tech:xsd:camt.053.001.");
 
@@ -359,12 +360,16 @@ private:
         if (m_depth > 4)
             m_path += '/';
         m_path += own ? reinterpret_cast<const char*>(local) : "?";
-        // The currency of the amounts stands in for the account's currency when that is not given.
-        if (m_amountCurrency.isEmpty() && (m_path == "Bal/Amt" || m_path == "Ntry/Amt")) {
+        // Each amount names its currency, whose decimals it may not exceed; the first one stands in
+        // for the account's currency when that is not given.
+        if (m_path == "Bal/Amt" || m_path == "Ntry/Amt") {
+            m_currency.clear();
             if (xmlChar* currency = xmlTextReaderGetAttribute(m_reader, BAD_CAST "Ccy")) {
-                m_amountCurrency = QString::fromUtf8(reinterpret_cast<const char*>(currency));
+                m_currency = QString::fromUtf8(reinterpret_cast<const char*>(currency)).trimmed();
                 xmlFree(currency);
             }
+            if (m_amountCurrency.isEmpty())
+                m_amountCurrency = m_currency;
         }
         if (m_depth == 4) {
             if (m_path == "Bal") {
@@ -398,10 +403,12 @@ private:
     }
 
     double amountOf(const QString& text) const {
-        const std::optional<double> amount = ReadXmlNumber(text);
-        if (!amount || *amount < 0)
-            fail(QStringLiteral("kwota %1 nie jest liczbą nieujemną").arg(quoted(text)));
-        return *amount;
+        const QString currency = !m_currency.isEmpty() ? m_currency : m_statement.currency;
+        const BankAmount amount = readCamtAmount(text, currency);
+        if (!amount.value)
+            fail(amount.refusal == kNotAnAmount ? QStringLiteral("kwota %1 %2").arg(quoted(text), amount.refusal)
+                                                : QStringLiteral("kwota %1: %2").arg(quoted(text), amount.refusal));
+        return *amount.value;
     }
 
     DateValue dateOf(const QString& text) const {
@@ -622,6 +629,7 @@ private:
 
     BankStatement m_statement;
     QString m_legalNumber, m_electronicNumber, m_amountCurrency;
+    QString m_currency; // of the amount being read
     std::optional<BankBalance> m_opening, m_previousClosing, m_closing;
     Balance m_balance;
     Entry m_entry;

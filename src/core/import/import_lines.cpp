@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/notes.h"
 #include "common/number_text.h"
 
 namespace jpkwb {
@@ -42,13 +43,20 @@ QString ImportLines::at(qsizetype index) const {
     return view(index).toString();
 }
 
-ImportLines readImportFile(const QString& fileName, TextEncoding encoding) {
-    ImportLines lines(DecodeText(ReadWholeFile(fileName), encoding));
+ImportLines readImportFile(const QString& fileName, const EncodingChoice& encoding, NoteSink& notes) {
+    DecodedText decoded = DecodeFileText(ReadWholeFile(fileName), encoding, ControlCharacters::ImportText);
+    ImportLines lines(std::move(decoded.text));
     if (lines.isEmpty() && lines.cutInLine() > 0)
         throw Error(startsWithNulMessage(fileName));
     if (lines.isEmpty())
         throw Error(QStringLiteral("Plik jest \"pusty\""));
+    TellDecoding(decoded, encoding, fileName, notes);
     return lines;
+}
+
+ImportLines readImportFile(const QString& fileName, TextEncoding encoding) {
+    NoNotes notes;
+    return readImportFile(fileName, EncodingChoice{encoding, true}, notes);
 }
 
 QString startsWithNulMessage(const QString& fileName) {

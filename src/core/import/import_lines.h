@@ -10,6 +10,8 @@
 
 namespace jpkwb {
 
+class NoteSink;
+
 class ImportLines {
 public:
     ImportLines() = default;
@@ -40,9 +42,13 @@ private:
     bool m_endsWithLineBreak = false;
 };
 
-// The reading of an import file: the whole file decoded by the chosen encoding and split into lines.
-// Throws jpkwb::Error for a file that cannot be read, "Plik jest \"pusty\"" for one without a line
-// and startsWithNulMessage() for one whose text a character 0 ends before its first line.
+// The reading of an import file: the whole file decoded by the encoding the user fixed, else by the
+// one its content shows, control characters but tab and NUL removed, and split into lines; what the
+// decoding met goes to `notes` (TellDecoding). Throws jpkwb::Error for a file that cannot be read,
+// "Plik jest \"pusty\"" for one without a line and startsWithNulMessage() for one whose text a
+// character 0 ends before its first line.
+ImportLines readImportFile(const QString& fileName, const EncodingChoice& encoding, NoteSink& notes);
+// The same in a fixed encoding, telling nothing.
 ImportLines readImportFile(const QString& fileName, TextEncoding encoding);
 
 // The loss of a file whose text a character 0 cut in the given line.

@@ -10,7 +10,7 @@
 namespace jpkwb {
 
 struct ImportOptions {
-    TextEncoding encoding = TextEncoding::Windows1250;
+    EncodingChoice encoding; // the user's, or each file's own
     LineFormat lineFormat;
     QString trueWords; // words read as true by the correction flag, each followed by ";"
 

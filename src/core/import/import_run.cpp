@@ -52,7 +52,7 @@ const ImportLines& ImportRun::lines() const {
 void ImportRun::loadFile(const QString& path) {
     m_lines.reset();
     ProgressMeter(m_progress, 0).checkCancel();
-    m_lines.emplace(readImportFile(path, m_options.encoding));
+    m_lines.emplace(readImportFile(path, m_options.encoding, m_notes));
     m_path = path;
     if (m_lines->cutInLine() > 0)
         m_notes.loss(cutImportFileMessage(path, m_lines->cutInLine()), path, m_lines->cutInLine());

@@ -3,6 +3,7 @@
 #include "import/mt940_reader.h"
 
 #include "common/error.h"
+#include "common/notes.h"
 #include "common/progress.h"
 
 #include <array>
@@ -123,16 +124,29 @@ BankBalance readBalance(QStringView value, qsizetype line, const QString& field,
     if (code.size() != 3 || !isUpper(code[0]) || !isUpper(code[1]) || !isUpper(code[2]))
         fail(line, QStringLiteral("w polu :%1: brak kodu waluty").arg(field));
     currency = code.toString();
-    const std::optional<double> amount = readBankAmount(value.mid(10).trimmed());
-    if (!amount)
+    const QStringView amountText = value.mid(10).trimmed();
+    if (amountText.isEmpty())
+        fail(line, QStringLiteral("w polu :%1: brak kwoty salda").arg(field));
+    const BankAmount amount = readMt940Amount(amountText, code);
+    if (!amount.value)
         fail(line,
-             QStringLiteral("w polu :%1: brak kwoty salda lub błędna kwota %2").arg(field, quoted(value.mid(10))));
-    balance.amount = value[0] == u'D' ? -*amount : *amount;
+             QStringLiteral("w polu :%1: błędna kwota salda %2 (%3)").arg(field, quoted(amountText), amount.refusal));
+    balance.amount = value[0] == u'D' ? -*amount.value : *amount.value;
     return balance;
 }
 
+// Where the transaction type of :61: stands: N, F or S and three capitals or digits.
+bool isTransactionType(QStringView value, qsizetype at) {
+    if (at + 4 > value.size() || (value[at] != u'N' && value[at] != u'F' && value[at] != u'S'))
+        return false;
+    for (qsizetype k = at + 1; k < at + 4; ++k)
+        if (!isUpper(value[k]) && !isDigit(value[k]))
+            return false;
+    return true;
+}
+
 // An operation line (:61:): value date, entry date, mark, funds code, amount, type, references.
-BankOperation readOperation(QStringView value, const QString& supplementary, qsizetype line) {
+BankOperation readOperation(QStringView value, const QString& supplementary, const QString& currency, qsizetype line) {
     value = value.trimmed();
     BankOperation op;
     op.valueDate = readDate(value, line, QStringLiteral("61"), QStringLiteral("data waluty"));
@@ -141,6 +155,8 @@ BankOperation readOperation(QStringView value, const QString& supplementary, qsi
     if (value.size() >= i + 4 && allDigits(value.mid(i, 4))) {
         op.bookingDate = entryDate(op.valueDate, twoDigits(value, i), twoDigits(value, i + 2), line);
         i += 4;
+    } else if (value.mid(i, 4) == u"    ") {
+        i += 4; // an entry date left blank: the operation has none of its own
     }
     bool credit = false;
     if (value.mid(i, 2) == u"RC" || value.mid(i, 2) == u"RD") {
@@ -156,18 +172,21 @@ BankOperation readOperation(QStringView value, const QString& supplementary, qsi
     // The funds code: the third letter of the currency code, standing right before the amount.
     if (i + 1 < value.size() && isUpper(value[i]) && isDigit(value[i + 1]))
         ++i;
+    // The amount runs to the transaction type; whatever stands there is the amount's text, so that
+    // a letter or a missing comma is refused rather than read as far as it goes.
     qsizetype end = i;
-    while (end < value.size() && (isDigit(value[end]) || value[end] == u',' || value[end] == u'.'))
+    while (end < value.size() && !isTransactionType(value, end) && value[end] != u'/' && value[end] != u' ')
         ++end;
     if (end == i)
         fail(line, QStringLiteral("w polu :61: brak kwoty operacji"));
-    const std::optional<double> amount = readBankAmount(value.mid(i, end - i));
-    if (!amount)
-        fail(line, QStringLiteral("w polu :61: błędna kwota operacji %1").arg(quoted(value.mid(i, end - i))));
-    op.amount = credit ? *amount : -*amount;
+    const QStringView amountText = value.mid(i, end - i);
+    const BankAmount amount = readMt940Amount(amountText, currency);
+    if (!amount.value)
+        fail(line, QStringLiteral("w polu :61: błędna kwota operacji %1 (%2)").arg(quoted(amountText), amount.refusal));
+    op.amount = credit ? *amount.value : -*amount.value;
     i = end;
     // The transaction type: N, F or S and three characters.
-    if (i + 4 <= value.size() && (value[i] == u'N' || value[i] == u'F' || value[i] == u'S')) {
+    if (isTransactionType(value, i)) {
         op.typeCode = value.mid(i, 4).toString();
         i += 4;
     }
@@ -247,11 +266,18 @@ public:
                 fail(field.line, QStringLiteral("operacja przed saldem początkowym (:60F:)"));
             if (m_statement.closing)
                 fail(field.line, QStringLiteral("operacja po saldzie końcowym (:62F:)"));
-            m_statement.operations.append(readOperation(field.value, field.continuation, field.line));
+            m_statement.operations.append(
+                readOperation(field.value, field.continuation, m_statement.currency, field.line));
             m_lastWasOperation = true;
         } else if (tag == u"86") {
-            // Details that follow an operation belong to it; elsewhere they describe the statement.
-            if (afterOperation) {
+            // Details that follow an operation belong to it; elsewhere (before the first operation,
+            // after the closing balance) they describe the statement.
+            if (!afterOperation) {
+                const QString text = (field.value + field.continuation).trimmed();
+                if (!text.isEmpty())
+                    m_statement.information +=
+                        (m_statement.information.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+            } else {
                 BankOperation& op = m_statement.operations.last();
                 // A reversal names the parties of the operation it reverses: a reversed debit has a recipient.
                 const bool credit = (op.amount >= 0) != op.reversal;
@@ -335,148 +361,20 @@ private:
     bool m_lastWasOperation = false;
 };
 
-// ---- :86: details ---------------------------------------------------------------------------------
-
-// The subfield form: "~NN" or "<NN" within the first few characters (after a code like "020").
-qsizetype subfieldStart(const QString& text, QChar& marker) {
-    for (qsizetype p = 0; p < text.size() && p <= 4; ++p) {
-        const QChar c = text[p];
-        if ((c == u'~' || c == u'<') && p + 2 < text.size() && isDigit(text[p + 1]) && isDigit(text[p + 2])) {
-            marker = c;
-            return p;
-        }
-    }
-    return -1;
-}
-
-Mt940Details readSubfields(const QString& text, qsizetype start, QChar marker) {
-    std::array<QString, 100> sub;
-    qsizetype p = start;
-    while (p < text.size()) {
-        const int number = twoDigits(text, p + 1);
-        qsizetype next = p + 3;
-        while (next < text.size() &&
-               !(text[next] == marker && next + 2 < text.size() && isDigit(text[next + 1]) && isDigit(text[next + 2])))
-            ++next;
-        sub[number] += QStringView(text).mid(p + 3, next - p - 3);
-        p = next;
-    }
-    auto join = [&](int from, int to) {
-        QString out;
-        for (int n = from; n <= to; ++n)
-            out += sub[n];
-        return out.trimmed();
-    };
-    Mt940Details details;
-    const QString leading = text.left(start).trimmed();
-    details.operationCode = sub[0].trimmed().isEmpty() ? leading : sub[0].trimmed();
-    details.description = join(20, 26);
-    if (details.description.isEmpty())
-        details.description = sub[0].trimmed();
-    details.counterpartyName = join(32, 33);
-    if (details.counterpartyName.isEmpty())
-        details.counterpartyName = join(27, 29);
-    details.counterpartyAccount = sub[38].trimmed();
-    if (details.counterpartyAccount.isEmpty())
-        details.counterpartyAccount = join(30, 31);
-    return details;
-}
-
-enum class Slot { SenderAccount, RecipientAccount, Sender, Recipient, Title, TransactionNumber, Other };
-
-struct Label {
-    QStringView text;
-    Slot slot;
-};
-
-// Labels of the free-text form; a label counts at the start of the text or of a ";"-part.
-constexpr Label kLabels[] = {
-    {u"Z RACH.:", Slot::SenderAccount},
-    {u"NA RACH.:", Slot::RecipientAccount},
-    {u"OD:", Slot::Sender},
-    {u"DO:", Slot::Recipient},
-    {u"DLA:", Slot::Recipient},
-    {u"TYT.:", Slot::Title},
-    {u"TNR:", Slot::TransactionNumber},
-    {u"ID IPH:", Slot::Other},
-};
-
-Mt940Details readFreeText(const QString& text, bool credit) {
-    constexpr int kSlots = 7;
-    std::array<QString, kSlots> values;
-    std::array<bool, kSlots> present{};
-    QString lead;
-    QString* current = &lead;
-    bool anyLabel = false;
-    qsizetype from = 0;
-    for (bool first = true; from <= text.size(); first = false) {
-        qsizetype semicolon = text.indexOf(u';', from);
-        if (semicolon < 0)
-            semicolon = text.size();
-        const QStringView part = QStringView(text).mid(from, semicolon - from);
-        const QStringView trimmed = part.trimmed();
-        const Label* found = nullptr;
-        for (const Label& label : kLabels)
-            if (trimmed.startsWith(label.text)) {
-                found = &label;
-                break;
-            }
-        if (found) {
-            anyLabel = true;
-            const int slot = static_cast<int>(found->slot);
-            // A label given twice starts over, so that the later value counts.
-            values[slot] = trimmed.mid(found->text.size()).toString();
-            present[slot] = true;
-            current = &values[slot];
-        } else {
-            // A ";" that starts no label belongs to the value before it.
-            if (!first)
-                current->append(u';');
-            current->append(part);
-        }
-        from = semicolon + 1;
-    }
-    Mt940Details details;
-    if (!anyLabel) {
-        details.description = text.trimmed();
-        return details;
-    }
-    // A value ends before the blanks and the ";" that lead to the next label.
-    auto value = [&](Slot slot) {
-        QStringView v = QStringView(values[static_cast<int>(slot)]).trimmed();
-        while (v.endsWith(u';'))
-            v = v.chopped(1).trimmed();
-        return v.toString();
-    };
-    auto pick = [&](Slot mine, Slot other) {
-        const Slot first = present[static_cast<int>(mine)] ? mine : other;
-        return value(first);
-    };
-    details.operationCode = lead.trimmed();
-    while (details.operationCode.endsWith(u';'))
-        details.operationCode = details.operationCode.chopped(1).trimmed();
-    details.counterpartyName = credit ? pick(Slot::Sender, Slot::Recipient) : pick(Slot::Recipient, Slot::Sender);
-    details.counterpartyAccount =
-        credit ? pick(Slot::SenderAccount, Slot::RecipientAccount) : pick(Slot::RecipientAccount, Slot::SenderAccount);
-    details.description = value(Slot::Title);
-    if (details.description.isEmpty())
-        details.description = details.operationCode;
-    details.reference = value(Slot::TransactionNumber);
-    return details;
-}
-
 } // namespace
 
-Mt940Details readMt940Details(const QString& text, bool credit) {
-    QChar marker;
-    const qsizetype start = subfieldStart(text, marker);
-    if (start >= 0)
-        return readSubfields(text, start, marker);
-    return readFreeText(text, credit);
+QList<BankStatement> readMt940(const QByteArray& bytes, const EncodingChoice& encoding, const QString& fileName,
+                               NoteSink& notes, ProgressSink& progress) {
+    const DecodedText decoded = DecodeFileText(bytes, encoding, ControlCharacters::BankFile);
+    QList<BankStatement> statements = readMt940Text(decoded.text, progress);
+    // What the decoding met is told once the file has proved to be a statement.
+    TellDecoding(decoded, encoding, fileName, notes);
+    return statements;
 }
 
 QList<BankStatement> readMt940(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress) {
-    return readMt940Text(DecodeText(bytes, encoding), progress);
+    NoNotes notes;
+    return readMt940(bytes, EncodingChoice{encoding, true}, QString(), notes, progress);
 }
 
 QList<BankStatement> readMt940(const QByteArray& bytes, TextEncoding encoding) {
@@ -503,6 +401,7 @@ QList<BankStatement> readMt940Text(const QString& text, ProgressSink& progress) 
     qsizetype lineNumber = 0;
     qsizetype pos = 0;
     const qsizetype size = text.size();
+    bool started = false; // the first :20: was met; the bank's own lines before it are passed over
     while (pos < size) {
         meter.advance(pos);
         // The next line, ended by CR LF, a lone CR or a lone LF.
@@ -523,13 +422,19 @@ QList<BankStatement> readMt940Text(const QString& text, ProgressSink& progress) 
         }
         if (line.trimmed().isEmpty() || line == u"}")
             continue;
+        QStringView tag, value;
+        const bool tagged = splitTag(line, tag, value);
+        if (!started) {
+            if (!tagged || tag != u"20")
+                continue;
+            started = true;
+        }
         if (line == u"-" || line.startsWith(u"-}")) {
             flush();
             builder.terminator(lineNumber);
             continue;
         }
-        QStringView tag, value;
-        if (splitTag(line, tag, value)) {
+        if (tagged) {
             if (isInterimTag(tag))
                 throw Error(QStringLiteral("Plik jest raportem śródokresowym MT942 (pole :%1: w wierszu %2), a nie "
                                            "wyciągiem MT940: raport nie ma salda początkowego ani końcowego, więc nie "

@@ -183,8 +183,9 @@ TEST_F(BankImportAction, FilesThatEndWithAnErrorChangeNothing) {
     EXPECT_TRUE(reset.isEmpty());
 }
 
-// MT940 text is decoded by cb_PL; camt.053 by its own declaration.
-TEST_F(BankImportAction, EncodingOfTheSettings) {
+// MT940 text is decoded by cb_PL when the user fixed it, else by what its content shows; camt.053
+// by its own declaration.
+TEST_F(BankImportAction, EncodingOfTheSettingsOrOfTheContent) {
     const QString text = utf8(":20:X\r\n:25:PL57102024720000640201234567\r\n:28C:5\r\n:60F:C240228PLN10,00\r\n"
                               ":61:2402290301C110,00NTRFNONREF\r\n:86:150<00Przelew<20Zapłata za fakturę<27Spółdz"
                               "ielnia Mleczarska Łąka\r\n:62F:C240301PLN120,00\r\n-\r\n");
@@ -192,16 +193,39 @@ TEST_F(BankImportAction, EncodingOfTheSettings) {
     ASSERT_TRUE(cp852.isValid());
     const QString path = write(cp852.encode(text), "cp852.sta");
     struct Case {
+        const char* name;
         int encoding; // cb_PL
+        bool chosen;  // by the user in this session
         bool right;
-    } cases[] = {{2, true}, {0, false}};
+        QStringList notes; // before the count
+    } cases[] = {
+        {"CP852 kept in the settings", 2, false, true, {}},
+        {"the initial Windows 1250: the content decides",
+         0,
+         false,
+         true,
+         {utf8("Plik %1: kodowanie znaków rozpoznane po treści: CP852 (w ustawieniach wybrano Windows-1250)")
+              .arg(path)}},
+        {"Windows 1250 chosen by the user",
+         0,
+         true,
+         false,
+         {utf8("Plik %1, wiersz 6: bajt 0x88 nie ma znaku w kodowaniu Windows-1250 i został pominięty").arg(path),
+          utf8("Plik %1 wygląda na zapisany w kodowaniu CP852, a w ustawieniach wybrano Windows-1250").arg(path)}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.encoding);
-        ws.settings().setItemIndex(Setting::Encoding, c.encoding);
-        EXPECT_TRUE(importBankFile(ws, ui, path));
-        ASSERT_EQ(ws.statementRows().rowCount(), 1);
-        EXPECT_EQ(ws.statementRows().row(0).text(kCounterpartyColumn) == utf8("Spółdzielnia Mleczarska Łąka"), c.right);
-        EXPECT_EQ(ws.statementRows().row(0).text(kDescriptionColumn) == utf8("Zapłata za fakturę"), c.right);
+        SCOPED_TRACE(c.name);
+        Workspace fresh;
+        RecordingUi caseUi;
+        fresh.settings().setItemIndex(Setting::Encoding, c.encoding);
+        if (c.chosen)
+            fresh.settings().markChosen(Setting::Encoding);
+        EXPECT_TRUE(importBankFile(fresh, caseUi, path));
+        ASSERT_EQ(fresh.statementRows().rowCount(), 1);
+        EXPECT_EQ(fresh.statementRows().row(0).text(kCounterpartyColumn) == utf8("Spółdzielnia Mleczarska Łąka"),
+                  c.right);
+        EXPECT_EQ(fresh.statementRows().row(0).text(kDescriptionColumn) == utf8("Zapłata za fakturę"), c.right);
+        EXPECT_EQ(caseUi.texts(), c.notes + QStringList{imported(1)});
     }
 }
 
@@ -265,4 +289,109 @@ TEST_F(BankImportAction, NothingWhileOtherWorkRuns) {
     EXPECT_FALSE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(ws.statementRows().rows(), rowsBefore);
+}
+
+// A file of three accounts: the chooser sees them all and takes one, or every one, which are then
+// held together, shown one at a time, and written one file each; nothing is taken when it answers
+// nothing; another import lets them go.
+TEST_F(BankImportAction, SeveralAccountsOneOrEveryOne) {
+    const QString file = QStringLiteral(JPKWB_TEST_DATA "/bank/three_accounts.sta");
+    QStringList offered;
+    std::optional<int> answer = 1;
+    BankImportRequest request{{file}, BankPeriod(), [&](const QList<BankAccount>& accounts) {
+                                  offered.clear();
+                                  for (const BankAccount& account : accounts)
+                                      offered << accountSummary(account);
+                                  return answer;
+                              }};
+    RecordingUi one;
+    EXPECT_TRUE(importBankFiles(ws, one, request));
+    EXPECT_EQ(offered, (QStringList{utf8("PL61109010140000071219812874 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)"),
+                                    utf8("PL27114020040000300201355387 (EUR, 1 operacji, 2024-05-31 – 2024-06-30)"),
+                                    utf8("PL57102024720000640201234567 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)")}));
+    EXPECT_EQ(one.texts(), QStringList{imported(1)});
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL27114020040000300201355387");
+    EXPECT_EQ(ws.header().text(HeaderItem::Currency), "EUR");
+    EXPECT_EQ(balances(), QList<double>{469.75});
+    EXPECT_FALSE(ws.heldAccounts().several());
+
+    // No answer: nothing changes.
+    answer.reset();
+    const QList<StatementRow> rowsBefore = ws.statementRows().rows();
+    RecordingUi none;
+    EXPECT_FALSE(importBankFiles(ws, none, request));
+    EXPECT_TRUE(none.messages.isEmpty());
+    EXPECT_EQ(ws.statementRows().rows(), rowsBefore);
+
+    // Every account: the first shown, the others held; what is edited in one stays with it.
+    answer = kAllAccounts;
+    RecordingUi all;
+    EXPECT_TRUE(importBankFiles(ws, all, request));
+    EXPECT_EQ(
+        all.texts(),
+        QStringList{utf8("Wczytano 3 pozycji z wyciągów 3 rachunków:\r\nPL61109010140000071219812874 (PLN, 1 "
+                         "pozycji)\r\nPL27114020040000300201355387 (EUR, 1 pozycji)\r\nPL57102024720000640201234567 "
+                         "(PLN, 1 pozycji)\r\n„Generuj JPK” zapisze każdy rachunek w osobnym pliku.")});
+    HeldAccounts& held = ws.heldAccounts();
+    ASSERT_TRUE(held.several());
+    EXPECT_EQ(held.shown(), 0);
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL61109010140000071219812874");
+    EXPECT_EQ(balances(), QList<double>{620.0});
+    StatementRow edited = ws.statementRows().row(0);
+    edited.setText(kCounterpartyColumn, QStringLiteral("Poprawiona nazwa"));
+    ws.statementRows().setRow(0, edited);
+    held.show(2);
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL57102024720000640201234567");
+    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), 575.5);
+    EXPECT_EQ(ws.header().text(HeaderItem::Nip), "9542751368"); // shared by all
+    held.show(0);
+    EXPECT_EQ(ws.statementRows().row(0).text(kCounterpartyColumn), "Poprawiona nazwa");
+
+    // "Generuj JPK": one file each, named by the account; fn_JPK and the account shown stay.
+    const QString pattern = dir.filePath(QStringLiteral("JPK_czerwiec.xml"));
+    ws.settings().setText(Setting::JpkFileName, pattern);
+    held.show(1);
+    RecordingUi writing;
+    const QList<AccountJpkFile> files = generateJpkPerAccount(ws, writing, true);
+    ASSERT_EQ(files.size(), 3);
+    const char* const accounts[] = {"PL61109010140000071219812874", "PL27114020040000300201355387",
+                                    "PL57102024720000640201234567"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(accounts[k]);
+        EXPECT_EQ(files[k].account, QLatin1String(accounts[k]));
+        EXPECT_EQ(files[k].outcome.kind, GenerateOutcome::Kind::Written);
+        EXPECT_EQ(files[k].outcome.fileName, dir.filePath(QStringLiteral("JPK_czerwiec_%1.xml").arg(accounts[k])));
+        EXPECT_TRUE(readBytes(files[k].outcome.fileName)
+                        .contains(QByteArray("<NumerRachunku>") + accounts[k] + "</NumerRachunku>"));
+    }
+    EXPECT_TRUE(readBytes(files[0].outcome.fileName).contains("<NazwaPodmiotu>Poprawiona nazwa</NazwaPodmiotu>"));
+    EXPECT_EQ(ws.settings().text(Setting::JpkFileName), pattern);
+    EXPECT_EQ(held.shown(), 1);
+    EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL27114020040000300201355387");
+
+    // Another import lets the held accounts go.
+    EXPECT_TRUE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
+    EXPECT_FALSE(held.several());
+}
+
+TEST(JpkFileNameForAccount, PatternsFolderOrInsertedAccount) {
+    QTemporaryDir dir;
+    const QString account = QStringLiteral("PL61109010140000071219812874");
+    struct Case {
+        QString pattern;
+        bool insert;
+        QString name;
+        bool perAccount;
+    } cases[] = {
+        {QStringLiteral("wyniki/JPK_{rachunek}.xml"), false, "wyniki/JPK_" + account + ".xml", true},
+        {dir.path(), false, dir.filePath("JPK_WB_" + account + ".xml"), true},
+        {QStringLiteral("JPK.xml"), true, "JPK_" + account + ".xml", false},
+        {QStringLiteral("JPK.xml"), false, QStringLiteral("JPK.xml"), false},
+        {QStringLiteral("dane.v2/JPK"), true, "dane.v2/JPK_" + account, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        EXPECT_EQ(jpkFileNameForAccount(c.pattern, account, c.insert), c.name);
+        EXPECT_EQ(namesFilePerAccount(c.pattern), c.perAccount);
+    }
 }

@@ -1,5 +1,6 @@
 #include "common/date_value.h"
 #include "common/encoding.h"
+#include "common/notes.h"
 #include "common/number_text.h"
 
 #include "qt_printers.h"
@@ -109,4 +110,89 @@ TEST(Encoding, DecodesEachChoice) {
     EXPECT_EQ(DecodeText("a\xC3(b\xFF", TextEncoding::Utf8), QString::fromUtf8("a\xEF\xBF\xBD(b\xEF\xBF\xBD"));
     EXPECT_EQ(EncodingFromItemIndex(-1), TextEncoding::Detect);
     EXPECT_EQ(EncodingFromItemIndex(2), TextEncoding::Cp852);
+}
+
+// What decoding takes out of a file's text and tells: control characters and bytes the encoding
+// cannot map, by line; a bank file's envelope at a line's ends goes without a word; an import text
+// is looked at only up to its NUL; beyond ten lines the rest are counted.
+TEST(Encoding, DecodedTextLosesControlsAndTellsTheirLines) {
+    struct Flaw {
+        qsizetype line;
+        QList<unsigned char> unmapped;
+        QList<char16_t> controls;
+        int invalid;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        ControlCharacters keep;
+        QString text;
+        std::vector<Flaw> flaws;
+    } cases[] = {
+        {"envelope",
+         "\x01\r\n:20:X\r\n \x01\x02 :25:Y\r\n-\x03\r\n",
+         TextEncoding::Windows1250,
+         ControlCharacters::BankFile,
+         QStringLiteral("\r\n:20:X\r\n  :25:Y\r\n-\r\n"),
+         {}},
+        {"controls within lines",
+         "a\x07"
+         "b\rc\x01"
+         "d\ne\x1b",
+         TextEncoding::Windows1250,
+         ControlCharacters::BankFile,
+         QStringLiteral("ab\rcd\ne"),
+         {{1, {}, {0x07}, 0}, {2, {}, {0x01}, 0}, {3, {}, {0x1b}, 0}}},
+        {"tab kept, nothing after NUL looked at",
+         QByteArray("a\tb\0\x07", 5),
+         TextEncoding::Windows1250,
+         ControlCharacters::ImportText,
+         QString::fromLatin1("a\tb\0\x07", 5),
+         {}},
+        {"a byte Windows-1250 has no character for",
+         "x\x81y\r\n\x98\x07",
+         TextEncoding::Windows1250,
+         ControlCharacters::ImportText,
+         QStringLiteral("xy\r\n"),
+         {{1, {0x81}, {}, 0}, {2, {0x98}, {0x07}, 0}}},
+        {"bytes that are no UTF-8",
+         "a\xff"
+         "b\xc3(",
+         TextEncoding::Utf8,
+         ControlCharacters::ImportText,
+         QStringLiteral("a\uFFFD"
+                        "b\uFFFD("),
+         {{1, {}, {}, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedText decoded = DecodeFileText(c.bytes, EncodingChoice{c.encoding, true}, c.keep);
+        EXPECT_EQ(decoded.text, c.text);
+        ASSERT_EQ(decoded.flaws.size(), static_cast<qsizetype>(c.flaws.size()));
+        EXPECT_EQ(decoded.flawLines, static_cast<qsizetype>(c.flaws.size()));
+        for (size_t k = 0; k < c.flaws.size(); ++k) {
+            EXPECT_EQ(decoded.flaws[qsizetype(k)].line, c.flaws[k].line);
+            EXPECT_EQ(decoded.flaws[qsizetype(k)].unmappedBytes, c.flaws[k].unmapped);
+            EXPECT_EQ(decoded.flaws[qsizetype(k)].controls, c.flaws[k].controls);
+            EXPECT_EQ(decoded.flaws[qsizetype(k)].invalidSequences, c.flaws[k].invalid);
+        }
+    }
+
+    // Twelve lines with a control character: ten told one by one, the rest counted from line 11.
+    QByteArray many;
+    for (int k = 0; k < 12; ++k)
+        many += "x\x07\n";
+    const DecodedText decoded =
+        DecodeFileText(many, EncodingChoice{TextEncoding::Windows1250, true}, ControlCharacters::ImportText);
+    EXPECT_EQ(decoded.flaws.size(), 10);
+    EXPECT_EQ(decoded.flawLines, 12);
+    EXPECT_EQ(decoded.firstUncounted, 11);
+    EXPECT_EQ(decoded.text, QString(QStringLiteral("x\n")).repeated(12));
+    NoteList notes;
+    TellDecoding(decoded, EncodingChoice{TextEncoding::Windows1250, true}, QStringLiteral("f.txt"), notes);
+    ASSERT_EQ(notes.notes.size(), 11);
+    EXPECT_EQ(notes.texts().first(), QString::fromUtf8("Plik f.txt, wiersz 1: usunięto znak sterujący 0x07"));
+    EXPECT_EQ(notes.texts().last(),
+              QString::fromUtf8("Plik f.txt: takie same braki w dalszych 2 wierszach, od wiersza 11"));
 }

@@ -59,18 +59,50 @@ TEST(BankStatement, IbanFromAccount) {
     }
 }
 
-TEST(BankStatement, ReadBankAmount) {
+// Amounts as each format writes them, read to the nearest double of their decimal text, or refused
+// with the reason: nothing is guessed.
+TEST(BankStatement, AmountsAreReadAsWrittenOrRefused) {
     struct Case {
+        bool mt940;
         const char* text;
+        const char* currency;
         std::optional<double> amount;
+        const char* refusal;
     } cases[] = {
-        {"0,01", 0.01},          {"1234,56", 1234.56},       {"100,", 100.0},         {"7", 7.0},
-        {"12.50", 12.5},         {",5", std::nullopt},       {"1,2,3", std::nullopt}, {"", std::nullopt},
-        {"-1,00", std::nullopt}, {"1 000,00", std::nullopt}, {"1e3", std::nullopt},
+        {true, "0,01", "PLN", 0.01, ""},
+        {true, "1234,56", "PLN", 1234.56, ""},
+        {true, "100,", "PLN", 100.0, ""},
+        {true, "100,5", "EUR", 100.5, ""},
+        {true, "1000,", "JPY", 1000.0, ""},
+        {true, "1,500", "KWD", 1.5, ""},
+        {true, "7", "PLN", std::nullopt, "brak przecinka dziesiętnego"},
+        {true, "0340000000001", "PLN", std::nullopt, "brak przecinka dziesiętnego"},
+        {true, "1O0,00", "PLN", std::nullopt, "znak „O” nie jest cyfrą"},
+        {true, "12.50", "PLN", std::nullopt, "znak „.” nie jest cyfrą"},
+        {true, "-1,00", "PLN", std::nullopt, "znak „-” nie jest cyfrą"},
+        {true, ",5", "PLN", std::nullopt, "brak cyfr przed przecinkiem"},
+        {true, "1,2,3", "PLN", std::nullopt, "dwa przecinki"},
+        {true, "", "PLN", std::nullopt, "brak kwoty"},
+        {true, "1,005", "PLN", std::nullopt, "więcej cyfr po przecinku (3), niż ma waluta PLN (2)"},
+        {true, "1,50", "JPY", std::nullopt, "więcej cyfr po przecinku (2), niż ma waluta JPY (0)"},
+        {true, "1,505", "KWD", std::nullopt, "ułamek grosza, którego plik JPK_WB nie zapisuje"},
+        {true, "1234567890123,45", "PLN", std::nullopt, "więcej niż 15 znaków"},
+        {false, "100.00", "PLN", 100.0, ""},
+        {false, "100", "PLN", 100.0, ""},
+        {false, "2849.5", "EUR", 2849.5, ""},
+        {false, "100.005", "PLN", std::nullopt, "więcej cyfr po przecinku (3), niż ma waluta PLN (2)"},
+        {false, "12,50", "PLN", std::nullopt, "nie jest liczbą nieujemną"},
+        {false, "-1", "PLN", std::nullopt, "nie jest liczbą nieujemną"},
+        {false, "1E3", "PLN", std::nullopt, "nie jest liczbą nieujemną"},
+        {false, "", "PLN", std::nullopt, "nie jest liczbą nieujemną"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(readBankAmount(QString::fromLatin1(c.text)), c.amount);
+        const QString currency = QString::fromLatin1(c.currency);
+        const BankAmount read =
+            c.mt940 ? readMt940Amount(text(c.text), currency) : readCamtAmount(text(c.text), currency);
+        EXPECT_EQ(read.value, c.amount);
+        EXPECT_EQ(read.refusal, text(c.refusal));
     }
 }
 

@@ -180,7 +180,7 @@ TEST_F(ImportRunTest, RunWorksOnItsOwnCopies) {
     NoteList notes;
     NoProgress progress;
     ImportOptions options = importOptionsOf(ws.settings());
-    options.encoding = TextEncoding::Utf8;
+    options.encoding = EncodingChoice{TextEncoding::Utf8, true};
     options.headerInOneLine = true;
     options.appendRows = true;
     ImportRun run(
@@ -210,10 +210,20 @@ TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
     struct Case {
         const char* file;
         int cbPL;
+        const char* detected; // the encoding that the content chose over the initial Windows 1250, if any
     } cases[] = {
-        {"wyciag_cp1250_crlf.txt", 0},  {"wyciag_utf8_bom_lf.txt", 1},       {"wyciag_utf8_lf.txt", 1},
-        {"wyciag_cp852_cr.txt", 2},     {"wyciag_utf16le_bom_crlf.txt", -1}, {"wyciag_utf16be_bom_lf.txt", -1},
-        {"wyciag_utf8_bom_lf.txt", -1}, {"wyciag_cp1250_crlf.txt", -1},
+        {"wyciag_cp1250_crlf.txt", 0, nullptr},
+        {"wyciag_utf8_bom_lf.txt", 1, nullptr},
+        {"wyciag_utf8_lf.txt", 1, nullptr},
+        {"wyciag_cp852_cr.txt", 2, nullptr},
+        {"wyciag_utf16le_bom_crlf.txt", -1, nullptr},
+        {"wyciag_utf16be_bom_lf.txt", -1, nullptr},
+        {"wyciag_utf8_bom_lf.txt", -1, nullptr},
+        {"wyciag_cp1250_crlf.txt", -1, nullptr},
+        // Not fixed by the user, the initial Windows 1250 gives way to what the content shows.
+        {"wyciag_utf8_lf.txt", 0, "UTF-8"},
+        {"wyciag_cp852_cr.txt", 0, "CP852"},
+        {"wyciag_utf8_bom_lf.txt", 0, "UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -221,8 +231,15 @@ TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
         RecordingUi freshUi;
         mapRowFields(fresh);
         fresh.settings().setItemIndex(Setting::Encoding, c.cbPL); // Tab, decimal comma, DD-MM-RRRR
-        importCommonFile(fresh, freshUi, QStringLiteral(JPKWB_TEST_DATA "/import/") + QLatin1String(c.file));
-        EXPECT_EQ(freshUi.texts(), QStringList{Count(1)});
+        const QString path = QStringLiteral(JPKWB_TEST_DATA "/import/") + QLatin1String(c.file);
+        importCommonFile(fresh, freshUi, path);
+        QStringList expected{Count(1)};
+        if (c.detected)
+            expected.prepend(
+                QStringLiteral("Plik %1: kodowanie znaków rozpoznane po treści: %2 (w ustawieniach wybrano "
+                               "Windows-1250)")
+                    .arg(path, QLatin1String(c.detected)));
+        EXPECT_EQ(freshUi.texts(), expected);
         const HeaderValues& h = fresh.header();
         EXPECT_EQ(h.text(HeaderItem::FullName), QString::fromUtf8("Zażółć Gęślą Jaźń Sp. z o.o."));
         EXPECT_EQ(h.text(HeaderItem::Street), QString::fromUtf8("ul. Źródlana"));
@@ -897,11 +914,16 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
         ui.messages.clear();
         settings().setItemIndex(Setting::Encoding, cbPL);
         importCommonFile(ws, ui, randomFile);
-        // The random bytes hold characters 0: the text is cut, with a word of where.
-        ASSERT_EQ(ui.texts().size(), 4) << ui.texts().join(u'|').toStdString();
-        EXPECT_TRUE(
-            ui.texts()[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
-        EXPECT_EQ(ui.texts().mid(1), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+        // The random bytes hold characters 0: the text is cut, with a word of where. Before the cut,
+        // the control characters and bytes the encoding cannot map are told with their lines.
+        QStringList texts = ui.texts();
+        while (!texts.isEmpty() && (texts[0].startsWith(QStringLiteral("Plik %1, wiersz ").arg(randomFile)) ||
+                                    texts[0].startsWith(QStringLiteral("Plik %1 wygląda").arg(randomFile)) ||
+                                    texts[0].startsWith(QStringLiteral("Plik %1: kodowanie").arg(randomFile))))
+            texts.removeFirst();
+        ASSERT_EQ(texts.size(), 4) << ui.texts().join(u'|').toStdString();
+        EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
+        EXPECT_EQ(texts.mid(1), (QStringList{kNoHeader, kNoBlock, Count(0)}));
     }
 
     // A file of carriage returns only: a million empty lines, in a common and a separate file.
@@ -916,12 +938,20 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
     EXPECT_EQ(ui.texts(), (QStringList{kNotAll, kRowsFileFailed}));
 
     // Invalid UTF-8 read as UTF-8: the bad bytes become replacement characters, which the text
-    // columns (Windows-1250 only) leave out; the row goes in.
+    // columns (Windows-1250 only) leave out; the row goes in, and the loss is told with its line.
     ui.messages.clear();
     rows().clear();
     settings().setItemIndex(Setting::Encoding, 1);
-    importRowsFile(ws, ui, write(QByteArray("1;2024-01-02;\xff\xfe\xc3(;\xed\xa0\x80;1,00;2,00\r\n"), "bad.txt"));
-    EXPECT_EQ(ui.texts(), QStringList{kRowsFileDone});
+    const QString bad = write(QByteArray("1;2024-01-02;\xff\xfe\xc3(;\xed\xa0\x80;1,00;2,00\r\n"), "bad.txt");
+    importRowsFile(ws, ui, bad);
+    EXPECT_EQ(ui.texts(),
+              (QStringList{QStringLiteral("Plik %1, wiersz 1: bajty, które nie są poprawnym zapisem UTF-8, zastąpiono "
+                                          "znakiem „\uFFFD”")
+                               .arg(bad),
+                           QStringLiteral("Plik %1 wygląda na zapisany w kodowaniu Windows-1250, a w ustawieniach "
+                                          "wybrano UTF-8")
+                               .arg(bad),
+                           kRowsFileDone}));
     ASSERT_EQ(rows().rowCount(), 1);
     EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QStringLiteral("("));
     EXPECT_GE(rows().longestSeen().of(kCounterpartyColumn), 2);

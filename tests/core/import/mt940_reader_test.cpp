@@ -276,6 +276,16 @@ TEST(Mt940Reader, DetailsInEachForm) {
         {"~00OPŁATA", false, "OPŁATA", "", "", "OPŁATA", ""},
         // A "<" or "~" further into the text is no subfield mark.
         {"Zapłata <20 sztuk> ~20", true, "", "", "", "Zapłata <20 sztuk> ~20", ""},
+        // Another separator after the code reads by the association's table; one that marks a
+        // single number only is free text.
+        {"020|00PRZELEW|20Tytuł |21dalej|32Nazwa|38PL27114020040000300201355387", false, "PRZELEW", "Nazwa",
+         "PL27114020040000300201355387", "Tytuł dalej", ""},
+        {"123#45 zł za bilet", true, "", "", "", "123#45 zł za bilet", ""},
+        // An account number is the counterparty's wherever it stands, never title or name.
+        {"166?00GUTSCHRIFT?100599?20EREF+123?21SVWZ+Rechnung 7?2261109010140000071219812874?32Firma", true,
+         "GUTSCHRIFT", "Firma", "61109010140000071219812874", "EREF+123SVWZ+Rechnung 7", ""},
+        {"020<00Przelew<20Faktura 7<2661109010140000071219812874<27Jan Nowak", true, "Przelew", "Jan Nowak",
+         "61109010140000071219812874", "Faktura 7", ""},
         // Free text: the sender for a credit, the recipient for a debit, whichever is given otherwise.
         {"PRZELEW; Z RACH.: 111; OD: NADAWCA; NA RACH.: 222; DO: ODBIORCA; TYT.: A;B ; TNR: 9", true, "PRZELEW",
          "NADAWCA", "111", "A;B", "9"},
@@ -367,8 +377,8 @@ TEST(Mt940Reader, MalformedFilesEndWithTheirLine) {
     } cases[] = {
         {"empty", "", "Plik nie zawiera żadnego wyciągu MT940 (brak pola :20:)"},
         {"envelope only", "\x01\r\n\r\n-\x03\r\n", "Plik nie zawiera żadnego wyciągu MT940 (brak pola :20:)"},
-        {"a CSV file", "Data;Kwota\n2024-01-01;5,00\n",
-         "Błąd w pliku MT940, wiersz 1: tekst poza polami wyciągu MT940 „Data;Kwota”"},
+        {"a CSV file: lines before a :20: that never comes", "Data;Kwota\n2024-01-01;5,00\n",
+         "Plik nie zawiera żadnego wyciągu MT940 (brak pola :20:)"},
         {":61: without amount",
          ":20:X\n:25:PL29114010810000267002001002\n:60F:C240105PLN1,00\n:61:240105CNTRFNONREF\n:62F:C240105PLN1,00\n",
          "Błąd w pliku MT940, wiersz 4: w polu :61: brak kwoty operacji"},
@@ -379,18 +389,28 @@ TEST(Mt940Reader, MalformedFilesEndWithTheirLine) {
         {":61: with a bad entry date", ":20:X\n:25:A\n:60F:C240105PLN1,00\n:61:2401050231C1,00NTRF\n",
          "Błąd w pliku MT940, wiersz 4: w polu :61: błędna data księgowania „0231”"},
         {":61: with two decimal commas", ":20:X\n:25:A\n:60F:C240105PLN1,00\n:61:240105C1,0,0NTRF\n",
-         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „1,0,0”"},
+         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „1,0,0” (dwa przecinki)"},
+        {":61: without a decimal comma", ":20:X\n:25:A\n:60F:C240105PLN1,00\n:61:240105D0340000000001NTRF\n",
+         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „0340000000001” (brak przecinka "
+         "dziesiętnego)"},
+        {":61: with the letter O for a zero", ":20:X\n:25:A\n:60F:C240105PLN1,00\n:61:240105D1O0,00NTRF//X\n",
+         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „1O0,00” (znak „O” nie jest cyfrą)"},
+        {":61: with a third decimal", ":20:X\n:25:A\n:60F:C240105PLN1,00\n:61:240105C1,005NTRF\n",
+         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „1,005” (więcej cyfr po przecinku (3), "
+         "niż ma waluta PLN (2))"},
+        {":61: with a decimal point", ":20:X\n:25:A\n:60F:C240105EUR1,00\n:61:240105C12.50NTRF\n",
+         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „12.50” (znak „.” nie jest cyfrą)"},
+        {"balance without a decimal comma", ":20:X\n:25:A\n:60F:C240105PLN100\n",
+         "Błąd w pliku MT940, wiersz 3: w polu :60F: błędna kwota salda „100” (brak przecinka dziesiętnego)"},
         {"balance without currency", ":20:X\n:25:A\n:60F:C2401051,00\n",
          "Błąd w pliku MT940, wiersz 3: w polu :60F: brak kodu waluty"},
         {"balance without mark", ":20:X\n:25:A\n:60F:240105PLN1,00\n",
          "Błąd w pliku MT940, wiersz 3: w polu :60F: brak znaku salda C lub D"},
         {"balance without amount", ":20:X\n:25:A\n:60F:C240105PLN\n",
-         "Błąd w pliku MT940, wiersz 3: w polu :60F: brak kwoty salda lub błędna kwota „”"},
+         "Błąd w pliku MT940, wiersz 3: w polu :60F: brak kwoty salda"},
         {"operation before the opening balance", ":20:X\n:25:A\n:61:240105C1,00NTRF\n",
          "Błąd w pliku MT940, wiersz 3: operacja przed saldem początkowym (:60F:)"},
-        {"field before :20:", "\x01\n:25:A\n",
-         "Błąd w pliku MT940, wiersz 2: pole :25: poza wyciągiem (wyciąg "
-         "zaczyna się od pola :20:)"},
+        {"a field before any :20:", "\x01\n:25:A\n", "Plik nie zawiera żadnego wyciągu MT940 (brak pola :20:)"},
         {"text after a one-line field", ":20:X\n:25:A\n:60F:C240105PLN1,00\nreszta\n",
          "Błąd w pliku MT940, wiersz 4: nieoczekiwany tekst po polu :60F: „reszta”"},
         {"text after the end of a statement", good + "śmieci\n",

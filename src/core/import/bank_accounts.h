@@ -1,0 +1,37 @@
+#pragma once
+// The statements of one or many bank files gathered by account: each account's statements in order
+// of date and number, a statement met twice taken once, and one currency per account.
+#include "import/bank_statement.h"
+
+#include <QList>
+#include <QString>
+
+namespace jpkwb {
+
+class NoteSink;
+
+// The statements of one account, in order.
+struct BankAccount {
+    QString account;  // as NumerRachunku gets it: the IBAN, else the account as written less blanks
+    QString currency; // ISO 4217
+    QList<BankStatement> statements;
+
+    qsizetype operationCount() const;
+    // The first and the last day that the statements and their operations touch: the statements'
+    // periods, the days of their balances and the booking days of the operations.
+    DateValue firstDay() const;
+    DateValue lastDay() const;
+};
+
+// Gathers the statements by account (accountKey), in the order in which the accounts first appear.
+// Each account's statements are ordered by the day they start, then by number; a statement met
+// again (the same account, number, balances and operations) is taken once and told as a note that
+// names both files. Throws jpkwb::Error when one account's statements are in different currencies,
+// naming the two statements. Nothing else is checked here (see reconcileStatements).
+QList<BankAccount> groupByAccount(const QList<BankStatement>& statements, NoteSink& notes);
+
+// "PL61109010140000071219812874 (PLN, 12 operacji, 2024-01-01 – 2024-01-31)": an account as lists
+// and messages name it.
+QString accountSummary(const BankAccount& account);
+
+} // namespace jpkwb

@@ -1,0 +1,353 @@
+// Bank files as banks write them: one small file per :86: separator, per preamble, per encoding;
+// statements of several files and accounts gathered, ordered and checked; a period taken out.
+#include "common/error.h"
+#include "common/file_io.h"
+#include "common/notes.h"
+#include "common/progress.h"
+#include "import/bank_accounts.h"
+#include "import/bank_format.h"
+#include "import/bank_import.h"
+#include "import/mt940_reader.h"
+
+#include "bank_statement_expect.h"
+#include "qt_printers.h"
+
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+using namespace jpkwb;
+using namespace jpktest;
+
+namespace {
+
+const QString kBank = QStringLiteral(JPKWB_TEST_DATA "/bank/");
+
+// A bank file as the program reads it when the user has fixed no encoding.
+QList<BankStatement> readFile(const QString& name, NoteList& notes) {
+    NoProgress progress;
+    return readBankFile(ReadWholeFile(kBank + name), EncodingChoice{TextEncoding::Windows1250, false}, name, notes,
+                        progress);
+}
+
+QString errorOf(const QList<BankStatement>& statements) {
+    NoteList notes;
+    try {
+        groupByAccount(statements, notes);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+DateValue day(const char* text) {
+    DateValue date = kNoDate;
+    EXPECT_TRUE(TextToDateValue(QString::fromLatin1(text), date)) << text;
+    return date;
+}
+
+// A statement of one operation a day, for the checks across statements.
+BankStatement monthly(const char* source, const char* number, const char* from, const char* to, double opening,
+                      std::initializer_list<std::pair<const char*, double>> operations,
+                      const char* account = "PL61109010140000071219812874", const char* currency = "PLN") {
+    BankStatement s;
+    s.source = QString::fromLatin1(source);
+    s.account = QString::fromLatin1(account);
+    s.iban = ibanFromAccount(s.account);
+    s.currency = QString::fromLatin1(currency);
+    s.number = QString::fromLatin1(number);
+    double closing = opening;
+    for (const auto& [booking, amount] : operations) {
+        BankOperation op;
+        op.bookingDate = op.valueDate = day(booking);
+        op.amount = amount;
+        op.description = QStringLiteral("operacja");
+        s.operations.append(op);
+        closing += amount;
+    }
+    s.opening = BankBalance{day(from), opening};
+    s.closing = BankBalance{day(to), closing};
+    return s;
+}
+
+} // namespace
+
+// One operation written with each separator and its own table (and each in another encoding): the
+// same name, title and counterparty account, and no account number in the title.
+TEST(BankFiles, EverySeparatorReadsTheSameOperation) {
+    for (const char* file :
+         {"separator_tilde.sta", "separator_caret.sta", "separator_angle.sta", "separator_question.sta"}) {
+        SCOPED_TRACE(file);
+        NoteList notes;
+        const QList<BankStatement> read = readFile(QString::fromLatin1(file), notes);
+        ASSERT_EQ(read.size(), 1);
+        ASSERT_EQ(read[0].operations.size(), 1);
+        const BankOperation& op = read[0].operations[0];
+        EXPECT_EQ(op.counterpartyName, text("Biuro Rachunkowe Kowalska sp. z o.o."));
+        EXPECT_EQ(op.description, text("Faktura FV/3/2024 za usługi księgowe"));
+        EXPECT_EQ(ibanFromAccount(op.counterpartyAccount), "PL27114020040000300201355387")
+            << op.counterpartyAccount.toStdString();
+        EXPECT_EQ(op.operationCode, text("PRZELEW ZEWNĘTRZNY"));
+        EXPECT_DOUBLE_EQ(op.amount, -150.5);
+        for (const NoteList::Note& note : notes.notes) // the encoding may be named; nothing was lost
+            EXPECT_EQ(note.kind, NoteSink::Kind::Info) << note.text.toStdString();
+    }
+}
+
+TEST(BankFiles, SubfieldTablesDifferWhereTheBanksDo) {
+    struct Case {
+        char separator;
+        int number;
+        SubfieldRole role;
+    } cases[] = {
+        {'~', 27, SubfieldRole::NameAndAddress}, {'^', 27, SubfieldRole::Title},   {'<', 26, SubfieldRole::Account},
+        {'?', 27, SubfieldRole::Title},          {'~', 26, SubfieldRole::Ignored}, {'?', 10, SubfieldRole::Ignored},
+        {'|', 38, SubfieldRole::Iban}, // another separator: the association's table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.separator) + std::to_string(c.number));
+        EXPECT_EQ(subfieldRole(QChar(c.separator), c.number), c.role);
+    }
+}
+
+// The bank's header lines before the first :20: are passed over; an entry date of blanks is none;
+// details before the first operation describe the statement.
+TEST(BankFiles, PreamblesAndABlankEntryDate) {
+    for (const char* file :
+         {"preamble_bank_header.sta", "preamble_940.sta", "preamble_dash.sta", "blank_entry_date.sta"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(detectBankFileFormat(ReadWholeFile(kBank + QString::fromLatin1(file))), BankFileFormat::Mt940);
+        NoteList notes;
+        const QList<BankStatement> read = readFile(QString::fromLatin1(file), notes);
+        expectStatements(read, {{"PL61109010140000071219812874",
+                                 "PL61109010140000071219812874",
+                                 "15/1",
+                                 "PLN",
+                                 1000.0,
+                                 849.5,
+                                 {{"2024-03-15", "2024-03-15", -150.5, false, "Operator Sieci sp. z o.o.", "",
+                                   "Opłata za abonament", "", "B240315001", "NTRF", "PRZELEW"}}}});
+    }
+    NoteList notes;
+    EXPECT_EQ(readFile(QStringLiteral("blank_entry_date.sta"), notes)[0].information,
+              text("Wyciąg dzienny; rachunek bieżący"));
+}
+
+// The same statement in UTF-8 without a byte order mark, Windows-1250 and CP852 reads the same with
+// no encoding fixed; the encoding the content chose is named when it is not the one set.
+TEST(BankFiles, ThreeEncodingsOfOneStatementReadTheSame) {
+    NoteList reference;
+    const QList<BankStatement> expected = readFile(QStringLiteral("encoding_cp1250.sta"), reference);
+    EXPECT_TRUE(reference.notes.isEmpty());
+    ASSERT_EQ(expected.size(), 1);
+    ASSERT_EQ(expected[0].operations.size(), 2);
+    EXPECT_EQ(expected[0].operations[0].counterpartyName, text("Spółdzielnia Mleczarska \"Łąka\""));
+    EXPECT_EQ(expected[0].operations[0].description, text("Zapłata za fakturę 4/2024 - dziękujemy"));
+    struct Case {
+        const char* file;
+        const char* encoding;
+    } cases[] = {{"encoding_utf8.sta", "UTF-8"}, {"encoding_cp852.sta", "CP852"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        NoteList notes;
+        const QList<BankStatement> read = readFile(QString::fromLatin1(c.file), notes);
+        ASSERT_EQ(read.size(), 1);
+        ASSERT_EQ(read[0].operations.size(), 2);
+        for (qsizetype k = 0; k < 2; ++k) {
+            EXPECT_EQ(read[0].operations[k].counterpartyName, expected[0].operations[k].counterpartyName);
+            EXPECT_EQ(read[0].operations[k].description, expected[0].operations[k].description);
+            EXPECT_EQ(read[0].operations[k].amount, expected[0].operations[k].amount);
+        }
+        EXPECT_EQ(notes.texts(), QStringList{text("Plik %1: kodowanie znaków rozpoznane po treści: %2 (w ustawieniach "
+                                                  "wybrano Windows-1250)")
+                                                 .arg(QString::fromLatin1(c.file), QString::fromLatin1(c.encoding))});
+    }
+}
+
+// A byte that the encoding has no character for and a control character are told with their
+// lines, as losses, and never reach the texts.
+TEST(BankFiles, BytesTheEncodingCannotMapAreTold) {
+    struct LossSink : NoteList {
+        void loss(const QString& text, const QString& file, qsizetype line) override {
+            losses.append({text, file, line});
+            NoteList::loss(text, file, line);
+        }
+        struct Loss {
+            QString text, file;
+            qsizetype line;
+        };
+        QList<Loss> losses;
+    } notes;
+    NoProgress progress;
+    const QList<BankStatement> read =
+        readBankFile(ReadWholeFile(kBank + "encoding_unmapped.sta"), EncodingChoice{TextEncoding::Windows1250, false},
+                     QStringLiteral("wyciag.sta"), notes, progress);
+    ASSERT_EQ(notes.losses.size(), 2);
+    EXPECT_EQ(notes.losses[0].text, text("Plik wyciag.sta, wiersz 6: bajt 0x81 nie ma znaku w kodowaniu Windows-1250 "
+                                         "i został pominięty"));
+    EXPECT_EQ(notes.losses[0].file, "wyciag.sta");
+    EXPECT_EQ(notes.losses[0].line, 6);
+    EXPECT_EQ(notes.losses[1].text, text("Plik wyciag.sta, wiersz 9: usunięto znak sterujący 0x07"));
+    EXPECT_EQ(notes.losses[1].line, 9);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].operations[0].description, text("Zapłata za fakturę 4/2024 - dzikujemy"));
+    EXPECT_EQ(read[0].operations[1].description, text("Opłata za prowadzenie rachunku - kwiecień"));
+}
+
+TEST(BankFiles, EncodingFromTheContent) {
+    const QString polish = text("Zażółć gęślą jaźń ŻÓŁTĄ ĆMĘ");
+    QStringEncoder cp852("IBM852");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding detected;
+    } cases[] = {
+        {"UTF-8 without a mark", polish.toUtf8(), TextEncoding::Utf8},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + polish.toUtf8(), TextEncoding::Utf8},
+        {"Windows-1250", EncodeWindows1250(polish), TextEncoding::Windows1250},
+        {"CP852", cp852.encode(polish), TextEncoding::Cp852},
+        {"CP852, capitals only", cp852.encode(text("PRZELEW ŚRODKÓW ZA ŁÓDŹ")), TextEncoding::Cp852},
+        {"Windows-1250, capitals only", EncodeWindows1250(text("PRZELEW ŚRODKÓW ZA ŁÓDŹ")), TextEncoding::Windows1250},
+        {"ASCII", "PRZELEW", TextEncoding::Windows1250},
+        {"UTF-16 LE mark",
+         QByteArray("\xFF\xFE"
+                    "a\0",
+                    4),
+         TextEncoding::Utf16Le},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DetectEncoding(c.bytes), c.detected);
+    }
+}
+
+// Statements of several files: gathered by account, ordered by day and number whatever the order of
+// the files, a repeated statement taken once, one currency per account.
+TEST(BankFiles, StatementsGatheredByAccount) {
+    const QList<BankStatement> statements{
+        monthly("marzec.sta", "3", "2024-02-29", "2024-03-31", 300.0, {{"2024-03-04", 10.0}}),
+        monthly("eur.sta", "1", "2023-12-31", "2024-01-31", 5.0, {{"2024-01-04", 1.0}}, "PL27114020040000300201355387",
+                "EUR"),
+        monthly("styczen.sta", "1", "2023-12-31", "2024-01-31", 100.0, {{"2024-01-04", 100.0}}),
+        monthly("luty.sta", "2", "2024-01-31", "2024-02-29", 200.0, {{"2024-02-04", 100.0}}),
+        monthly("luty (kopia).sta", "2", "2024-01-31", "2024-02-29", 200.0, {{"2024-02-04", 100.0}}),
+    };
+    NoteList notes;
+    const QList<BankAccount> accounts = groupByAccount(statements, notes);
+    ASSERT_EQ(accounts.size(), 2);
+    EXPECT_EQ(accounts[0].account, "PL61109010140000071219812874");
+    EXPECT_EQ(accounts[0].currency, "PLN");
+    QStringList order;
+    for (const BankStatement& s : accounts[0].statements)
+        order << s.source;
+    EXPECT_EQ(order, (QStringList{"styczen.sta", "luty.sta", "marzec.sta"}));
+    EXPECT_EQ(accounts[1].account, "PL27114020040000300201355387");
+    EXPECT_EQ(accounts[1].currency, "EUR");
+    EXPECT_EQ(notes.texts(),
+              QStringList{text("Wyciąg 2 z pliku luty (kopia).sta powtarza wyciąg z pliku luty.sta: wzięto go raz")});
+    EXPECT_EQ(accountSummary(accounts[0]),
+              text("PL61109010140000071219812874 (PLN, 3 operacji, 2023-12-31 – 2024-03-31)"));
+    EXPECT_TRUE(reconcileStatements(accounts[0].statements).isEmpty());
+
+    // Another currency for one account is refused, naming both statements.
+    QList<BankStatement> mixed = statements.mid(2, 2);
+    mixed[1].currency = QStringLiteral("EUR");
+    EXPECT_EQ(errorOf(mixed), text("Rachunek PL61109010140000071219812874 ma wyciągi w różnych walutach: PLN w wyciągu "
+                                   "1 (styczen.sta) i EUR w wyciągu 2 (luty.sta); plik JPK_WB obejmuje rachunek w "
+                                   "jednej walucie"));
+}
+
+// Gaps between statements are findings that name both statements: a number that is missing, a
+// closing balance the next one does not open with; and a closing balance dated before the opening.
+TEST(BankFiles, GapsNameTheTwoStatements) {
+    struct Case {
+        const char* name;
+        QList<BankStatement> statements;
+        QStringList findings;
+    } cases[] = {
+        {"a month missing",
+         {monthly("2024_05.sta", "5", "2024-04-30", "2024-05-31", 500.0, {{"2024-05-06", 100.0}}),
+          monthly("2024_07.sta", "7", "2024-06-30", "2024-07-31", 700.0, {{"2024-07-08", 100.0}})},
+         {text("Między wyciągami 5 (2024_05.sta) i 7 (2024_07.sta) brakuje wyciągu: po numerze 5 jest numer 7"),
+          text("Wyciągi 5 (2024_05.sta) i 7 (2024_07.sta) nie łączą się: saldo końcowe 600,00 wyciągu 5 (2024_05.sta) "
+               "różni się od salda początkowego 700,00 wyciągu 7 (2024_07.sta)")}},
+        {"numbers that start again with the year",
+         {monthly("a.sta", "12/1", "2023-11-30", "2023-12-31", 0.0, {}),
+          monthly("b.sta", "1/1", "2023-12-31", "2024-01-31", 0.0, {})},
+         {}},
+        {"pages of one statement",
+         {monthly("a.sta", "4/1", "2024-03-31", "2024-04-30", 0.0, {}),
+          monthly("a.sta", "4/2", "2024-03-31", "2024-04-30", 0.0, {})},
+         {}},
+        {"a closing balance before the opening one",
+         {monthly("a.sta", "4/1", "2024-04-30", "2024-04-01", 0.0, {})},
+         {text("Wyciąg 4/1: saldo końcowe z dnia 2024-04-01 poprzedza saldo początkowe z dnia 2024-04-30")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reconcileStatements(c.statements), c.findings);
+    }
+}
+
+// Only the operations of the period become rows; the period is the header's, and the balances are
+// the running balance at its edges.
+TEST(BankFiles, APeriodKeepsItsOperationsWithTheBalancesAtItsEdges) {
+    const QList<BankStatement> quarter{
+        monthly("q.sta", "1", "2023-12-31", "2024-01-31", 1000.0, {{"2024-01-10", 100.0}, {"2024-01-20", -50.0}}),
+        monthly("q.sta", "2", "2024-01-31", "2024-02-29", 1050.0, {{"2024-02-05", 200.0}, {"2024-02-25", -25.0}}),
+        monthly("q.sta", "3", "2024-02-29", "2024-03-31", 1225.0, {{"2024-03-15", 75.0}}),
+    };
+    struct Case {
+        const char* name;
+        BankPeriod period;
+        std::vector<double> amounts;
+        double opening;
+        double closing;
+        const char* from;
+        const char* to;
+        QStringList warnings;
+    } cases[] = {
+        {"the whole", BankPeriod(), {100, -50, 200, -25, 75}, 1000, 1300, "2023-12-31", "2024-03-31", {}},
+        {"across two statements",
+         {day("2024-01-15"), day("2024-02-10")},
+         {-50, 200},
+         1100,
+         1250,
+         "2024-01-15",
+         "2024-02-10",
+         {}},
+        {"from a day on", {day("2024-02-01"), kNoDate}, {200, -25, 75}, 1050, 1300, "2024-02-01", "2024-03-31", {}},
+        {"no operation in it", {day("2024-02-26"), day("2024-03-10")}, {}, 1225, 1225, "2024-02-26", "2024-03-10", {}},
+        {"beyond the statements",
+         {day("2023-12-01"), day("2024-04-30")},
+         {100, -50, 200, -25, 75},
+         1000,
+         1300,
+         "2023-12-01",
+         "2024-04-30",
+         {text("Okres zaczyna się 2023-12-01, a wyciągi dopiero 2023-12-31: saldo początkowe wzięto z pierwszego "
+               "wyciągu"),
+          text("Okres kończy się 2024-04-30, a wyciągi już 2024-03-31: saldo końcowe wzięto z ostatniego wyciągu")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BankImportState state;
+        NoteList notes;
+        NoProgress progress;
+        EXPECT_EQ(fillFromBankStatements(quarter, false, state, notes, progress, c.period),
+                  static_cast<int>(c.amounts.size()));
+        EXPECT_EQ(notes.texts(), c.warnings);
+        ASSERT_EQ(state.rows.rows.size(), static_cast<qsizetype>(c.amounts.size()));
+        double balance = c.opening;
+        for (size_t k = 0; k < c.amounts.size(); ++k) {
+            const StatementRow& row = state.rows.rows[qsizetype(k)];
+            EXPECT_EQ(row.integer(kRowNumberColumn), int(k) + 1);
+            EXPECT_DOUBLE_EQ(row.number(kAmountColumn), c.amounts[k]);
+            balance += c.amounts[k];
+            EXPECT_DOUBLE_EQ(row.number(kBalanceColumn), balance);
+        }
+        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::OpeningBalance), c.opening);
+        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::ClosingBalance), c.closing);
+        EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodFrom)), c.from);
+        EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodTo)), c.to);
+    }
+}
