@@ -6,57 +6,18 @@
 // The benchmark writes valid files of N/4, N/2 and N rows, runs `jpkwb-cli check` on each in a
 // child process (so that each peak memory is its own) and `jpkwb-cli validate` on the largest, then
 // prints the times, the peak memories and the ratio of the times.
+#include "bench_child.h"
 #include "bench_jpk_file_text.h"
 #include "common/file_io.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <cstdio>
-
-namespace {
-
-struct ChildRun {
-    double seconds = 0;
-    double peakMegabytes = 0;
-    int exitCode = -1;
-};
-
-// Runs a program to its end with its output discarded; its time and peak memory (the child's
-// maximum resident set, from wait4).
-ChildRun RunChild(const QString& program, const QStringList& args) {
-    ChildRun run;
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, args);
-    if (!process.waitForStarted(30'000))
-        return run;
-    // wait4 rather than QProcess's own wait, for the child's resource use.
-    const pid_t pid = static_cast<pid_t>(process.processId());
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-        run.seconds = timer.nsecsElapsed() / 1e9;
-        run.peakMegabytes = usage.ru_maxrss / 1024.0;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    process.waitForFinished(1000);
-    return run;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

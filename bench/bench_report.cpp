@@ -12,6 +12,7 @@
 //     the same report of a file of one row (goal: at most 64 MB above);
 // and prints the CPU times (user and system), the wall times, the peak memories, the pages and the
 // size of the PDF. With --keep the PDF files stay in FOLDER.
+#include "bench_child.h"
 #include "bench_jpk_file_text.h"
 #include "common/file_io.h"
 
@@ -25,43 +26,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 namespace {
-
-struct ChildRun {
-    double seconds = 0;    // wall
-    double cpuSeconds = 0; // user and system
-    double peakMegabytes = 0;
-    int exitCode = -1;
-};
-
-// Runs a program to its end with its output discarded; its times and peak memory (the child's
-// maximum resident set, from wait4).
-ChildRun RunChild(const QString& program, const QStringList& args) {
-    ChildRun run;
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, args);
-    if (!process.waitForStarted(30'000))
-        return run;
-    const pid_t pid = static_cast<pid_t>(process.processId());
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-        run.seconds = timer.nsecsElapsed() / 1e9;
-        run.cpuSeconds =
-            usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-        run.peakMegabytes = usage.ru_maxrss / 1024.0;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    process.waitForFinished(1000);
-    return run;
-}
 
 QString Figures(const ChildRun& run) {
     return QStringLiteral("%1 s CPU (%2 s wall), peak memory %3 MB (exit %4)")

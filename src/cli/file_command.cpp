@@ -7,7 +7,8 @@
 
 namespace jpkwb::cli {
 
-std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QStringList& args) {
+std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QStringList& args,
+                                                   const OwnOptionReader& own, const QString& missingFile) {
     const auto usage = [command](const QString& text) -> std::optional<FileCommandOptions> {
         PrintError(QStringLiteral("jpkwb-cli %1: %2\n").arg(QLatin1String(command), text));
         return std::nullopt;
@@ -15,6 +16,14 @@ std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QS
     FileCommandOptions options;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
+        if (own) {
+            QString error;
+            const OwnOption read = own(args, i, error);
+            if (read == OwnOption::Wrong)
+                return usage(error);
+            if (read == OwnOption::Taken)
+                continue;
+        }
         if (arg == QLatin1String("--json")) {
             options.json = true;
         } else if (arg == QLatin1String("--yes")) {
@@ -38,7 +47,7 @@ std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QS
         }
     }
     if (options.fileName.isEmpty())
-        return usage(QStringLiteral("podaj plik XML do sprawdzenia"));
+        return usage(missingFile.isEmpty() ? QStringLiteral("podaj plik XML do sprawdzenia") : missingFile);
     // The window's file dialog accepts only a file that exists; what stands there instead is named.
     const QFileInfo info(options.fileName);
     if (!info.exists() && !info.isSymLink())

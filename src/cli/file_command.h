@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace jpkwb::cli {
@@ -16,8 +17,16 @@ struct FileCommandOptions {
     std::optional<bool> progress; // --progress / --no-progress; by default when standard error is a terminal
 };
 
-// Reads the arguments after the command's name. A wrong command line is written to standard error
-// as "jpkwb-cli COMMAND: ..." and nothing is returned (exit status 2, nothing run).
-std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QStringList& args);
+// A command's own option at args[i], asked before the common ones: Taken (`i` moved past its
+// value), NotOwn, or Wrong (the reason in `error`).
+enum class OwnOption { Taken, NotOwn, Wrong };
+using OwnOptionReader = std::function<OwnOption(const QStringList& args, qsizetype& i, QString& error)>;
+
+// Reads the arguments after the command's name: the common options, those that `own` takes, and
+// one file, which must be there and be readable (`missingFile` is said when none is given; by
+// default "podaj plik XML do sprawdzenia"). A wrong command line is written to standard error as
+// "jpkwb-cli COMMAND: ..." and nothing is returned (exit status 2, nothing run).
+std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QStringList& args,
+                                                   const OwnOptionReader& own = {}, const QString& missingFile = {});
 
 } // namespace jpkwb::cli

@@ -6,11 +6,11 @@
 #include "cli_output.h"
 #include "cli_ui.h"
 #include "common/error.h"
+#include "file_command.h"
 #include "json_writer.h"
 #include "report_pdf.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <memory>
@@ -39,64 +39,43 @@ const char kHelp[] = "Użycie:\n"
                      "w raporcie), 1 wystąpił błąd, 2 błędne wywołanie.\n";
 
 struct ReportOptions {
-    QString fileName;
+    FileCommandOptions file;
     QString output;
     bool operations = true;
-    bool json = false;
-    bool yes = false;
-    bool help = false;
-    std::optional<bool> progress;
 };
 
 std::optional<ReportOptions> ParseReport(const QStringList& args) {
+    ReportOptions options;
+    const auto own = [&options](const QStringList& args, qsizetype& i, QString& error) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("brak wartości opcji %1").arg(arg);
+                return OwnOption::Wrong;
+            }
+            options.output = args[++i];
+            return OwnOption::Taken;
+        }
+        if (arg == QLatin1String("--bez-pozycji")) {
+            options.operations = false;
+            return OwnOption::Taken;
+        }
+        return OwnOption::NotOwn;
+    };
+    std::optional<FileCommandOptions> file =
+        ParseFileCommand("report", args, own, QStringLiteral("podaj plik JPK_WB, którego raport ma powstać"));
+    if (!file)
+        return std::nullopt;
+    options.file = *file;
     const auto usage = [](const QString& text) -> std::optional<ReportOptions> {
         PrintError(QStringLiteral("jpkwb-cli report: %1\n").arg(text));
         return std::nullopt;
     };
-    ReportOptions options;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.help = true;
-            return options;
-        }
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("brak wartości opcji %1").arg(arg));
-            options.output = args[++i];
-        } else if (arg == QLatin1String("--bez-pozycji")) {
-            options.operations = false;
-        } else if (arg == QLatin1String("--json")) {
-            options.json = true;
-        } else if (arg == QLatin1String("--yes")) {
-            options.yes = true;
-        } else if (arg == QLatin1String("--progress") || arg == QLatin1String("--no-progress")) {
-            options.progress = arg == QLatin1String("--progress");
-        } else if (arg == QLatin1String("--no-config")) {
-            // No settings are read; accepted so that scripts can pass their usual options.
-        } else if (arg == QLatin1String("-c") || arg == QLatin1String("--config") || arg == QLatin1String("--cnf")) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("brak wartości opcji %1").arg(arg));
-            const QString value = args[++i];
-            if (arg != QLatin1String("--cnf") && !QFileInfo(value).isFile())
-                return usage(QStringLiteral("brak pliku ustawień \"%1\"").arg(value));
-        } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            return usage(QStringLiteral("nieznana opcja \"%1\"").arg(arg));
-        } else if (options.fileName.isEmpty()) {
-            options.fileName = arg;
-        } else {
-            return usage(QStringLiteral("podaj jeden plik XML (nadmiarowy argument \"%1\")").arg(arg));
-        }
-    }
-    if (options.fileName.isEmpty())
-        return usage(QStringLiteral("podaj plik JPK_WB, którego raport ma powstać"));
-    if (!QFileInfo(options.fileName).isFile())
-        return usage(QStringLiteral("brak pliku \"%1\"").arg(options.fileName));
-    if (options.json && !options.output.isEmpty())
+    if (options.file.json && !options.output.isEmpty())
         return usage(QStringLiteral("--json wypisuje podsumowanie zamiast pliku PDF; nie podawaj -o"));
-    if (!options.json && options.output.isEmpty())
+    if (!options.file.json && options.output.isEmpty())
         return usage(QStringLiteral("podaj plik PDF raportu (-o RAPORT.pdf) albo --json"));
-    if (options.json && !options.operations)
+    if (options.file.json && !options.operations)
         return usage(QStringLiteral("--bez-pozycji dotyczy pliku PDF, nie --json"));
     return options;
 }
@@ -227,9 +206,9 @@ void PrintReportJson(const ReportModel& m, const CliUi& ui) {
 }
 
 int RunReport(const ReportOptions& options) {
-    CliUi ui(options.yes, options.progress.value_or(StandardErrorIsTerminal()));
-    const ReportSource source = jpkFileReportSource(options.fileName);
-    if (options.json) {
+    CliUi ui(options.file.yes, options.file.progress.value_or(StandardErrorIsTerminal()));
+    const ReportSource source = jpkFileReportSource(options.file.fileName);
+    if (options.file.json) {
         const std::optional<ReportModel> model = readReportSummary(ui, source);
         if (!model) {
             // Still one document, with the messages that say why.
@@ -263,10 +242,11 @@ int RunReportProgram(int argc, char** argv) {
     QStringList args;
     for (int i = 2; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const std::optional<ReportOptions> options = ParseReport(args);
+    const bool help = args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+    const std::optional<ReportOptions> options = help ? std::nullopt : ParseReport(args);
     // The summary alone paints nothing: no display, no fonts.
     std::unique_ptr<QCoreApplication> app;
-    if (options && !options->help && !options->json) {
+    if (options && !options->file.json) {
         // A report needs fonts and a painter, never a window: the offscreen platform serves on a
         // machine without a display, and a display named but out of reach cannot stop the report.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -285,12 +265,12 @@ int RunReportProgram(int argc, char** argv) {
     }
     QCoreApplication::setApplicationName(QStringLiteral("jpkwb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));
-    if (!options)
-        return kExitUsage;
-    if (options->help) {
+    if (help) {
         PrintOut(QString::fromUtf8(kHelp));
         return kExitOk;
     }
+    if (!options)
+        return kExitUsage;
     return RunReport(*options);
 }
 

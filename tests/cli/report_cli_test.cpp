@@ -347,6 +347,11 @@ TEST(CliReport, CommandLineAndFailures) {
          2,
          QStringLiteral("jpkwb-cli report: brak pliku"),
          QStringLiteral("stary raport")},
+        // A folder is no JPK file, and is named for what it is.
+        {{dir.path(), o, fresh},
+         2,
+         QStringLiteral("jpkwb-cli report: nie można odczytać \"%1\": ").arg(dir.path()),
+         QStringLiteral("stary raport")},
         {{kExample, QStringLiteral("--szybko"), o, fresh},
          2,
          QStringLiteral("jpkwb-cli report: nieznana opcja"),

@@ -44,22 +44,6 @@ private:
     QString m_prefix;
 };
 
-// Passes progress on as the stretch [from, from + length) of a bar of `bar`.
-class ProgressPart : public ProgressSink {
-public:
-    ProgressPart(ProgressSink& sink, qint64 from, qint64 length, qint64 bar)
-        : m_sink(sink), m_from(from), m_length(length), m_bar(bar) {}
-    void progress(qint64 done, qint64 total) override {
-        const qint64 within = total > 0 ? static_cast<qint64>(static_cast<double>(done) / total * m_length) : 0;
-        m_sink.progress(m_from + std::clamp<qint64>(within, 0, m_length), m_bar);
-    }
-    bool cancelRequested() const override { return m_sink.cancelRequested(); }
-
-private:
-    ProgressSink& m_sink;
-    qint64 m_from, m_length, m_bar;
-};
-
 // How the run of one long work ended.
 struct RunEnd {
     bool cancelled = false;
@@ -129,7 +113,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
             BankImportState state = base;
             AccountNotes accountNotes(notes, account.account);
             const qint64 share = operations > 0 ? (kBar - from) * account.operationCount() / operations : 0;
-            ProgressPart part(progress, from + done, share, kBar);
+            ProgressStretch part(progress, from + done, share, kBar);
             NoteSink& told = several ? static_cast<NoteSink&>(accountNotes) : static_cast<NoteSink&>(notes);
             count += fillFromBankStatements(account.statements, append, state, told, part, request.period);
             done += share;
@@ -139,7 +123,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     // Without a question to ask, one run reads the files and makes the rows.
     const bool mayAsk = static_cast<bool>(request.chooseAccount);
     RunEnd end = runBankWork(ui, [&](ProgressSink& progress) {
-        ProgressPart reading(progress, 0, mayAsk ? kBar : kReadShare, kBar);
+        ProgressStretch reading(progress, 0, mayAsk ? kBar : kReadShare, kBar);
         accounts = groupByAccount(readBankStatementFiles(request.files, encoding, notes, reading), notes);
         if (!mayAsk || accounts.size() <= 1)
             makeRows(progress, kReadShare);

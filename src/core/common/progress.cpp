@@ -1,10 +1,17 @@
 #include "common/progress.h"
 
+#include <algorithm>
+
 namespace jpkwb {
 
 namespace {
 std::atomic<qint64> g_intervalMs{ProgressMeter::kInterval.count()};
 } // namespace
+
+void ProgressStretch::progress(qint64 done, qint64 total) {
+    const qint64 within = total > 0 ? static_cast<qint64>(static_cast<double>(done) / total * m_length) : 0;
+    m_sink.progress(m_from + std::clamp<qint64>(within, 0, m_length), m_bar);
+}
 
 void ProgressMeter::setIntervalForTesting(std::chrono::milliseconds interval) {
     g_intervalMs.store(interval.count());

@@ -45,6 +45,22 @@ private:
     std::atomic<bool> m_cancel{false};
 };
 
+// Passes progress on as the stretch [from, from + length) of a bar of `bar` units: one piece of a
+// work made of several (the reading and the rows, or one file of many) on the bar of the whole.
+class ProgressStretch : public ProgressSink {
+public:
+    ProgressStretch(ProgressSink& sink, qint64 from, qint64 length, qint64 bar)
+        : m_sink(sink), m_from(from), m_length(length), m_bar(bar) {}
+    void progress(qint64 done, qint64 total) override;
+    bool cancelRequested() const override { return m_sink.cancelRequested(); }
+
+private:
+    ProgressSink& m_sink;
+    qint64 m_from;
+    qint64 m_length;
+    qint64 m_bar;
+};
+
 // Reports one piece of work to a sink at most every kInterval, and checks for cancel at each
 // look at the clock. advance() is cheap enough to call once per row.
 class ProgressMeter {

@@ -29,24 +29,6 @@ constexpr qsizetype kMostWarnings = 10;
 constexpr qint64 kBarLength = 1000;
 constexpr qint64 kReadShare = 900;
 
-// Passes progress on as a stretch [from, from + length) of a bar of `bar`.
-class ProgressStretch : public ProgressSink {
-public:
-    ProgressStretch(ProgressSink& sink, qint64 from, qint64 length, qint64 bar = kBarLength)
-        : m_sink(sink), m_from(from), m_length(length), m_bar(bar) {}
-    void progress(qint64 done, qint64 total) override {
-        const qint64 within = total > 0 ? static_cast<qint64>(static_cast<double>(done) / total * m_length) : 0;
-        m_sink.progress(m_from + std::clamp<qint64>(within, 0, m_length), m_bar);
-    }
-    bool cancelRequested() const override { return m_sink.cancelRequested(); }
-
-private:
-    ProgressSink& m_sink;
-    qint64 m_from;
-    qint64 m_length;
-    qint64 m_bar;
-};
-
 bool hasLetter(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
 }
@@ -59,19 +41,6 @@ QString textOrStandIn(const QString& text, const BankOperation& operation) {
         return trimmed;
     const QString code = operation.operationCode.trimmed();
     return hasLetter(code) ? code : QStringLiteral("-");
-}
-
-// The account for NumerRachunku: the IBAN, else the account as written less blanks and a leading "/".
-QString accountText(const BankStatement& statement) {
-    if (!statement.iban.isEmpty())
-        return statement.iban;
-    QString compact;
-    for (const QChar c : statement.account)
-        if (!c.isSpace())
-            compact.append(c);
-    while (compact.startsWith(u'/'))
-        compact.remove(0, 1);
-    return compact;
 }
 
 // A balance to the grosz, as the bank writes it: the sums are exact, but their doubles carry
@@ -134,7 +103,7 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     if (statements.isEmpty())
         return 0;
     const BankStatement& first = statements.first();
-    const QString account = accountText(first);
+    const QString account = accountKey(first);
 
     // Each statement's opening balance: its own, else from the end of the statement before it, or 0.
     QStringList warnings = reconcileStatements(statements);
@@ -264,9 +233,9 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
 
 int importBankStatementFile(const QString& path, TextEncoding encoding, bool appendRows, BankImportState& state,
                             NoteSink& notes, ProgressSink& progress) {
-    ProgressStretch reading(progress, 0, kReadShare);
+    ProgressStretch reading(progress, 0, kReadShare, kBarLength);
     const QList<BankStatement> statements = readBankStatementFile(path, encoding, reading);
-    ProgressStretch filling(progress, kReadShare, kBarLength - kReadShare);
+    ProgressStretch filling(progress, kReadShare, kBarLength - kReadShare, kBarLength);
     return fillFromBankStatements(statements, appendRows, state, notes, filling);
 }
 
