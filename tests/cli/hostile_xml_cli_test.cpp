@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "cli_run.h"
+#include "jpk_text_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,6 @@ namespace {
 
 using jpktest::CliRun;
 using jpktest::RunCli;
-
-QByteArray Written() {
-    QFile file(QStringLiteral(JPKWB_TEST_DATA "/validation/jpk_wb_written.xml"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-QByteArray WithDoctype(QByteArray text, const QByteArray& declarations) {
-    return text.replace("<JPK ", "<!DOCTYPE JPK [" + declarations + "]>\n<JPK ");
-}
-
-QByteArray Replaced(QByteArray text, const QByteArray& from, const QByteArray& to) {
-    EXPECT_TRUE(text.contains(from)) << from.toStdString();
-    return text.replace(from, to);
-}
-
-// The second row's elements.
-const QByteArray kAmount = "<KwotaOperacji>100.00</KwotaOperacji>";
-const QByteArray kDescription = "<OpisOperacji>Wpłata</OpisOperacji>";
 
 QStringList Texts(const QJsonObject& json, const char* member) {
     QStringList out;
@@ -52,7 +34,7 @@ TEST(CliHostileXml, ValidateCheckAndLoadAgreeOnEveryFile) {
         deep += "<a>";
     for (int i = 0; i < 300; ++i)
         deep += "</a>";
-    const QByteArray written = Written();
+    const QByteArray written = jpktest::WrittenJpk();
     struct Case {
         const char* name;
         QByteArray text;
@@ -60,43 +42,51 @@ TEST(CliHostileXml, ValidateCheckAndLoadAgreeOnEveryFile) {
     } cases[] = {
         {"the written file", written, nullptr},
         {"one 100 KB entity referred to 20,000 times (174 KB)",
-         WithDoctype(
-             Replaced(written, kDescription, "<OpisOperacji>" + QByteArray("&e;").repeated(20'000) + "</OpisOperacji>"),
+         jpktest::WithDoctype(
+             jpktest::Replaced(written, jpktest::kWrittenDescription,
+                               "<OpisOperacji>" + QByteArray("&e;").repeated(20'000) + "</OpisOperacji>"),
              "<!ENTITY e \"" + QByteArray(100'000, 'x') + "\">"),
          "Odwołania do encji rozwijają się do ponad "},
         {"100,000 attributes on one element (1.1 MB)",
-         Replaced(written, "<WyciagCtrl>", "<WyciagCtrl" + attributes + ">"),
+         jpktest::Replaced(written, "<WyciagCtrl>", "<WyciagCtrl" + attributes + ">"),
          "Element ma więcej niż 256 atrybutów (wiersz "},
         {"an external entity in an amount",
-         WithDoctype(Replaced(written, kAmount, "<KwotaOperacji>&x;</KwotaOperacji>"),
-                     "<!ENTITY x SYSTEM \"file:///etc/hostname\">"),
+         jpktest::WithDoctype(jpktest::Replaced(written, jpktest::kWrittenAmount, "<KwotaOperacji>&x;</KwotaOperacji>"),
+                              "<!ENTITY x SYSTEM \"file:///etc/hostname\">"),
          "Dokument deklaruje encję zewnętrzną 'x' (SYSTEM \"file:///etc/hostname\"); program nie wczytuje encji "
          "zewnętrznych (wiersz 3)"},
         {"a public external entity in a name",
-         WithDoctype(Replaced(written, "<NazwaPodmiotu>", "<NazwaPodmiotu>&p;"),
-                     "<!ENTITY p PUBLIC \"-//Firma//Nazwa\" \"http://example.invalid/nazwa.txt\">"),
+         jpktest::WithDoctype(jpktest::Replaced(written, "<NazwaPodmiotu>", "<NazwaPodmiotu>&p;"),
+                              "<!ENTITY p PUBLIC \"-//Firma//Nazwa\" \"http://example.invalid/nazwa.txt\">"),
          "Dokument deklaruje encję zewnętrzną 'p' (PUBLIC \"-//Firma//Nazwa\" \"http://example.invalid/nazwa.txt\"); "
          "program nie wczytuje encji zewnętrznych"},
-        {"an external parameter entity", WithDoctype(written, "<!ENTITY % d SYSTEM \"file:///etc/hostname\"> %d;"),
+        {"an external parameter entity",
+         jpktest::WithDoctype(written, "<!ENTITY % d SYSTEM \"file:///etc/hostname\"> %d;"),
          "Dokument deklaruje encję zewnętrzną '%d' (SYSTEM \"file:///etc/hostname\")"},
         {"an entity that holds markup",
-         WithDoctype(Replaced(written, kDescription, "<OpisOperacji>&m;</OpisOperacji>"), "<!ENTITY m \"<b/>\">"),
+         jpktest::WithDoctype(
+             jpktest::Replaced(written, jpktest::kWrittenDescription, "<OpisOperacji>&m;</OpisOperacji>"),
+             "<!ENTITY m \"<b/>\">"),
          "Encja 'm' zawiera znaczniki XML, których program nie odczytuje (wiersz "},
-        {"20 MB of blanks", Replaced(written, kDescription, kDescription + QByteArray(20'000'000, ' ')),
+        {"20 MB of blanks",
+         jpktest::Replaced(written, jpktest::kWrittenDescription,
+                           jpktest::kWrittenDescription + QByteArray(20'000'000, ' ')),
          "Węzeł tekstowy jest dłuższy niż 10000000 bajtów (wiersz "},
         {"a comment of 50 MB",
-         Replaced(written, kDescription, kDescription + "<!--" + QByteArray(50'000'000, 'c') + "-->"),
+         jpktest::Replaced(written, jpktest::kWrittenDescription,
+                           jpktest::kWrittenDescription + "<!--" + QByteArray(50'000'000, 'c') + "-->"),
          "Tekst, komentarz lub nazwa dłuższe niż pozwala program (10 000 000 bajtów) (wiersz "},
-        {"a file that ends too early", written.left(written.indexOf(kAmount) + 16),
+        {"a file that ends too early", written.left(written.indexOf(jpktest::kWrittenAmount) + 16),
          "Plik kończy się w środku dokumentu XML (ucięty plik?) (wiersz "},
-        {"mismatched tags", Replaced(written, "</Salda>", "</Saldo>"),
+        {"mismatched tags", jpktest::Replaced(written, "</Salda>", "</Saldo>"),
          "Znacznik zamykający nie pasuje do otwierającego (wiersz "},
         {"bytes that are no UTF-8",
-         Replaced(written, kDescription,
-                  "<OpisOperacji>Wp\xb3"
-                  "ata</OpisOperacji>"),
+         jpktest::Replaced(written, jpktest::kWrittenDescription,
+                           "<OpisOperacji>Wp\xb3"
+                           "ata</OpisOperacji>"),
          "Bajty niezgodne z kodowaniem UTF-8, a dokument nie deklaruje innego kodowania (wiersz "},
-        {"elements nested 300 deep", Replaced(written, kDescription, "<OpisOperacji>" + deep + "</OpisOperacji>"),
+        {"elements nested 300 deep",
+         jpktest::Replaced(written, jpktest::kWrittenDescription, "<OpisOperacji>" + deep + "</OpisOperacji>"),
          "Elementy zagnieżdżone głębiej niż 256 poziomów (wiersz "},
     };
     QTemporaryDir dir;
@@ -159,10 +149,10 @@ TEST(CliHostileXml, BankStatementsAreRefusedAlike) {
         const char* message;
     } cases[] = {
         {"an external entity",
-         Replaced(camt, root, "<!DOCTYPE Document [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>\n" + root),
+         jpktest::Replaced(camt, root, "<!DOCTYPE Document [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>\n" + root),
          "Błąd importu wyciągu bankowego: Plik camt.053 nie może zostać wczytany: Dokument deklaruje encję zewnętrzną "
          "'x' (SYSTEM \"file:///etc/hostname\"); program nie wczytuje encji zewnętrznych"},
-        {"100,000 attributes", Replaced(camt, "<GrpHdr>", "<GrpHdr" + attributes + ">"),
+        {"100,000 attributes", jpktest::Replaced(camt, "<GrpHdr>", "<GrpHdr" + attributes + ">"),
          "Błąd importu wyciągu bankowego: Plik camt.053 nie jest poprawnym dokumentem XML: Element ma więcej niż 256 "
          "atrybutów (wiersz 5)"},
     };

@@ -6,6 +6,7 @@
 #include "common/recording_ui.h"
 #include "statement/statement_row.h"
 
+#include "jpk_text_edits.h"
 #include "qt_printers.h"
 
 #include <QFile>
@@ -19,28 +20,8 @@ using namespace jpkwb;
 
 namespace {
 
-const QString kData = QStringLiteral(JPKWB_TEST_DATA "/validation/");
 const QString kValidateUnreadable = QStringLiteral("Błąd wczytania pliku XML:\r");
 const QString kLoadUnreadable = QStringLiteral("Błąd wczytania pliku XML\r");
-
-QByteArray Written() {
-    QFile file(kData + QStringLiteral("jpk_wb_written.xml"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-QByteArray WithDoctype(QByteArray text, const QByteArray& declarations) {
-    return text.replace("<JPK ", "<!DOCTYPE JPK [" + declarations + "]>\n<JPK ");
-}
-
-QByteArray Replaced(QByteArray text, const QByteArray& from, const QByteArray& to) {
-    EXPECT_TRUE(text.contains(from)) << from.toStdString();
-    return text.replace(from, to);
-}
-
-// The second row's amount element.
-const QByteArray kAmount = "<KwotaOperacji>100.00</KwotaOperacji>";
-const QByteArray kDescription = "<OpisOperacji>Wpłata</OpisOperacji>";
 
 struct Outcome {
     bool validateReadable;
@@ -74,14 +55,15 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
         deep += "<a>";
     for (int i = 0; i < 300; ++i)
         deep += "</a>";
-    QByteArray manyReferences = Written();
+    QByteArray manyReferences = jpktest::WrittenJpk();
     {
         QByteArray rows;
         for (int i = 0; i < 300; ++i)
             rows += "<WyciagWiersz typ=\"G\"><NumerWiersza>1</NumerWiersza><OpisOperacji>&e;</OpisOperacji>"
                     "</WyciagWiersz>\n";
-        manyReferences = WithDoctype(Replaced(manyReferences, "  <WyciagCtrl>", rows + "  <WyciagCtrl>"),
-                                     "<!ENTITY e \"" + QByteArray(100000, 'x') + "\">");
+        manyReferences =
+            jpktest::WithDoctype(jpktest::Replaced(manyReferences, "  <WyciagCtrl>", rows + "  <WyciagCtrl>"),
+                                 "<!ENTITY e \"" + QByteArray(100000, 'x') + "\">");
     }
     struct Case {
         const char* name;
@@ -91,45 +73,60 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
         // What the load holds: the second row's amount, or a word of the validation's reason.
         std::function<void(const Outcome&)> check;
     } cases[] = {
-        {"the written file", Written(), true, true,
+        {"the written file", jpktest::WrittenJpk(), true, true,
          [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 100.0); }},
         {"an entity that is an amount",
-         WithDoctype(Replaced(Written(), kAmount, "<KwotaOperacji>&k;</KwotaOperacji>"), "<!ENTITY k \"12.50\">"), true,
-         true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
+         jpktest::WithDoctype(
+             jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenAmount, "<KwotaOperacji>&k;</KwotaOperacji>"),
+             "<!ENTITY k \"12.50\">"),
+         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
         {"an entity that is no amount: both see its text",
-         WithDoctype(Replaced(Written(), kAmount, "<KwotaOperacji>&a;</KwotaOperacji>"), "<!ENTITY a \"dużo\">"), true,
-         false,
+         jpktest::WithDoctype(
+             jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenAmount, "<KwotaOperacji>&a;</KwotaOperacji>"),
+             "<!ENTITY a \"dużo\">"),
+         true, false,
          [](const Outcome& o) {
              EXPECT_TRUE(o.validateMessage.contains(u"'dużo'")) << o.validateMessage.toStdString();
              EXPECT_TRUE(o.loadTexts.join(u'|').contains(u"'dużo'")) << o.loadTexts.join(u'|').toStdString();
              EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 0.0);
          }},
         {"character references escaped twice in an entity are text",
-         WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>&c;</OpisOperacji>"),
-                     "<!ENTITY c \"&#38;#60;b&#38;#62; &#38;amp;\">"),
+         jpktest::WithDoctype(
+             jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription, "<OpisOperacji>&c;</OpisOperacji>"),
+             "<!ENTITY c \"&#38;#60;b&#38;#62; &#38;amp;\">"),
          true, true,
          [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).text(kDescriptionColumn), QStringLiteral("<b> &")); }},
         {"an amount in a CDATA section",
-         Replaced(Written(), kAmount, "<KwotaOperacji><![CDATA[12.50]]></KwotaOperacji>"), true, true,
-         [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
+         jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenAmount,
+                           "<KwotaOperacji><![CDATA[12.50]]></KwotaOperacji>"),
+         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
         {"an entity in an attribute",
-         WithDoctype(Replaced(Written(), "kodSystemowy=\"JPK_WB (1)\"", "kodSystemowy=\"&k;\""),
-                     "<!ENTITY k \"JPK_WB (1)\">"),
+         jpktest::WithDoctype(
+             jpktest::Replaced(jpktest::WrittenJpk(), "kodSystemowy=\"JPK_WB (1)\"", "kodSystemowy=\"&k;\""),
+             "<!ENTITY k \"JPK_WB (1)\">"),
          true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.size(), 2); }},
         {"an external entity is refused where it is declared",
-         WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>&x;</OpisOperacji>"),
-                     "<!ENTITY x SYSTEM \"/etc/hostname\">"),
+         jpktest::WithDoctype(
+             jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription, "<OpisOperacji>&x;</OpisOperacji>"),
+             "<!ENTITY x SYSTEM \"/etc/hostname\">"),
          false, false, [](const Outcome& o) { EXPECT_TRUE(o.rows.isEmpty()); }},
         {"an entity that holds markup",
-         WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>&m;</OpisOperacji>"), "<!ENTITY m \"<b/>\">"),
+         jpktest::WithDoctype(
+             jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription, "<OpisOperacji>&m;</OpisOperacji>"),
+             "<!ENTITY m \"<b/>\">"),
          false, false, nullptr},
         {"a text node over ten million bytes",
-         Replaced(Written(), kDescription, "<OpisOperacji>" + QByteArray(10'000'001, ' ') + "x</OpisOperacji>"), false,
-         false, nullptr},
+         jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription,
+                           "<OpisOperacji>" + QByteArray(10'000'001, ' ') + "x</OpisOperacji>"),
+         false, false, nullptr},
         {"blanks between elements over ten million bytes",
-         Replaced(Written(), kDescription, kDescription + QByteArray(10'000'001, ' ')), false, false, nullptr},
+         jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription,
+                           jpktest::kWrittenDescription + QByteArray(10'000'001, ' ')),
+         false, false, nullptr},
         {"entities that expand past their allowance", manyReferences, false, false, nullptr},
-        {"elements nested too deep", Replaced(Written(), kDescription, "<OpisOperacji>" + deep + "</OpisOperacji>"),
+        {"elements nested too deep",
+         jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription,
+                           "<OpisOperacji>" + deep + "</OpisOperacji>"),
          false, false, nullptr},
         {"bytes that the declared encoding cannot convert",
          [] {
@@ -139,8 +136,9 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
          }(),
          false, false, nullptr},
         {"an entity loop",
-         WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>&a;</OpisOperacji>"),
-                     "<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">"),
+         jpktest::WithDoctype(
+             jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription, "<OpisOperacji>&a;</OpisOperacji>"),
+             "<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">"),
          false, false, nullptr},
     };
     QTemporaryDir dir;
@@ -176,10 +174,12 @@ TEST(ValidateAndLoad, HostileFilesOfAMinuteEndAtOnce) {
         QByteArray text;
     } cases[] = {
         {"5,000 references to one entity of 100 KB",
-         WithDoctype(Replaced(Written(), kDescription, "<OpisOperacji>" + references + "</OpisOperacji>"),
-                     "<!ENTITY e \"" + QByteArray(100000, 'x') + "\">")},
+         jpktest::WithDoctype(jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription,
+                                                "<OpisOperacji>" + references + "</OpisOperacji>"),
+                              "<!ENTITY e \"" + QByteArray(100000, 'x') + "\">")},
         {"100 MB of blanks in one text element",
-         Replaced(Written(), kDescription, "<OpisOperacji>" + QByteArray(100'000'000, ' ') + "x</OpisOperacji>")},
+         jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenDescription,
+                           "<OpisOperacji>" + QByteArray(100'000'000, ' ') + "x</OpisOperacji>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
