@@ -48,6 +48,28 @@ QString LabelOf(QWidget* root, QWidget* input) {
     return QString();
 }
 
+// Sets the window to import through a client program: `script` (a shell script with this text,
+// made executable) writes `exchange`, a file of "1;2024-03-05;Firma;…" rows read in March 2024.
+// False when the script could not be written.
+bool SetUpClientImport(TestWindow& w, const QString& script, const QByteArray& scriptText, const QString& exchange) {
+    QFile program(script);
+    if (!program.open(QIODevice::WriteOnly) || program.write(scriptText) != scriptText.size())
+        return false;
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Settings& s = w.workspace.settings();
+    s.setChecked(Setting::ImportThroughApp, true);
+    s.setText(Setting::ClientAppPath, script);
+    s.setText(Setting::ExchangeFilePath, exchange);
+    s.setItemIndex(Setting::FieldSeparator, 2);
+    s.setItemIndex(Setting::DateLayout, 1);
+    for (int row = 1; row <= 6; ++row)
+        w.workspace.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
+    w.workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 3, 1));
+    w.workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 3, 31));
+    return true;
+}
+
 } // namespace
 
 class TestWindowActions : public QObject {
@@ -595,27 +617,15 @@ private Q_SLOTS:
     void closingDuringTheClientProgramStillImportsItsFile() {
         QTemporaryDir dir;
         const QString exchange = dir.filePath(QStringLiteral("wymiana.txt"));
-        const QString script = dir.filePath(QStringLiteral("klient.sh"));
-        QFile program(script);
-        QVERIFY(program.open(QIODevice::WriteOnly));
         // Writes the exchange file at once, then keeps running for a while and notes its end.
         const QString ended = dir.filePath(QStringLiteral("koniec"));
-        program.write("#!/bin/sh\nprintf '[Wyciagi_Start]\\r\\n1;2024-03-05;Firma;Opis;12,50;100,00\\r\\n' > \"" +
-                      exchange.toUtf8() + "\"\nsleep 5\ntouch \"" + ended.toUtf8() + "\"\n");
-        program.close();
-        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         TestWindow w;
         w->show();
-        Settings& s = w.workspace.settings();
-        s.setChecked(Setting::ImportThroughApp, true);
-        s.setText(Setting::ClientAppPath, script);
-        s.setText(Setting::ExchangeFilePath, exchange);
-        s.setItemIndex(Setting::FieldSeparator, 2);
-        s.setItemIndex(Setting::DateLayout, 1);
-        for (int row = 1; row <= 6; ++row)
-            w.workspace.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
-        w.workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 3, 1));
-        w.workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 3, 31));
+        QVERIFY(SetUpClientImport(
+            w, dir.filePath(QStringLiteral("klient.sh")),
+            "#!/bin/sh\nprintf '[Wyciagi_Start]\\r\\n1;2024-03-05;Firma;Opis;12,50;100,00\\r\\n' > \"" +
+                exchange.toUtf8() + "\"\nsleep 5\ntouch \"" + ended.toUtf8() + "\"\n",
+            exchange));
         bool usableMeanwhile = false;
         QTimer::singleShot(500, [&] {
             // The window stays usable while the program runs; closing it ends the wait.
@@ -636,26 +646,13 @@ private Q_SLOTS:
     void theStopButtonEndsTheWaitForTheClientProgram() {
         QTemporaryDir dir;
         const QString exchange = dir.filePath(QStringLiteral("wymiana.txt"));
-        const QString script = dir.filePath(QStringLiteral("klient.sh"));
-        QFile program(script);
-        QVERIFY(program.open(QIODevice::WriteOnly));
-        program.write("#!/bin/sh\nprintf '[Wyciagi_Start]\\r\\n1;2024-03-05;Firma;Opis;12,50;100,00\\r\\n"
-                      "[Wyciagi_Koniec]\\r\\n' > \"" +
-                      exchange.toUtf8() + "\"\nexec sleep 5\n");
-        program.close();
-        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         TestWindow w;
         w->show();
-        Settings& s = w.workspace.settings();
-        s.setChecked(Setting::ImportThroughApp, true);
-        s.setText(Setting::ClientAppPath, script);
-        s.setText(Setting::ExchangeFilePath, exchange);
-        s.setItemIndex(Setting::FieldSeparator, 2);
-        s.setItemIndex(Setting::DateLayout, 1);
-        for (int row = 1; row <= 6; ++row)
-            w.workspace.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
-        w.workspace.header().setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 3, 1));
-        w.workspace.header().setDate(HeaderItem::PeriodTo, EncodeDate(2024, 3, 31));
+        QVERIFY(SetUpClientImport(w, dir.filePath(QStringLiteral("klient.sh")),
+                                  "#!/bin/sh\nprintf '[Wyciagi_Start]\\r\\n1;2024-03-05;Firma;Opis;12,50;100,00\\r\\n"
+                                  "[Wyciagi_Koniec]\\r\\n' > \"" +
+                                      exchange.toUtf8() + "\"\nexec sleep 5\n",
+                                  exchange));
         bool stopInSight = false;
         QTimer::singleShot(500, [&] {
             auto* stop = w.find<QToolButton>("bt_Przerwij");
