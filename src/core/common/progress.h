@@ -61,6 +61,15 @@ private:
     qint64 m_bar;
 };
 
+// One pass of several equal ones over the same work (reading a file, then painting it), reported
+// to the sink as its share of the whole.
+class PassProgress : public ProgressStretch {
+public:
+    static constexpr qint64 kPassLength = 1000;
+    PassProgress(ProgressSink& sink, int pass, int passes)
+        : ProgressStretch(sink, pass * kPassLength, kPassLength, passes * kPassLength) {}
+};
+
 // Reports one piece of work to a sink at most every kInterval, and checks for cancel at each
 // look at the clock. advance() is cheap enough to call once per row.
 class ProgressMeter {

@@ -23,18 +23,4 @@ public:
     virtual QString outputFile() const { return QString(); }
 };
 
-// One pass of several over the same file (reading the summary, then painting the operations),
-// reported to the sink as its share of the whole.
-class PassProgress : public ProgressSink {
-public:
-    PassProgress(ProgressSink& sink, int pass, int passes) : m_sink(sink), m_pass(pass), m_passes(passes) {}
-    void progress(qint64 done, qint64 total) override { m_sink.progress(m_pass * total + done, m_passes * total); }
-    bool cancelRequested() const override { return m_sink.cancelRequested(); }
-
-private:
-    ProgressSink& m_sink;
-    int m_pass;
-    int m_passes;
-};
-
 } // namespace jpkwb
