@@ -167,16 +167,15 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
             h.header = state.header;
             h.rows = state.rows.rows;
             held.append(std::move(h));
-            named << QStringLiteral("%1 (%2, %3 pozycji)")
-                         .arg(held.last().account, account.currency, QString::number(held.last().operations));
+            named << QStringLiteral("%1 (%2, %3)")
+                         .arg(held.last().account, account.currency, rowCountText(held.last().operations));
         }
         workspace.heldAccounts().hold(std::move(held), 0);
-        ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągów %1 rachunków").arg(results.size())));
+        const QString read = rowsReadOutcome(count, QStringLiteral("z wyciągów %1 rachunków").arg(results.size()));
+        ui.showOutcome(read);
         ui.bringToFront();
-        ui.inform(
-            QStringLiteral("Wczytano %1 pozycji z wyciągów %2 rachunków:\r\n%3\r\n„Generuj JPK” zapisze każdy "
-                           "rachunek w osobnym pliku.")
-                .arg(QString::number(count), QString::number(results.size()), named.join(QStringLiteral("\r\n"))));
+        ui.inform(read + QStringLiteral(":\r\n%1\r\n„Generuj JPK” zapisze każdy rachunek w osobnym pliku.")
+                             .arg(named.join(QStringLiteral("\r\n"))));
         return true;
     }
     workspace.heldAccounts().drop();

@@ -6,6 +6,8 @@ namespace jpkwb {
 
 // "Wczytano 1 pozycję", "Wczytano 3 pozycje", "Wczytano 38 pozycji", with `where` after it.
 QString rowsReadOutcome(qsizetype rows, const QString& where = QString());
+// "1 pozycja", "3 pozycje", "38 pozycji".
+QString rowCountText(qsizetype rows);
 
 // A stop that left the data as it was.
 inline QString importStoppedOutcome() {

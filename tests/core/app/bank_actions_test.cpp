@@ -329,9 +329,9 @@ TEST_F(BankImportAction, SeveralAccountsOneOrEveryOne) {
     EXPECT_TRUE(importBankFiles(ws, all, request));
     EXPECT_EQ(
         all.texts(),
-        QStringList{utf8("Wczytano 3 pozycji z wyciągów 3 rachunków:\r\nPL61109010140000071219812874 (PLN, 1 "
-                         "pozycji)\r\nPL27114020040000300201355387 (EUR, 1 pozycji)\r\nPL57102024720000640201234567 "
-                         "(PLN, 1 pozycji)\r\n„Generuj JPK” zapisze każdy rachunek w osobnym pliku.")});
+        QStringList{utf8("Wczytano 3 pozycje z wyciągów 3 rachunków:\r\nPL61109010140000071219812874 (PLN, 1 "
+                         "pozycja)\r\nPL27114020040000300201355387 (EUR, 1 pozycja)\r\nPL57102024720000640201234567 "
+                         "(PLN, 1 pozycja)\r\n„Generuj JPK” zapisze każdy rachunek w osobnym pliku.")});
     HeldAccounts& held = ws.heldAccounts();
     ASSERT_TRUE(held.several());
     EXPECT_EQ(held.shown(), 0);
