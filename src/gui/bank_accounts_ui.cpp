@@ -2,6 +2,7 @@
 
 #include "app/actions.h"
 #include "app/held_accounts.h"
+#include "app/outcomes.h"
 #include "app/workspace.h"
 #include "main_window.h"
 #include "presenter.h"
@@ -114,9 +115,9 @@ QWidget* createAccountSwitch(HeldAccounts& held, QWidget* parent) {
         const QList<HeldAccount>& accounts = held.accounts();
         QStringList texts;
         for (const HeldAccount& account : accounts)
-            texts << QStringLiteral("%1 (%2, %3 pozycji, %4)")
+            texts << QStringLiteral("%1 (%2, %3, %4)")
                          .arg(account.account, account.currency.isEmpty() ? QStringLiteral("?") : account.currency,
-                              QString::number(account.operations), periodText(account.firstDay, account.lastDay));
+                              rowCountText(account.operations), periodText(account.firstDay, account.lastDay));
         // The same accounts only change their texts: the list is not rebuilt under the user's hand.
         if (combo->count() != texts.size()) {
             combo->clear();
