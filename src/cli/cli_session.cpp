@@ -411,7 +411,7 @@ private:
         result.fileNameCorrected = tellCorrection(asked, outcome.fileName);
         result.valid = outcome.valid;
         if (m_options.check)
-            checks = checksOf(outcome);
+            checks = checksOf(outcome, m_ws.statementGaps());
         return !m_options.validate || outcome.valid.value_or(false);
     }
 
@@ -446,7 +446,7 @@ private:
                 allValid = allValid.value_or(true) && *outcome.valid;
             done = done && (!m_options.validate || outcome.valid.value_or(false));
             if (m_options.check) {
-                std::optional<ContentCheckOutcome> fileChecks = checksOf(outcome);
+                std::optional<ContentCheckOutcome> fileChecks = checksOf(outcome, file.statementGaps);
                 if (!checks)
                     checks = fileChecks;
                 else if (fileChecks) {
@@ -463,12 +463,14 @@ private:
         return done;
     }
 
-    std::optional<ContentCheckOutcome> checksOf(const GenerateOutcome& outcome) {
+    // The checks of a file written from data with these gaps between its bank statements.
+    std::optional<ContentCheckOutcome> checksOf(const GenerateOutcome& outcome,
+                                                const std::vector<Finding>& statementGaps) {
         if (outcome.checks) {
             tellContentCheckSummary(m_ui, *outcome.checks);
             return outcome.checks;
         }
-        return checkJpkFileContent(m_ui, outcome.fileName);
+        return checkWrittenJpkFileContent(m_ui, outcome.fileName, statementGaps);
     }
 
     // A name that the file name rule changed is told: the rule's own message tells most changes;

@@ -163,6 +163,28 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
                                 "5/1 (2024_05.sta) różni się od salda początkowego %2 wyciągu 7/1 (2024_07.sta)")
                                .arg(utf8("14 013,35"), utf8("14 818,69"))}));
     EXPECT_EQ(run.json().value(QStringLiteral("rows")).toArray().size(), 22);
+    // With the content checks, each gap is also a finding at July's first row, in the data and in
+    // the file written from it.
+    const QString out = QDir(dir.path()).filePath(QStringLiteral("rok.xml"));
+    for (const QStringList& args :
+         {QStringList{"preview", "--no-config", "--json", "--check", "--bank-file", missing},
+          QStringList{"convert", "--no-config", "--json", "--check", "--bank-file", missing, "-o", out}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun checked = RunCli(args);
+        QStringList gaps;
+        for (const QJsonValue& f : checked.json().value(QStringLiteral("findings")).toArray())
+            if (f[QStringLiteral("rule")].toString() == QLatin1String("ciaglosc-wyciagow"))
+                gaps << QStringLiteral("%1 %2 %3 %4")
+                            .arg(f[QStringLiteral("severity")].toString())
+                            .arg(f[QStringLiteral("row")].toInt())
+                            .arg(f[QStringLiteral("item")].toString(), f[QStringLiteral("text")].toString());
+        const QStringList warnings = texts(run, "warning");
+        ASSERT_EQ(warnings.size(), 2);
+        EXPECT_EQ(gaps, (QStringList{QStringLiteral("warning 11 NumerWiersza Wiersz 11: ") + warnings[0],
+                                     QStringLiteral("warning 11 SaldoOperacji Wiersz 11: ") + warnings[1]}));
+        EXPECT_TRUE(checked.err.contains(QStringLiteral("WARNING row 11: Wiersz 11: ") + warnings[0]))
+            << checked.err.toStdString();
+    }
 
     const QString repeated = yearFolder(dir, QStringLiteral("maj_dwa_razy"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     write(QDir(repeated).filePath(QStringLiteral("2024_05_kopia.sta")), monthFile(5));

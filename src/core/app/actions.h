@@ -194,6 +194,7 @@ struct AccountJpkFile {
     QString account;
     QString asked; // the name given to the file name rule
     GenerateOutcome outcome;
+    std::vector<Finding> statementGaps; // of the account's data (Workspace::statementGaps)
 };
 // "Generuj JPK" for every account that the workspace holds (Workspace::heldAccounts), one after
 // the other, each to jpkFileNameForAccount(fn_JPK, account, insertAccount) and each as generateJpk
@@ -228,6 +229,10 @@ ContentCheckOutcome checkStatementContent(Workspace& workspace, Ui& ui);
 // "Kontrola zgodności" on a JPK_WB file: every schema error and the content checks, in one pass
 // over the file; the summary is told.
 ContentCheckOutcome checkJpkFileContent(Ui& ui, const QString& fileName);
+// The same on a file just written from the data, with the gaps between the bank statements its
+// rows came from (Workspace::statementGaps, AccountJpkFile::statementGaps).
+ContentCheckOutcome checkWrittenJpkFileContent(Ui& ui, const QString& fileName,
+                                               const std::vector<Finding>& statementGaps);
 
 // The summary of checks that ran to their end: "Kontrola zgodności: brak uwag",
 // "Kontrola zgodności: 2 błędy, 1 ostrzeżenie".

@@ -29,6 +29,23 @@ constexpr qint64 kBar = 1000;
 constexpr qint64 kReadShare = 900;
 const QString kAccountMark = QStringLiteral("{rachunek}");
 
+// The gaps between the statements as findings of the data: warnings at the row where the later
+// statement starts (or of the header, when none of its operations became a row).
+std::vector<Finding> gapFindings(const QList<StatementGap>& gaps) {
+    std::vector<Finding> findings;
+    for (const StatementGap& gap : gaps) {
+        Finding finding;
+        finding.rule = QLatin1String(rule::kStatementGap);
+        finding.severity = Finding::Warning;
+        finding.row = gap.row;
+        finding.item =
+            gap.kind == StatementGap::Kind::Balance ? QStringLiteral("SaldoOperacji") : QStringLiteral("NumerWiersza");
+        finding.text = gap.row ? QStringLiteral("Wiersz %1: %2").arg(*gap.row).arg(gap.text) : gap.text;
+        findings.push_back(std::move(finding));
+    }
+    return findings;
+}
+
 // The notes of one account among several, each told with the account in front.
 class AccountNotes : public NoteSink {
 public:
@@ -89,7 +106,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     UiNotes notes(ui);
 
     const StatementTable& table = workspace.statementRows();
-    BankImportState base{workspace.header().values(), table.stage(), table.rowCount(), std::nullopt};
+    BankImportState base{workspace.header().values(), table.stage(), table.rowCount(), std::nullopt, {}};
     if (table.rowCount() > 0 && !table.row(table.rowCount() - 1).isNull(kBalanceColumn))
         base.lastBalance = table.row(table.rowCount() - 1).number(kBalanceColumn);
     QList<BankAccount> accounts;
@@ -149,7 +166,8 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     workspace.header().assign(results.first().header);
     workspace.statementRows().apply(results.first().rows);
     // The losses of every file read, the accounts held aside included, are the data's.
-    workspace.takeLosses(notes.losses(), results.first().rows.touched && results.first().rows.replace);
+    workspace.takeLosses(notes.losses(), results.first().rows.touched && results.first().rows.replace,
+                         gapFindings(results.first().gaps));
     if (several) {
         QList<HeldAccount> held;
         QStringList named;
@@ -166,6 +184,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
             h.lastDay = state.header.date(HeaderItem::PeriodTo);
             h.header = state.header;
             h.rows = state.rows.rows;
+            h.statementGaps = gapFindings(state.gaps);
             held.append(std::move(h));
             named << QStringLiteral("%1 (%2, %3)")
                          .arg(held.last().account, account.currency, rowCountText(held.last().operations));
@@ -223,6 +242,7 @@ QList<AccountJpkFile> generateJpkPerAccount(Workspace& workspace, Ui& ui, bool i
         file.asked = pattern.isEmpty() ? QString() : jpkFileNameForAccount(pattern, file.account, insertAccount);
         settings.setText(Setting::JpkFileName, file.asked);
         file.outcome = generateJpk(workspace, ui, checkContent);
+        file.statementGaps = workspace.statementGaps();
         files.append(file);
         if (file.outcome.kind == GenerateOutcome::Kind::NoFileName ||
             file.outcome.kind == GenerateOutcome::Kind::Busy || file.outcome.kind == GenerateOutcome::Kind::Cancelled)

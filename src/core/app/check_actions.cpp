@@ -79,6 +79,21 @@ ContentCheckOutcome runJpkFileChecks(Ui& ui, const QString& fileName) {
     return outcome;
 }
 
+ContentCheckOutcome runWrittenJpkFileChecks(Ui& ui, const QString& fileName,
+                                            const std::vector<Finding>& statementGaps) {
+    ContentCheckOutcome outcome = runJpkFileChecks(ui, fileName);
+    if (outcome.kind == ContentCheckOutcome::Kind::Checked)
+        addFindings(outcome.result, statementGaps);
+    return outcome;
+}
+
+ContentCheckOutcome checkWrittenJpkFileContent(Ui& ui, const QString& fileName,
+                                               const std::vector<Finding>& statementGaps) {
+    const ContentCheckOutcome outcome = runWrittenJpkFileChecks(ui, fileName, statementGaps);
+    tellContentCheckSummary(ui, outcome);
+    return outcome;
+}
+
 ContentCheckOutcome checkJpkFileContent(Ui& ui, const QString& fileName) {
     const ContentCheckOutcome outcome = runJpkFileChecks(ui, fileName);
     tellContentCheckSummary(ui, outcome);
@@ -95,11 +110,13 @@ ContentCheckOutcome checkStatementContent(Workspace& workspace, Ui& ui) {
     // A snapshot of the values: the work may run off the window's thread.
     const ContentHeader header = contentHeaderOf(workspace.header().values(), QDate::currentDate());
     const QList<StatementRow> rows = workspace.statementRows().rows();
+    const std::vector<Finding> gaps = workspace.statementGaps();
     bool cancelled = false;
     ui.runLongWork(kLongWork, [&](ProgressSink& progress) {
         try {
             outcome.result = checkStatementData(
                 header, rows.size(), [&rows](qint64 index) { return contentRowOf(rows[index]); }, progress);
+            addFindings(outcome.result, gaps);
         } catch (const Cancelled&) {
             cancelled = true;
         }

@@ -18,8 +18,9 @@ bool isAccountItem(HeaderItem item) {
     }
 }
 
-HeldAccounts::HeldAccounts(HeaderValues& header, StatementTable& rows, QObject* parent)
-    : QObject(parent), m_header(header), m_rows(rows) {}
+HeldAccounts::HeldAccounts(HeaderValues& header, StatementTable& rows, std::vector<Finding>& statementGaps,
+                           QObject* parent)
+    : QObject(parent), m_header(header), m_rows(rows), m_statementGaps(statementGaps) {}
 
 void HeldAccounts::hold(QList<HeldAccount> accounts, int shown) {
     m_accounts = std::move(accounts);
@@ -51,6 +52,7 @@ void HeldAccounts::keepShown() {
     HeldAccount& held = m_accounts[m_shown];
     held.header = m_header.values();
     held.rows = m_rows.rows();
+    held.statementGaps = m_statementGaps;
     held.account = held.header.text(HeaderItem::Account);
     held.operations = held.rows.size();
 }
@@ -76,6 +78,7 @@ void HeldAccounts::takeIn(int index) {
     }
     m_header.assign(header);
     m_rows.replaceRows(held.rows);
+    m_statementGaps = held.statementGaps;
     m_shown = index;
 }
 

@@ -5,6 +5,7 @@
 // import or load lets them go.
 #include "statement/statement_header.h"
 #include "statement/statement_table.h"
+#include "validation/content_checks.h"
 
 #include <QList>
 #include <QObject>
@@ -21,6 +22,7 @@ struct HeldAccount {
     DateValue lastDay = kNoDate;
     StatementHeader header; // of which only the account's own items count (isAccountItem)
     QList<StatementRow> rows;
+    std::vector<Finding> statementGaps; // Workspace::statementGaps of this account
 };
 
 // The header items that belong to one account: NumerRachunku, DomyslnyKodWaluty, DataOd, DataDo and
@@ -30,7 +32,8 @@ bool isAccountItem(HeaderItem item);
 class HeldAccounts : public QObject {
     Q_OBJECT
 public:
-    HeldAccounts(HeaderValues& header, StatementTable& rows, QObject* parent = nullptr);
+    HeldAccounts(HeaderValues& header, StatementTable& rows, std::vector<Finding>& statementGaps,
+                 QObject* parent = nullptr);
 
     // More than one account is held: "Generuj JPK" writes a file for each.
     bool several() const { return m_accounts.size() > 1; }
@@ -55,6 +58,7 @@ private:
 
     HeaderValues& m_header;
     StatementTable& m_rows;
+    std::vector<Finding>& m_statementGaps;
     QList<HeldAccount> m_accounts;
     int m_shown = 0;
 };

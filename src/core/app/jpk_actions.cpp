@@ -98,7 +98,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     if (workspace.settings().isChecked(Setting::VerifyAfterGenerate)) {
         outcome.valid = verifyJpkFile(ui, outcome.fileName);
         if (checkContent)
-            outcome.checks = runJpkFileChecks(ui, outcome.fileName);
+            outcome.checks = runWrittenJpkFileChecks(ui, outcome.fileName, workspace.statementGaps());
         ui.showOutcome(writtenOutcome + (*outcome.valid ? QStringLiteral(" — zgodny ze schemą XSD")
                                                         : QStringLiteral(" — niezgodny ze schemą XSD")));
     } else

@@ -4,7 +4,11 @@ namespace jpkwb {
 
 Workspace::Workspace(QObject* parent) : QObject(parent) {}
 
-void Workspace::takeLosses(const QList<Loss>& runLosses, bool rowsReplaced) {
+void Workspace::takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, const std::vector<Finding>& runGaps) {
+    if (rowsReplaced)
+        m_statementGaps = runGaps;
+    else
+        m_statementGaps.insert(m_statementGaps.end(), runGaps.begin(), runGaps.end());
     if (rowsReplaced) {
         if (m_losses.isEmpty() && runLosses.isEmpty())
             return;

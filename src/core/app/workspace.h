@@ -78,7 +78,13 @@ public:
     // replaces them with its own; a run that appended rows, or changed only the header, adds its
     // own to them. Editing rows by hand changes nothing here.
     const QList<Loss>& losses() const { return m_losses; }
-    void takeLosses(const QList<Loss>& runLosses, bool rowsReplaced);
+    // Takes over the losses of a run, and the gaps between the bank statements it read (findings
+    // of the rule "ciaglosc-wyciagow", at the rows where the later statements start), by the same
+    // rule.
+    void takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, const std::vector<Finding>& runGaps = {});
+    // The gaps between the bank statements the rows were made of: the content checks of the data,
+    // and of a file written from it, report them with their own findings.
+    const std::vector<Finding>& statementGaps() const { return m_statementGaps; }
     // Whether the user agreed to write a JPK file from the data with the losses it has now ("Generuj
     // JPK" asks once); a new loss withdraws it.
     bool lossesAccepted() const { return m_lossesAccepted; }
@@ -94,7 +100,8 @@ private:
     Settings m_settings;
     ConnectionTables m_tables;
     StatementTable m_rows;
-    HeldAccounts m_heldAccounts{m_header, m_rows};
+    std::vector<Finding> m_statementGaps;
+    HeldAccounts m_heldAccounts{m_header, m_rows, m_statementGaps};
     bool m_busy = false;
     bool m_clientAppRunning = false;
     QList<Loss> m_losses;

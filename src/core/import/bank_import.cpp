@@ -106,7 +106,8 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     const QString account = accountKey(first);
 
     // Each statement's opening balance: its own, else from the end of the statement before it, or 0.
-    QStringList warnings = reconcileStatements(statements);
+    QList<StatementGap> gaps;
+    QStringList warnings = reconcileStatements(statements, &gaps);
     QList<double> openings;
     openings.reserve(statements.size());
     std::optional<double> closingBalance;
@@ -184,6 +185,7 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     rows.reserve(rows.size() + operationCount);
     qint64 done = 0;
     int made = 0;
+    QList<std::optional<int>> firstRows(statements.size());
     for (qsizetype s = 0; s < statements.size(); ++s) {
         const BankStatement& statement = statements[s];
         for (qsizetype k = 0; k < statement.operations.size(); ++k) {
@@ -191,6 +193,8 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
             const BankOperation& operation = statement.operations[k];
             if (!period.contains(operation.bookingDate))
                 continue;
+            if (!firstRows[s])
+                firstRows[s] = tableRowsKept + static_cast<int>(rows.size()) + 1;
             StatementRow row;
             row.setInteger(kRowNumberColumn, tableRowsKept + static_cast<int>(rows.size()) + 1);
             row.setDate(kOperationDateColumn, operation.bookingDate);
@@ -228,6 +232,9 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     state.rows.replace = state.rows.replace || !appendRows;
     state.rows.rows = std::move(rows);
     state.rows.longestSeen = longestSeen;
+    for (StatementGap& gap : gaps)
+        gap.row = firstRows[gap.later];
+    state.gaps = std::move(gaps);
     return made;
 }
 

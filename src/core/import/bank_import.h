@@ -26,6 +26,8 @@ struct BankImportState {
     int rowCountBefore = 0; // the rows already in the table
     // The SaldoOperacji of the table's last row, when it has one: appended rows should go on from it.
     std::optional<double> lastBalance;
+    // Made: the gaps between the statements, each with the row where the later statement starts.
+    QList<StatementGap> gaps;
 };
 
 // A period whose operations alone are kept; either end may be open (kNoDate).

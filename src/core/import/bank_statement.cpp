@@ -136,21 +136,27 @@ DateValue startDay(const BankStatement& s) {
 
 // A gap between two statements of one account: a number missing between them, or a closing
 // balance that the next statement does not open with.
-void reportGap(const BankStatement& previous, const BankStatement& s, const QString& previousLabel,
-               const QString& label, QStringList& warnings) {
+void reportGap(const BankStatement& previous, const BankStatement& s, qsizetype index, const QString& previousLabel,
+               const QString& label, QStringList& warnings, QList<StatementGap>* gaps) {
+    const auto tell = [&](StatementGap::Kind kind, const QString& text) {
+        warnings << text;
+        if (gaps)
+            gaps->append({kind, index, text, std::nullopt});
+    };
     const std::optional<StatementNumber> before = statementNumber(previous.number);
     const std::optional<StatementNumber> after = statementNumber(s.number);
     // Numbers start again with a new year.
     const bool newYear = yearOf(startDay(s)) != yearOf(startDay(previous)) && after && after->number <= 1;
     if (before && after && !newYear &&
         (after->number > before->number + 1 || (after->number == before->number && after->page > before->page + 1)))
-        warnings << QStringLiteral("Między wyciągami %1 i %2 brakuje wyciągu: po numerze %3 jest numer %4")
-                        .arg(previousLabel, label, previous.number.trimmed(), s.number.trimmed());
+        tell(StatementGap::Kind::MissingNumber,
+             QStringLiteral("Między wyciągami %1 i %2 brakuje wyciągu: po numerze %3 jest numer %4")
+                 .arg(previousLabel, label, previous.number.trimmed(), s.number.trimmed()));
     if (previous.closing && s.opening && std::fabs(previous.closing->amount - s.opening->amount) >= kBalanceTolerance) {
-        warnings << QStringLiteral("Wyciągi %1 i %2 nie łączą się: saldo końcowe %3 wyciągu %1 różni się od "
-                                   "salda początkowego %4 wyciągu %2")
-                        .arg(previousLabel, label, FormatAmount(previous.closing->amount),
-                             FormatAmount(s.opening->amount));
+        tell(StatementGap::Kind::Balance,
+             QStringLiteral("Wyciągi %1 i %2 nie łączą się: saldo końcowe %3 wyciągu %1 różni się od salda "
+                            "początkowego %4 wyciągu %2")
+                 .arg(previousLabel, label, FormatAmount(previous.closing->amount), FormatAmount(s.opening->amount)));
     }
 }
 
@@ -363,7 +369,7 @@ QList<double> runningBalances(const BankStatement& statement) {
     return runningBalances(statement, openingBalanceOf(statement).value_or(0.0));
 }
 
-QStringList reconcileStatements(const QList<BankStatement>& statements) {
+QStringList reconcileStatements(const QList<BankStatement>& statements, QList<StatementGap>* gaps) {
     QSet<QString> sources;
     for (const BankStatement& s : statements)
         sources.insert(s.source);
@@ -379,7 +385,7 @@ QStringList reconcileStatements(const QList<BankStatement>& statements) {
                 warnings << QStringLiteral("Wyciągi %1 i %2 dotyczą różnych rachunków: %3 i %4")
                                 .arg(previousLabel, label, accountKey(previous), accountKey(s));
             } else {
-                reportGap(previous, s, previousLabel, label, warnings);
+                reportGap(previous, s, i, previousLabel, label, warnings, gaps);
             }
         }
         if (s.opening && s.closing && s.opening->date != kNoDate && s.closing->date != kNoDate &&

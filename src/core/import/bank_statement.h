@@ -102,12 +102,25 @@ QList<double> runningBalances(const BankStatement& statement, double opening);
 // The same from openingBalanceOf(statement), 0 when it states no balance.
 QList<double> runningBalances(const BankStatement& statement);
 
+// A break between two consecutive statements of one account: a statement number missing between
+// them, or a closing balance that the later one does not open with. `row` is where the later
+// statement starts in the rows made of them (from 1; none while unknown or when none of its
+// operations became a row).
+struct StatementGap {
+    enum class Kind { MissingNumber, Balance };
+    Kind kind = Kind::Balance;
+    qsizetype later = 0; // the later statement's index
+    QString text;        // the warning, naming both statements
+    std::optional<int> row;
+};
+
 // Checks the statements as read: in each that states both balances, the opening balance and the
 // operations must give the closing balance (to within half a grosz) and the closing balance must not
 // stand on a day before the opening one; consecutive statements of one account must chain (the
 // closing balance of one is the opening balance of the next) and their numbers must follow without a
 // gap; all must be of one account. Returns the Polish warning texts, one per finding, in order; empty
 // when all is well. The statements are named with their files when they come from more than one.
-QStringList reconcileStatements(const QList<BankStatement>& statements);
+// The gaps between statements go to `gaps` as well, when given.
+QStringList reconcileStatements(const QList<BankStatement>& statements, QList<StatementGap>* gaps = nullptr);
 
 } // namespace jpkwb

@@ -5,6 +5,7 @@
 #include "statement/statement_row.h"
 #include "validation/content_rules.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace jpkwb {
@@ -128,6 +129,17 @@ ContentCheckResult checkStatementData(const ContentHeader& header, const std::ve
     return checkStatementData(
         header, static_cast<qint64>(rows.size()), [&rows](qint64 index) { return rows[static_cast<size_t>(index)]; },
         progress, options);
+}
+
+void addFindings(ContentCheckResult& result, const std::vector<Finding>& more) {
+    for (const Finding& finding : more) {
+        // A header finding (no row) goes after the header's own; a row's after those of its row.
+        const int row = finding.row.value_or(0);
+        const auto place = std::find_if(result.findings.begin(), result.findings.end(),
+                                        [row](const Finding& f) { return f.row.value_or(0) > row; });
+        result.findings.insert(place, finding);
+        ++(finding.severity == Finding::Error ? result.errorCount : result.warningCount);
+    }
 }
 
 ContentHeader contentHeaderOf(const StatementHeader& header, const QDate& createdOn) {

@@ -65,6 +65,7 @@ inline constexpr char kEmptyDescription[] = "pusty-opis";           // OpisOpera
 inline constexpr char kRepeatedOperation[] = "powtorzona-operacja"; // the same operation twice on a day
 inline constexpr char kMissingValue[] = "brak-danych";              // data only: a value the file needs
 inline constexpr char kTooManyFindings[] = "dalsze-ustalenia";      // the count of findings not listed
+inline constexpr char kStatementGap[] = "ciaglosc-wyciagow";        // data only: bank statements that do not follow
 } // namespace rule
 
 // The header items that the rules read, as the program holds them (an empty optional or text for
@@ -132,6 +133,11 @@ ContentCheckResult checkStatementData(const ContentHeader& header, const std::ve
 // a date input without a date has no element, DataWytworzeniaJPK takes the day `createdOn` (the
 // writer stamps the file with the time of writing), the balances are always written.
 ContentHeader contentHeaderOf(const StatementHeader& header, const QDate& createdOn);
+
+// Adds findings made elsewhere (the gaps between the bank statements the rows came from) to a
+// result, each in file order: after the header's findings and those of the rows before its own,
+// counted as well.
+void addFindings(ContentCheckResult& result, const std::vector<Finding>& more);
 // A statement row as the writer would write it: an empty column, or an empty text, has no element.
 ContentRow contentRowOf(const StatementRow& row);
 

@@ -395,3 +395,45 @@ TEST(JpkFileNameForAccount, PatternsFolderOrInsertedAccount) {
         EXPECT_EQ(namesFilePerAccount(c.pattern), c.perAccount);
     }
 }
+
+// A gap between two statements of an account is a finding of that account's data, at the row where
+// the later statement starts: the content checks of the data report it beside their own; another
+// account shown has its own; an import that replaces the rows lets it go.
+TEST_F(BankImportAction, GapsBetweenStatementsAreFindingsOfTheirAccount) {
+    const auto statement = [](const char* account, int number, const char* opening, const char* entry,
+                              const char* closing) {
+        return QByteArray(":20:W") + QByteArray::number(number) + "\r\n:25:" + account +
+               "\r\n:28C:" + QByteArray::number(number) + "\r\n:60F:C240101PLN" + opening + "\r\n:61:" + entry +
+               "NTRFNONREF\r\n:86:Przelew\r\n:62F:C240131PLN" + closing + "\r\n-\r\n";
+    };
+    const QString file = write(statement("PL61109010140000071219812874", 1, "100,00", "2401050105C10,00", "110,00") +
+                                   statement("PL61109010140000071219812874", 3, "110,00", "2403050305C5,00", "115,00") +
+                                   statement("PL27114020040000300201355387", 1, "50,00", "2401060106C1,00", "51,00") +
+                                   statement("PL27114020040000300201355387", 2, "51,00", "2402060206C2,00", "53,00"),
+                               "dwa_rachunki.sta");
+    BankImportRequest request{{file}, BankPeriod(), [](const QList<BankAccount>&) { return kAllAccounts; }};
+    ASSERT_TRUE(importBankFiles(ws, ui, request));
+    ASSERT_TRUE(ws.heldAccounts().several());
+
+    ASSERT_EQ(ws.statementGaps().size(), 1u);
+    const Finding gap = ws.statementGaps().front();
+    EXPECT_EQ(gap.rule, "ciaglosc-wyciagow");
+    EXPECT_EQ(gap.severity, Finding::Warning);
+    EXPECT_EQ(gap.row, 2);
+    EXPECT_EQ(gap.item, "NumerWiersza");
+    EXPECT_EQ(gap.text, utf8("Wiersz 2: Między wyciągami 1 i 3 brakuje wyciągu: po numerze 1 jest numer 3"));
+    RecordingUi checking;
+    const ContentCheckOutcome checks = checkStatementContent(ws, checking);
+    EXPECT_EQ(std::count(checks.result.findings.begin(), checks.result.findings.end(), gap), 1);
+    EXPECT_EQ(checks.result.warningCount,
+              std::count_if(checks.result.findings.begin(), checks.result.findings.end(),
+                            [](const Finding& f) { return f.severity == Finding::Warning; }));
+
+    ws.heldAccounts().show(1);
+    EXPECT_TRUE(ws.statementGaps().empty());
+    ws.heldAccounts().show(0);
+    EXPECT_EQ(ws.statementGaps(), std::vector<Finding>{gap});
+
+    EXPECT_TRUE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
+    EXPECT_TRUE(ws.statementGaps().empty());
+}

@@ -842,3 +842,29 @@ TEST(ContentCheckData, TheProgramsValuesAsTheWriterWritesThem) {
 }
 
 } // namespace
+
+// Findings made elsewhere join a result in file order (after the header's, after those of the rows
+// up to their own) and are counted.
+TEST(ContentCheckResult, AddedFindingsTakeTheirPlaceInFileOrder) {
+    const auto finding = [](std::optional<int> row, Finding::Severity severity, const char* text) {
+        Finding f;
+        f.rule = QStringLiteral("r");
+        f.severity = severity;
+        f.row = row;
+        f.text = QString::fromLatin1(text);
+        return f;
+    };
+    ContentCheckResult result;
+    result.findings = {finding(std::nullopt, Finding::Error, "header"), finding(2, Finding::Warning, "row 2"),
+                       finding(5, Finding::Error, "row 5")};
+    result.errorCount = 2;
+    result.warningCount = 1;
+    addFindings(result, {finding(5, Finding::Warning, "gap at 5"), finding(std::nullopt, Finding::Warning, "gap"),
+                         finding(3, Finding::Warning, "gap at 3"), finding(9, Finding::Error, "gap at 9")});
+    QStringList order;
+    for (const Finding& f : result.findings)
+        order << f.text;
+    EXPECT_EQ(order, (QStringList{"header", "gap", "row 2", "gap at 3", "row 5", "gap at 5", "gap at 9"}));
+    EXPECT_EQ(result.errorCount, 3);
+    EXPECT_EQ(result.warningCount, 4);
+}
