@@ -422,9 +422,9 @@ private Q_SLOTS:
         QCOMPARE(w.presenter.accountQuestions.size(), 1);
         QCOMPARE(w.presenter.accountQuestions.last(),
                  (QStringList{
-                     QString::fromUtf8("PL61109010140000071219812874 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)"),
-                     QString::fromUtf8("PL27114020040000300201355387 (EUR, 1 operacji, 2024-05-31 – 2024-06-30)"),
-                     QString::fromUtf8("PL57102024720000640201234567 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)")}));
+                     QString::fromUtf8("PL61109010140000071219812874 (PLN, 1 operacja, 2024-05-31 – 2024-06-30)"),
+                     QString::fromUtf8("PL27114020040000300201355387 (EUR, 1 operacja, 2024-05-31 – 2024-06-30)"),
+                     QString::fromUtf8("PL57102024720000640201234567 (PLN, 1 operacja, 2024-05-31 – 2024-06-30)")}));
         QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL57102024720000640201234567"));
         QCOMPARE(w.workspace.statementRows().rowCount(), 1);
         QVERIFY(strip->isHidden());

@@ -168,4 +168,15 @@ QString FormatMessage(const QString& pattern, const QStringList& args) {
     return out;
 }
 
+QString CountedNoun(qint64 count, const char* one, const char* few, const char* many) {
+    const qint64 last = count % 10;
+    const qint64 lastTwo = count % 100;
+    const char* noun = many;
+    if (count == 1)
+        noun = one;
+    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        noun = few;
+    return QString::number(count) + u' ' + QString::fromUtf8(noun);
+}
+
 } // namespace jpkwb

@@ -26,4 +26,8 @@ std::optional<qint32> ReadDecimalInteger(QStringView text);
 // formatted by the caller (FormatAmount for %n). "%%" stands for one percent sign.
 QString FormatMessage(const QString& pattern, const QStringList& args);
 
+// A count with its noun in the Polish form: `one` for 1; `few` when the count ends in 2, 3 or 4 but
+// not in 12, 13 or 14; `many` otherwise: "1 pozycja", "3 pozycje", "38 pozycji", "22 pozycje".
+QString CountedNoun(qint64 count, const char* one, const char* few, const char* many);
+
 } // namespace jpkwb

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "common/notes.h"
+#include "common/number_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -143,9 +144,9 @@ QString accountSummary(const BankAccount& account) {
     const DateValue to = account.lastDay();
     const QString period =
         from == kNoDate ? QStringLiteral("bez dat") : QStringLiteral("%1 – %2").arg(DateToText(from), DateToText(to));
-    return QStringLiteral("%1 (%2, %3 operacji, %4)")
+    return QStringLiteral("%1 (%2, %3, %4)")
         .arg(account.account, account.currency.isEmpty() ? QStringLiteral("waluta nieznana") : account.currency,
-             QString::number(account.operationCount()), period);
+             CountedNoun(account.operationCount(), "operacja", "operacje", "operacji"), period);
 }
 
 } // namespace jpkwb

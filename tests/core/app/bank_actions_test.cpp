@@ -306,9 +306,9 @@ TEST_F(BankImportAction, SeveralAccountsOneOrEveryOne) {
                               }};
     RecordingUi one;
     EXPECT_TRUE(importBankFiles(ws, one, request));
-    EXPECT_EQ(offered, (QStringList{utf8("PL61109010140000071219812874 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)"),
-                                    utf8("PL27114020040000300201355387 (EUR, 1 operacji, 2024-05-31 – 2024-06-30)"),
-                                    utf8("PL57102024720000640201234567 (PLN, 1 operacji, 2024-05-31 – 2024-06-30)")}));
+    EXPECT_EQ(offered, (QStringList{utf8("PL61109010140000071219812874 (PLN, 1 operacja, 2024-05-31 – 2024-06-30)"),
+                                    utf8("PL27114020040000300201355387 (EUR, 1 operacja, 2024-05-31 – 2024-06-30)"),
+                                    utf8("PL57102024720000640201234567 (PLN, 1 operacja, 2024-05-31 – 2024-06-30)")}));
     EXPECT_EQ(one.texts(), QStringList{imported(1)});
     EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL27114020040000300201355387");
     EXPECT_EQ(ws.header().text(HeaderItem::Currency), "EUR");

@@ -245,7 +245,7 @@ TEST(BankFiles, StatementsGatheredByAccount) {
     EXPECT_EQ(notes.texts(),
               QStringList{text("Wyciąg 2 z pliku luty (kopia).sta powtarza wyciąg z pliku luty.sta: wzięto go raz")});
     EXPECT_EQ(accountSummary(accounts[0]),
-              text("PL61109010140000071219812874 (PLN, 3 operacji, 2023-12-31 – 2024-03-31)"));
+              text("PL61109010140000071219812874 (PLN, 3 operacje, 2023-12-31 – 2024-03-31)"));
     EXPECT_TRUE(reconcileStatements(accounts[0].statements).isEmpty());
 
     // Another currency for one account is refused, naming both statements.
