@@ -69,6 +69,28 @@ void TellDone(Ui& ui, const ReportRenderer& renderer) {
     ui.showOutcome(renderer.outcome());
 }
 
+// A report made while no other long work runs, after the question on replacing its file: `make`
+// says how its work ended and gives what it read; a report done is told.
+ReportOutcome MakeReport(Workspace& workspace, Ui& ui, ReportRenderer& renderer,
+                         const std::function<ReportOutcome::Kind(std::optional<ReportSource>& source)>& make) {
+    ReportOutcome outcome;
+    Workspace::BusyScope busy(workspace);
+    if (!busy.started()) {
+        outcome.kind = ReportOutcome::Kind::Busy;
+        return outcome;
+    }
+    if (!MayReplace(ui, renderer)) {
+        outcome.kind = ReportOutcome::Kind::Declined;
+        return outcome;
+    }
+    outcome.kind = make(outcome.source);
+    if (outcome.kind == ReportOutcome::Kind::Done)
+        TellDone(ui, renderer);
+    else
+        outcome.source.reset();
+    return outcome;
+}
+
 } // namespace
 
 ReportSource jpkFileReportSource(const QString& fileName) {
@@ -76,61 +98,36 @@ ReportSource jpkFileReportSource(const QString& fileName) {
 }
 
 ReportOutcome makeWindowDataReport(Workspace& workspace, Ui& ui, ReportRenderer& renderer) {
-    ReportOutcome outcome;
-    Workspace::BusyScope busy(workspace);
-    if (!busy.started()) {
-        outcome.kind = ReportOutcome::Kind::Busy;
-        return outcome;
-    }
-    if (!MayReplace(ui, renderer)) {
-        outcome.kind = ReportOutcome::Kind::Declined;
-        return outcome;
-    }
-    ReportSource source;
-    source.title = QStringLiteral("Dane w oknie programu");
-    source.folder = std::make_shared<QTemporaryDir>();
-    if (!source.folder->isValid()) {
-        TellFailure(ui, QStringLiteral("Nie można utworzyć folderu tymczasowego: ") + source.folder->errorString());
-        return outcome;
-    }
-    source.path = source.folder->filePath(QStringLiteral("JPK_WB.xml"));
-    // A snapshot, as "Generuj JPK" takes it: the work may run off the window's thread.
-    StatementHeader header = workspace.header().values();
-    header.setText(HeaderItem::CreatedAt, creationTimeText(QDateTime::currentDateTime()));
-    const QList<StatementRow> rows = workspace.statementRows().rows();
-    UiNotes notes(ui);
-    outcome.kind = RunReportWork(ui, [&](ProgressSink& progress) {
-        PassProgress writing(progress, 0, 2);
-        if (!writeJpkFile(source.path, header, rows, notes, writing))
-            throw Error(QStringLiteral("Nie można zapisać danych jako pliku JPK_WB"));
-        PassProgress rendering(progress, 1, 2);
-        renderer.render(source.path, source.title, rendering);
+    return MakeReport(workspace, ui, renderer, [&](std::optional<ReportSource>& made) {
+        ReportSource source;
+        source.title = QStringLiteral("Dane w oknie programu");
+        source.folder = std::make_shared<QTemporaryDir>();
+        if (!source.folder->isValid()) {
+            TellFailure(ui, QStringLiteral("Nie można utworzyć folderu tymczasowego: ") + source.folder->errorString());
+            return ReportOutcome::Kind::Failed;
+        }
+        source.path = source.folder->filePath(QStringLiteral("JPK_WB.xml"));
+        // A snapshot, as "Generuj JPK" takes it: the work may run off the window's thread.
+        StatementHeader header = workspace.header().values();
+        header.setText(HeaderItem::CreatedAt, creationTimeText(QDateTime::currentDateTime()));
+        const QList<StatementRow> rows = workspace.statementRows().rows();
+        UiNotes notes(ui);
+        made = source;
+        return RunReportWork(ui, [&](ProgressSink& progress) {
+            PassProgress writing(progress, 0, 2);
+            if (!writeJpkFile(source.path, header, rows, notes, writing))
+                throw Error(QStringLiteral("Nie można zapisać danych jako pliku JPK_WB"));
+            PassProgress rendering(progress, 1, 2);
+            renderer.render(source.path, source.title, rendering);
+        });
     });
-    if (outcome.kind == ReportOutcome::Kind::Done) {
-        TellDone(ui, renderer);
-        outcome.source = std::move(source);
-    }
-    return outcome;
 }
 
 ReportOutcome makeFileReport(Workspace& workspace, Ui& ui, const ReportSource& source, ReportRenderer& renderer) {
-    ReportOutcome outcome;
-    Workspace::BusyScope busy(workspace);
-    if (!busy.started()) {
-        outcome.kind = ReportOutcome::Kind::Busy;
-        return outcome;
-    }
-    if (!MayReplace(ui, renderer)) {
-        outcome.kind = ReportOutcome::Kind::Declined;
-        return outcome;
-    }
-    outcome.kind =
-        RunReportWork(ui, [&](ProgressSink& progress) { renderer.render(source.path, source.title, progress); });
-    if (outcome.kind == ReportOutcome::Kind::Done) {
-        TellDone(ui, renderer);
-        outcome.source = source;
-    }
-    return outcome;
+    return MakeReport(workspace, ui, renderer, [&](std::optional<ReportSource>& made) {
+        made = source;
+        return RunReportWork(ui, [&](ProgressSink& progress) { renderer.render(source.path, source.title, progress); });
+    });
 }
 
 std::optional<ReportModel> readReportSummary(Ui& ui, const ReportSource& source) {
