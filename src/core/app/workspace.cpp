@@ -2,7 +2,13 @@
 
 namespace jpkwb {
 
-Workspace::Workspace(QObject* parent) : QObject(parent) {}
+Workspace::Workspace(QObject* parent) : QObject(parent) {
+    // The gaps name rows: with no row left ("Usuń wszystkie pozycje wyciągów") they name none.
+    connect(&m_rows, &StatementTable::rowCountChanged, this, [this](int count) {
+        if (count == 0)
+            m_statementGaps.clear();
+    });
+}
 
 void Workspace::takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, const std::vector<Finding>& runGaps) {
     if (rowsReplaced)

@@ -83,7 +83,8 @@ public:
     // rule.
     void takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, const std::vector<Finding>& runGaps = {});
     // The gaps between the bank statements the rows were made of: the content checks of the data,
-    // and of a file written from it, report them with their own findings.
+    // and of a file written from it, report them with their own findings. Erasing every row lets
+    // them go.
     const std::vector<Finding>& statementGaps() const { return m_statementGaps; }
     // Whether the user agreed to write a JPK file from the data with the losses it has now ("Generuj
     // JPK" asks once); a new loss withdraws it.

@@ -436,4 +436,10 @@ TEST_F(BankImportAction, GapsBetweenStatementsAreFindingsOfTheirAccount) {
 
     EXPECT_TRUE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
     EXPECT_TRUE(ws.statementGaps().empty());
+
+    // Erasing every row lets them go too.
+    ASSERT_TRUE(importBankFiles(ws, ui, request));
+    EXPECT_EQ(ws.statementGaps().size(), 1u);
+    ws.statementRows().clear();
+    EXPECT_TRUE(ws.statementGaps().empty());
 }
