@@ -65,7 +65,7 @@ inline constexpr char kEmptyDescription[] = "pusty-opis";           // OpisOpera
 inline constexpr char kRepeatedOperation[] = "powtorzona-operacja"; // the same operation twice on a day
 inline constexpr char kMissingValue[] = "brak-danych";              // data only: a value the file needs
 inline constexpr char kTooManyFindings[] = "dalsze-ustalenia";      // the count of findings not listed
-inline constexpr char kStatementGap[] = "ciaglosc-wyciagow";        // data only: bank statements that do not follow
+inline constexpr char kStatementGap[] = "ciaglosc-wyciagow";        // the data's bank statements do not follow
 } // namespace rule
 
 // The header items that the rules read, as the program holds them (an empty optional or text for
