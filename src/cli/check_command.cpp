@@ -13,6 +13,7 @@ int RunCheck(const QStringList& args) {
     if (!options)
         return kExitUsage;
     CliUi ui(options->yes, options->progress.value_or(StandardErrorIsTerminal()));
+    ui.setQuiet(options->quiet);
     const ContentCheckOutcome outcome = checkJpkFileContent(ui, options->fileName);
     PrintFindings(outcome.result.findings);
     if (options->json) {

@@ -22,6 +22,18 @@ bool LooksLikeDate(const QString& text) {
     return true;
 }
 
+// The options that take a value, the only ones that "--option=value" may name.
+bool TakesValue(const QString& option) {
+    static const QStringList kWithValue{
+        QStringLiteral("--config"),      QStringLiteral("--cnf"),       QStringLiteral("--set"),
+        QStringLiteral("--table"),       QStringLiteral("--save-table"), QStringLiteral("--save-config"),
+        QStringLiteral("--header-file"), QStringLiteral("--rows-file"), QStringLiteral("--jpk"),
+        QStringLiteral("--bank-file"),   QStringLiteral("--od"),        QStringLiteral("--do"),
+        QStringLiteral("--header"),      QStringLiteral("--client-timeout"), QStringLiteral("--rachunek"),
+        QStringLiteral("--output")};
+    return kWithValue.contains(option);
+}
+
 } // namespace
 
 std::variant<Options, QString> ParseOptions(Command command, const QStringList& args) {
@@ -31,7 +43,14 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
     bool onlyFiles = false;
     qsizetype i = 0;
 
+    // "--option=value": the value given in the argument itself.
+    std::optional<QString> inlineValue;
     auto takeValue = [&](QString& value) -> bool {
+        if (inlineValue) {
+            value = *inlineValue;
+            inlineValue.reset();
+            return true;
+        }
         if (i + 1 >= args.size())
             return false;
         value = args[++i];
@@ -60,7 +79,7 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
     }
 
     for (; i < args.size(); ++i) {
-        const QString& arg = args[i];
+        QString arg = args[i];
         if (onlyFiles || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
             options.actions.append({Action::Input, arg, {}, {}, {}});
             continue;
@@ -68,6 +87,13 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
         if (arg == QLatin1String("--")) {
             onlyFiles = true;
             continue;
+        }
+        inlineValue.reset();
+        if (const qsizetype eq = arg.indexOf(u'='); arg.startsWith(QLatin1String("--")) && eq > 2) {
+            inlineValue = arg.mid(eq + 1);
+            arg = arg.left(eq);
+            if (!TakesValue(arg))
+                return QStringLiteral("opcja %1 nie przyjmuje wartości").arg(arg);
         }
         QString value;
         if (arg == QLatin1String("-c") || arg == QLatin1String("--config") || arg == QLatin1String("--cnf") ||
@@ -114,7 +140,8 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
         } else if (arg == QLatin1String("--client-app")) {
             options.actions.append({Action::ClientApp, {}, {}, {}, {}});
         } else if (arg == QLatin1String("--od") ||
-                   (arg == QLatin1String("--do") && i + 1 < args.size() && LooksLikeDate(args[i + 1]))) {
+                   (arg == QLatin1String("--do") &&
+                    (inlineValue ? LooksLikeDate(*inlineValue) : i + 1 < args.size() && LooksLikeDate(args[i + 1])))) {
             // --do with a date ends the period; with a word it is an action.
             if (!takeValue(value))
                 return QStringLiteral("brak wartości opcji %1").arg(arg);
@@ -141,6 +168,14 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
             options.yes = true;
         } else if (arg == QLatin1String("--accept-loss")) {
             options.acceptLoss = true;
+        } else if (arg == QLatin1String("--accept-gaps")) {
+            options.acceptGaps = true;
+        } else if (arg == QLatin1String("--quiet")) {
+            options.quiet = true;
+        } else if (arg == QLatin1String("--rachunek")) {
+            if (!takeValue(value) || value.trimmed().isEmpty())
+                return QStringLiteral("brak wartości opcji --rachunek");
+            options.accounts << value;
         } else if (arg == QLatin1String("--client-timeout")) {
             if (!takeValue(value))
                 return QStringLiteral("brak wartości opcji --client-timeout");
@@ -156,7 +191,8 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
             options.progress = arg == QLatin1String("--progress");
         } else if (arg == QLatin1String("--check")) {
             options.check = true;
-        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--validate")) {
+        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output") ||
+                   arg == QLatin1String("--validate")) {
             if (command != Command::Convert)
                 return QStringLiteral("opcja %1 należy do polecenia convert").arg(arg);
             if (arg == QLatin1String("--validate")) {
@@ -164,7 +200,7 @@ std::variant<Options, QString> ParseOptions(Command command, const QStringList& 
                 continue;
             }
             if (!takeValue(value))
-                return QStringLiteral("brak wartości opcji -o");
+                return QStringLiteral("brak wartości opcji %1").arg(arg);
             if (value.isEmpty())
                 return QStringLiteral("-o: pusta nazwa pliku");
             options.output = value;

@@ -67,6 +67,9 @@ struct Options {
 
     bool yes = false;
     bool acceptLoss = false;          // --accept-loss: convert writes although the data has losses
+    bool acceptGaps = false;          // --accept-gaps: convert writes a file whose statements have gaps
+    bool quiet = false;               // --quiet: the messages that only inform are not written
+    QStringList accounts;             // --rachunek IBAN: only these accounts of the bank files
     std::optional<int> clientTimeout; // --client-timeout SECONDS: the wait for the client program ends
     bool json = false;
     std::optional<bool> progress; // --progress / --no-progress; by default when standard error is a terminal

@@ -16,7 +16,7 @@ namespace jpkwb::cli {
 
 namespace {
 
-QString HeaderText(const HeaderValues& header, const HeaderItemInfo& info) {
+QString HeaderText(const StatementHeader& header, const HeaderItemInfo& info) {
     switch (info.kind) {
     case HeaderKind::Date:
         return header.date(info.item) == kNoDate ? QString() : DateToText(header.date(info.item));
@@ -30,7 +30,7 @@ QString HeaderText(const HeaderValues& header, const HeaderItemInfo& info) {
     return QString();
 }
 
-void WriteHeaderValue(JsonWriter& out, const HeaderValues& header, const HeaderItemInfo& info) {
+void WriteHeaderValue(JsonWriter& out, const StatementHeader& header, const HeaderItemInfo& info) {
     switch (info.kind) {
     case HeaderKind::Date: {
         const QString text = HeaderText(header, info);
@@ -110,7 +110,7 @@ void WriteTable(JsonWriter& out, const ConnectionTable& table) {
 void PrintPreviewText(const Workspace& workspace) {
     QString text;
     for (const HeaderItemInfo& info : headerItems())
-        text += QLatin1String(info.element) + QLatin1String(": ") + HeaderText(workspace.header(), info) + u'\n';
+        text += QLatin1String(info.element) + QLatin1String(": ") + HeaderText(workspace.header().values(), info) + u'\n';
     PrintOut(text + u'\n');
 
     // The rows as a table: a title line, then one line per row, columns padded to their widest
@@ -165,9 +165,11 @@ void WriteMessages(JsonWriter& out, const CliUi& ui) {
     out.raw("  ]");
 }
 
-void PrintFindings(const std::vector<Finding>& findings) {
+void PrintFindings(const std::vector<Finding>& findings, const QString& file) {
     QString text;
     for (const Finding& finding : findings) {
+        if (!file.isEmpty())
+            text += file + QLatin1String(": ");
         text += finding.severity == Finding::Error ? QLatin1String("ERROR") : QLatin1String("WARNING");
         if (finding.row)
             text += QStringLiteral(" row %1").arg(*finding.row);
@@ -183,8 +185,8 @@ void PrintFindings(const std::vector<Finding>& findings) {
         PrintError(text);
 }
 
-void WriteFindings(JsonWriter& out, const std::vector<Finding>& findings) {
-    out.key("findings");
+void WriteFindings(JsonWriter& out, const std::vector<Finding>& findings, const char* key) {
+    out.key(key);
     if (findings.empty()) {
         out.raw("[]");
         return;
@@ -231,7 +233,7 @@ void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& res
     bool first = true;
     for (const HeaderItemInfo& info : headerItems()) {
         out.raw(first ? "" : ", ").key(info.element);
-        WriteHeaderValue(out, workspace.header(), info);
+        WriteHeaderValue(out, workspace.header().values(), info);
         first = false;
     }
     out.raw("},\n");
@@ -297,10 +299,39 @@ void PrintJson(const Workspace& workspace, const CliUi& ui, const RunResult& res
         bool firstOutput = true;
         for (const AccountOutput& o : result.outputs) {
             out.raw(firstOutput ? "\n    {" : ",\n    {").key("account").string(o.account).raw(", ");
-            out.key("file").string(o.file);
+            out.key("file");
+            if (o.file)
+                out.string(*o.file);
+            else
+                out.null();
             if (o.corrected) {
                 out.raw(", ").key("fileNameCorrected").raw("{").key("asked").string(o.corrected->asked).raw(", ");
                 out.key("written").string(o.corrected->written).raw("}");
+            }
+            if (o.renamed)
+                out.raw(", ").key("renamed").boolean(true);
+            out.raw(", ").key("rows").integer(o.rows);
+            out.raw(", ").key("header").raw("{");
+            bool firstItem = true;
+            for (const HeaderItemInfo& info : headerItems()) {
+                out.raw(firstItem ? "" : ", ").key(info.element);
+                WriteHeaderValue(out, o.header, info);
+                firstItem = false;
+            }
+            out.raw("},\n    ");
+            WriteLosses(out, o.losses);
+            out.raw(",\n    ");
+            WriteFindings(out, o.gaps, "gaps");
+            if (result.hasValid) {
+                out.raw(",\n    ").key("valid");
+                if (o.valid)
+                    out.boolean(*o.valid);
+                else
+                    out.null();
+            }
+            if (result.hasFindings) {
+                out.raw(",\n    ");
+                WriteFindings(out, o.findings);
             }
             out.raw("}");
             firstOutput = false;

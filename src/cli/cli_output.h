@@ -2,6 +2,8 @@
 // What preview, load and convert print on standard output: the header and the statement rows as
 // text, or the whole result as one JSON document.
 #include "common/notes.h"
+#include "statement/statement_header.h"
+#include "validation/content_checks.h"
 
 #include <QList>
 #include <QString>
@@ -25,11 +27,18 @@ struct NameCorrection {
     QString written;
 };
 
-// One file of a convert that wrote a file per account.
+// One account's file of a convert that writes a file per account.
 struct AccountOutput {
     QString account;
-    QString file;
+    std::optional<QString> file; // nothing when the file was not written
     std::optional<NameCorrection> corrected;
+    bool renamed = false; // its name met another's and got a number
+    StatementHeader header;
+    int rows = 0;
+    QList<Loss> losses;
+    std::vector<Finding> gaps;     // the gaps between its statements and at the period's edges
+    std::optional<bool> valid;     // the verdict of its file, when validated
+    std::vector<Finding> findings; // the content checks of its file
 };
 
 struct RunResult {
@@ -60,8 +69,9 @@ void WriteLosses(JsonWriter& out, const QList<Loss>& losses);
 
 // The findings of the content checks on standard error, one a line: "ERROR row 17: text",
 // "WARNING DataWytworzeniaJPK: text" ("ERROR: text" for a finding that names no element).
-void PrintFindings(const std::vector<Finding>& findings);
+// With `file`, each line starts with "FILE: ".
+void PrintFindings(const std::vector<Finding>& findings, const QString& file = QString());
 // The "findings" array: rule, severity ("error" or "warning"), row (from 1, or null), item, text.
-void WriteFindings(JsonWriter& out, const std::vector<Finding>& findings);
+void WriteFindings(JsonWriter& out, const std::vector<Finding>& findings, const char* key = "findings");
 
 } // namespace jpkwb::cli

@@ -16,6 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <memory>
 
 namespace jpkwb::cli {
 
@@ -183,6 +188,7 @@ public:
     explicit Session(const Options& options)
         : m_options(options), m_ui(options.yes, options.progress.value_or(StandardErrorIsTerminal())) {
         m_ui.setClientTimeout(options.clientTimeout);
+        m_ui.setQuiet(options.quiet);
     }
 
     int run() {
@@ -197,28 +203,47 @@ public:
         }
 
         bool jobDone = true;
+        bool importFailed = m_settingsUnusable;
         qsizetype nextHeader = 0;
-        for (const Action& action : m_options.actions) {
+        for (const Action& action : m_actions) {
+            const qsizetype errorsBefore = errorCount();
+            bool done = false;
             // An error that escapes an action is reported as the window's general error report
             // would show it; the next actions still run.
             try {
-                jobDone = runAction(action, headerValues, nextHeader) && jobDone;
+                done = runAction(action, headerValues, nextHeader);
             } catch (const std::exception& e) {
                 m_ui.error(errorText(e));
             }
+            jobDone = done && jobDone;
+            if (IsImport(action.kind) && (!done || errorCount() > errorsBefore))
+                importFailed = true;
         }
 
         RunResult result;
         std::optional<ContentCheckOutcome> checks;
-        if (m_options.command == Command::Convert)
-            jobDone = generate(result, checks) && jobDone;
-        else if (m_options.check)
+        if (m_options.command == Command::Convert) {
+            if (importFailed) {
+                // Data that did not come in whole goes into no file.
+                result.hasOutput = true;
+                result.hasValid = m_options.validate;
+                m_ui.error(m_settingsUnusable
+                               ? QStringLiteral("Nie zapisano pliku JPK: plik ustawień ma wartości, których nie da "
+                                                "się użyć (zob. błędy wyżej)")
+                               : QStringLiteral("Nie zapisano pliku JPK: dane nie zostały wczytane (zob. błędy wyżej)"));
+                jobDone = false;
+            } else {
+                jobDone = generate(result, checks) && jobDone;
+            }
+        } else if (m_options.check) {
             checks = checkStatementContent(m_ws, m_ui);
+        }
         if (m_options.check) {
             result.hasFindings = true;
             if (checks) {
                 result.findings = checks->result.findings;
-                PrintFindings(result.findings);
+                if (!result.hasOutputs)
+                    PrintFindings(result.findings);
                 jobDone = jobDone && checks->kind == ContentCheckOutcome::Kind::Checked && !checks->hasErrors();
             }
         }
@@ -239,8 +264,9 @@ public:
         } else if (m_options.command == Command::Convert) {
             if (result.hasOutputs) {
                 for (const AccountOutput& output : result.outputs)
-                    PrintOut(QStringLiteral("%1: %2\n").arg(output.account, output.file));
-            } else if (result.output) {
+                    if (output.file)
+                        PrintOut(QStringLiteral("%1: %2\n").arg(output.account, *output.file));
+            } else if (result.output && !m_wroteToStandardOutput) {
                 PrintOut(*result.output + u'\n');
             }
         } else {
@@ -250,6 +276,45 @@ public:
     }
 
 private:
+    qsizetype errorCount() const {
+        qsizetype count = 0;
+        for (const UiMessage& message : m_ui.messages)
+            count += message.kind == UiMessage::Error ? 1 : 0;
+        return count;
+    }
+
+    static bool IsImport(Action::Kind kind) {
+        switch (kind) {
+        case Action::Input:
+        case Action::HeaderFile:
+        case Action::RowsFile:
+        case Action::Jpk:
+        case Action::BankFile:
+        case Action::ClientApp:
+            return true;
+        case Action::Do:
+        case Action::Header:
+            break;
+        }
+        return false;
+    }
+
+    // A file named "-" is standard input, read once into a file of its own.
+    QString fileOrStandardInput(const QString& file) {
+        if (file != QLatin1String("-"))
+            return file;
+        if (!m_standardInput) {
+            m_standardInput = std::make_unique<QTemporaryFile>();
+            QFile in;
+            if (!m_standardInput->open() || !in.open(stdin, QIODevice::ReadOnly))
+                throw UsageError(QStringLiteral("nie można odczytać standardowego wejścia"));
+            while (!in.atEnd())
+                m_standardInput->write(in.read(1 << 20));
+            m_standardInput->flush();
+        }
+        return m_standardInput->fileName();
+    }
+
     bool runAction(const Action& action, const QList<HeaderAssignment>& headerValues, qsizetype& nextHeader) {
         switch (action.kind) {
         case Action::Input:
@@ -268,8 +333,9 @@ private:
             if (m_bankImportDone)
                 return true;
             m_bankImportDone = true;
-            return importBankFiles(
-                m_ws, m_ui, BankImportRequest{m_bankFiles, BankPeriod{m_options.periodFrom, m_options.periodTo}, {}});
+            return importBankFiles(m_ws, m_ui,
+                                   BankImportRequest{m_bankFiles, BankPeriod{m_options.periodFrom, m_options.periodTo},
+                                                     {}, m_options.accounts});
         case Action::ClientApp:
             // A failed check or start, a declined stale file, a failed import: not done.
             return importThroughClientApp(m_ws, m_ui).kind == ClientAppOutcome::Kind::Imported;
@@ -310,8 +376,16 @@ private:
             problems.prepend(QStringLiteral("--cnf: nazwa konfiguracji \"%1\" nie jest liczbą dwucyfrową (-cnf:nn); "
                                             "użyto pliku ustawień %2")
                                  .arg(m_options.configValue, settingsFileName(m_options.configValue)));
-        for (const QString& problem : problems)
-            m_ui.warn(problem);
+        // A value of the settings file that cannot be used would make rows without dates or
+        // amounts: an error, and convert writes nothing.
+        for (const QString& problem : problems) {
+            if (problem.startsWith(QLatin1String("--cnf:"))) {
+                m_ui.warn(problem);
+                continue;
+            }
+            m_ui.error(problem);
+            m_settingsUnusable = true;
+        }
 
         for (const auto& [key, value] : m_options.sets) {
             if (!isSettingKey(key))
@@ -337,7 +411,34 @@ private:
     // so what is enabled now stays so for the whole run.
     QList<HeaderAssignment> checkActions() {
         QList<HeaderAssignment> headerValues;
-        for (const Action& action : m_options.actions) {
+        m_actions = m_options.actions;
+        QStringList read;
+        if (m_options.config == Options::Config::File)
+            read << m_options.configValue;
+        for (const TableFile& table : m_options.tables)
+            read << table.file;
+        for (Action& action : m_actions) {
+            if (action.file.isEmpty())
+                continue;
+            if (action.kind == Action::Jpk || action.kind == Action::Input)
+                action.file = fileOrStandardInput(action.file);
+            // A positional file that is a bank statement is imported as one (an unquoted
+            // "*.sta" gives the shell's words as such files).
+            if (action.kind == Action::Input) {
+                QFile file(action.file);
+                if (file.open(QIODevice::ReadOnly)) {
+                    const BankFileFormat format = detectBankFileFormat(file.read(64 * 1024));
+                    if (format == BankFileFormat::Mt940 || format == BankFileFormat::Camt053) {
+                        action.kind = Action::BankFile;
+                        m_ui.inform(QStringLiteral("Plik %1 to wyciąg %2: zaimportowano go jak --bank-file")
+                                        .arg(action.file, format == BankFileFormat::Mt940
+                                                              ? QStringLiteral("MT940")
+                                                              : QStringLiteral("camt.053")));
+                    }
+                }
+            }
+        }
+        for (const Action& action : m_actions) {
             const QString reason = DisabledReason(action, m_ws.settings());
             if (!reason.isEmpty())
                 throw UsageError(reason);
@@ -369,6 +470,15 @@ private:
         if ((m_options.periodFrom != kNoDate || m_options.periodTo != kNoDate) && m_bankFiles.isEmpty())
             throw UsageError(QStringLiteral("--od i --do wybierają okres operacji wyciągów bankowych: podaj też "
                                             "--bank-file"));
+        if (m_options.output && *m_options.output == QLatin1String("-") && m_options.json)
+            throw UsageError(QStringLiteral("-o - pisze plik JPK na standardowe wyjście: nie łącz go z --json"));
+        if (!m_options.accounts.isEmpty() && m_bankFiles.isEmpty())
+            throw UsageError(QStringLiteral("--rachunek wybiera rachunki wyciągów bankowych: podaj też --bank-file"));
+        for (const Action& action : m_actions)
+            if (!action.file.isEmpty() && action.kind != Action::BankFile)
+                read << action.file;
+        read << m_bankFiles;
+        m_ws.addFilesRead(read);
         return headerValues;
     }
 
@@ -391,22 +501,57 @@ private:
             m_ws.acceptLosses();
         }
         Settings& settings = m_ws.settings();
-        if (m_options.output)
+        // "-o -": the file is written aside, then to standard output.
+        const bool toStandardOutput = m_options.output && *m_options.output == QLatin1String("-");
+        std::optional<QTemporaryDir> aside;
+        if (toStandardOutput) {
+            if (m_ws.heldAccounts().several()) {
+                m_ui.error(QStringLiteral("Wyciągi dotyczą kilku rachunków: -o - zapisuje na standardowe wyjście "
+                                          "jeden plik; podaj folder albo nazwę pliku z {rachunek}"));
+                return false;
+            }
+            aside.emplace();
+            settings.setText(Setting::JpkFileName, aside->filePath(QStringLiteral("JPK_WB.xml")));
+        } else if (m_options.output) {
             settings.setText(Setting::JpkFileName, *m_options.output);
+        }
         if (m_options.validate)
             settings.setChecked(Setting::VerifyAfterGenerate, true);
         const QString pattern = settings.text(Setting::JpkFileName);
+        if (m_options.acceptGaps)
+            m_ws.acceptGaps();
         if (m_ws.heldAccounts().several())
             return generatePerAccount(result, checks, pattern);
-        // One account: "{rachunek}" still names it; a folder is no file name here, as before.
-        if (pattern.contains(QStringLiteral("{rachunek}")))
-            settings.setText(Setting::JpkFileName,
-                             jpkFileNameForAccount(pattern, m_ws.header().text(HeaderItem::Account), false));
+        const QString account = m_ws.header().text(HeaderItem::Account);
+        if (!gapsAllowWriting(account, m_ws.statementGaps()))
+            return false;
+        // One account: "{rachunek}" and a folder name it as they name each of several.
+        const bool perAccount = namesFilePerAccount(pattern);
+        if (perAccount)
+            settings.setText(Setting::JpkFileName, jpkFileNameForAccount(pattern, account, false));
         const QString asked = settings.text(Setting::JpkFileName);
         // The content checks run only when asked for here: their findings belong to --check.
         const GenerateOutcome outcome = generateJpk(m_ws, m_ui, m_options.check);
+        if (perAccount || toStandardOutput)
+            settings.setText(Setting::JpkFileName, pattern);
         if (outcome.kind != GenerateOutcome::Kind::Written)
             return false;
+        if (toStandardOutput) {
+            QFile written(outcome.fileName);
+            if (!written.open(QIODevice::ReadOnly)) {
+                m_ui.error(QStringLiteral("Nie można odczytać zapisanego pliku JPK: ") + written.errorString());
+                return false;
+            }
+            const QByteArray bytes = written.readAll();
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+            std::fflush(stdout);
+            result.output = QStringLiteral("-");
+            m_wroteToStandardOutput = true;
+            if (m_options.check)
+                checks = checksOf(outcome, m_ws.statementGaps());
+            result.valid = outcome.valid;
+            return !m_options.validate || outcome.valid.value_or(false);
+        }
         result.output = outcome.fileName;
         result.fileNameCorrected = tellCorrection(asked, outcome.fileName);
         result.valid = outcome.valid;
@@ -415,8 +560,26 @@ private:
         return !m_options.validate || outcome.valid.value_or(false);
     }
 
+    // Statements that do not cover the period: the file is written only with --accept-gaps.
+    bool gapsAllowWriting(const QString& account, const std::vector<Finding>& gaps) {
+        if (gaps.empty())
+            return true;
+        if (m_options.acceptGaps) {
+            m_ui.warn(QStringLiteral("Plik JPK rachunku %1 zostanie zapisany mimo przerw w wyciągach "
+                                     "(--accept-gaps):\r")
+                          .arg(account) +
+                      gapList(gaps));
+            return true;
+        }
+        m_ui.error(QStringLiteral("Nie zapisano pliku JPK rachunku %1: wyciągi nie pokrywają okresu bez przerwy:\r")
+                       .arg(account) +
+                   gapList(gaps) + QStringLiteral("\rAby zapisać plik mimo to, podaj --accept-gaps."));
+        return false;
+    }
+
     bool generatePerAccount(RunResult& result, std::optional<ContentCheckOutcome>& checks, const QString& pattern) {
-        const QList<HeldAccount>& held = m_ws.heldAccounts().accounts();
+        HeldAccounts& heldAccounts = m_ws.heldAccounts();
+        const QList<HeldAccount>& held = heldAccounts.accounts();
         if (!namesFilePerAccount(pattern)) {
             QStringList accounts;
             for (const HeldAccount& account : held)
@@ -429,24 +592,51 @@ private:
         }
         result.hasOutputs = true;
         bool done = true;
+        // Each account's own part of the data, as its file will have it.
+        const int shown = heldAccounts.shown();
+        QList<int> which;
+        for (int a = 0; a < held.size(); ++a) {
+            AccountOutput output;
+            const bool isShown = a == shown;
+            output.header = isShown ? m_ws.header().values() : held[a].header;
+            output.account = output.header.text(HeaderItem::Account);
+            output.rows = isShown ? m_ws.statementRows().rowCount() : static_cast<int>(held[a].rows.size());
+            output.gaps = isShown ? m_ws.statementGaps() : held[a].statementGaps;
+            const QString prefix = QStringLiteral("Rachunek %1: ").arg(output.account);
+            for (const Loss& loss : m_ws.losses())
+                if (loss.text.startsWith(prefix) || !loss.text.startsWith(QLatin1String("Rachunek ")))
+                    output.losses.append(loss);
+            result.outputs.push_back(output);
+            if (gapsAllowWriting(output.account, output.gaps))
+                which << a;
+            else
+                done = false;
+        }
         std::optional<bool> allValid;
-        for (const AccountJpkFile& file : generateJpkPerAccount(m_ws, m_ui, false, m_options.check)) {
+        for (const AccountJpkFile& file : generateJpkPerAccount(m_ws, m_ui, false, m_options.check, which)) {
             const GenerateOutcome& outcome = file.outcome;
+            AccountOutput& output = result.outputs[static_cast<size_t>(file.index)];
             if (outcome.kind != GenerateOutcome::Kind::Written) {
                 done = false;
                 continue;
             }
-            AccountOutput output{file.account, outcome.fileName, tellCorrection(file.asked, outcome.fileName)};
+            output.file = outcome.fileName;
+            output.corrected = tellCorrection(file.asked, outcome.fileName);
+            output.renamed = output.corrected && correctJpkFileName(file.asked, nullptr) != outcome.fileName;
+            output.valid = outcome.valid;
             if (!result.output)
                 result.output = outcome.fileName;
             if (!result.fileNameCorrected)
                 result.fileNameCorrected = output.corrected;
-            result.outputs.push_back(output);
             if (outcome.valid)
                 allValid = allValid.value_or(true) && *outcome.valid;
             done = done && (!m_options.validate || outcome.valid.value_or(false));
             if (m_options.check) {
                 std::optional<ContentCheckOutcome> fileChecks = checksOf(outcome, file.statementGaps);
+                if (fileChecks) {
+                    output.findings = fileChecks->result.findings;
+                    PrintFindings(output.findings, outcome.fileName);
+                }
                 if (!checks)
                     checks = fileChecks;
                 else if (fileChecks) {
@@ -458,8 +648,9 @@ private:
             }
         }
         result.valid = allValid;
-        if (done && held.size() != static_cast<qsizetype>(result.outputs.size()))
-            done = false;
+        for (const AccountOutput& output : result.outputs)
+            if (!output.file)
+                done = false;
         return done;
     }
 
@@ -487,6 +678,10 @@ private:
     }
 
     const Options& m_options;
+    QList<Action> m_actions; // the options' actions, a positional bank file made a --bank-file
+    std::unique_ptr<QTemporaryFile> m_standardInput;
+    bool m_settingsUnusable = false;
+    bool m_wroteToStandardOutput = false;
     QStringList m_bankFiles; // every --bank-file, folders and globs read out
     bool m_bankImportDone = false;
     Workspace m_ws;

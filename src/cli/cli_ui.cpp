@@ -54,7 +54,8 @@ void CliUi::print(const QString& text) {
 
 void CliUi::inform(const QString& text) {
     RecordingUi::inform(text);
-    print(text);
+    if (!m_quiet)
+        print(text);
 }
 
 void CliUi::warn(const QString& text) {

@@ -24,6 +24,8 @@ public:
     // tool waits for; with a timeout the wait ends after it, and that is told.
     void waitFor(const QString& heading, AsyncJob& job) override;
     void setClientTimeout(std::optional<int> seconds) { m_clientTimeout = seconds; }
+    // --quiet: the messages that only inform are kept for the JSON document, not written.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
     void print(const QString& text);
@@ -32,6 +34,7 @@ private:
     bool m_showProgress;
     qsizetype m_progressWidth = 0; // characters of the progress line on the screen, 0 when none
     std::optional<int> m_clientTimeout;
+    bool m_quiet = false;
 };
 
 // Whether standard error is a terminal (where progress is shown by default).

@@ -5,15 +5,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <QTemporaryFile>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace jpkwb::cli {
 
 struct FileCommandOptions {
-    QString fileName;
+    QString fileName; // "-" given: a file holding what standard input held
+    QString givenName; // as given on the command line
+    std::shared_ptr<QTemporaryFile> standardInput;
     bool json = false;
     bool yes = false;
+    bool quiet = false; // --quiet: the messages that only inform are not written
     std::optional<bool> progress; // --progress / --no-progress; by default when standard error is a terminal
 };
 
@@ -23,9 +29,11 @@ enum class OwnOption { Taken, NotOwn, Wrong };
 using OwnOptionReader = std::function<OwnOption(const QStringList& args, qsizetype& i, QString& error)>;
 
 // Reads the arguments after the command's name: the common options, those that `own` takes, and
-// one file, which must be there and be readable (`missingFile` is said when none is given; by
+// one file, which must be there and be readable, or "-" for standard input (`missingFile` is said
+// when none is given; by
 // default "podaj plik XML do sprawdzenia"). A wrong command line is written to standard error as
-// "jpkwb-cli COMMAND: ..." and nothing is returned (exit status 2, nothing run).
+// "jpkwb-cli COMMAND: ..." and nothing is returned (exit status 2, nothing run). An option that
+// takes a value may be given as "--option=value".
 std::optional<FileCommandOptions> ParseFileCommand(const char* command, const QStringList& args,
                                                    const OwnOptionReader& own = {}, const QString& missingFile = {});
 

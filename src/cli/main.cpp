@@ -22,20 +22,24 @@ const char kHelp[] =
     "  jpkwb-cli load PLIK.xml [AKCJE] [OPCJE]           wczytuje plik JPK_WB (preview --jpk PLIK.xml)\n"
     "  jpkwb-cli validate PLIK.xml                        sprawdza plik ze schemą XSD\n"
     "  jpkwb-cli check PLIK.xml                           kontrola zgodności pliku JPK_WB\n"
-    "  jpkwb-cli report PLIK.xml -o RAPORT.pdf            raport pliku JPK_WB (PDF; --bez-pozycji, --json)\n"
+    "  jpkwb-cli report PLIK.xml -o RAPORT.pdf            raport pliku JPK_WB (PDF; --bez-pozycji, --podpisy,\n"
+    "                                                     --json)\n"
     "  jpkwb-cli POLECENIE --help                         pomoc do polecenia\n"
     "  jpkwb-cli --help | --version\n";
 
 const char kActions[] =
     "Akcje (w kolejności podanej):\n"
-    "  PLIK                 Importuj Dane (wspólny plik importu)\n"
+    "  PLIK                 Importuj Dane (wspólny plik importu; \"-\": standardowe wejście);\n"
+    "                       plik MT940 albo camt.053 jak --bank-file\n"
     "  --header-file F      Importuj Naglowek z osobnego pliku\n"
     "  --rows-file F        Importuj Wyciągi z osobnego pliku\n"
     "  --jpk F              Załaduj dane z pliku JPK_XML\n"
     "  --bank-file F        Importuj wyciąg bankowy (MT940, camt.053)\n"
     "                       F: plik, folder albo wzorzec (\"wyciagi/*.sta\"); opcja powtarzalna,\n"
     "                       wszystkie pliki to jeden import, po kolei wg rachunku, daty i numeru\n"
-    "  --od DATA, --do DATA tylko operacje wyciągów z okresu (rrrr-mm-dd), salda na jego brzegach\n"
+    "  --od DATA, --do DATA tylko operacje wyciągów z okresu (rrrr-mm-dd), salda na jego brzegach;\n"
+    "                       wyciągi każdego rachunku muszą pokryć okres bez przerwy\n"
+    "  --rachunek IBAN      tylko wyciągi tego rachunku (opcja powtarzalna)\n"
     "  --client-app         Importuj z aplikacji: uruchamia aplikację klienta dla okresu DataOd-DataDo\n"
     "                       i importuje jej plik wymiany (wymaga chb_Imp_Application_Checked=TRUE)\n"
     "  --client-timeout S   czeka na aplikację klienta najwyżej S sekund\n"
@@ -50,26 +54,33 @@ const char kSettings[] = "Opcje:\n"
                          "  --table NAG|WB|DEF=F wczytaj tabelę połączeń (.ccv)\n"
                          "  --save-table NAG|WB|DEF=F, --save-config F\n"
                          "  --yes                odpowiedź Tak na każde pytanie\n"
+                         "  --quiet              bez komunikatów, które tylko informują\n"
                          "  --json               wynik jako dokument JSON\n"
                          "  --progress, --no-progress\n"
                          "                       postęp długiej pracy na standardowym wyjściu błędów\n"
                          "  --check              kontrola zgodności po akcjach (convert: zapisanego pliku);\n"
-                         "                       ustalenia na standardowym wyjściu błędów, po jednym w wierszu\n";
+                         "                       ustalenia na standardowym wyjściu błędów, po jednym w wierszu\n"
+                         "Opcję z wartością można podać też jako --opcja=wartość.\n";
 
 const char kConvertOptions[] = "Opcje polecenia convert:\n"
-                               "  -o PLIK              plik JPK_WB (fn_JPK); dla wyciągów kilku rachunków folder\n"
-                               "                       albo nazwa z {rachunek} (IBAN), po jednym pliku na rachunek\n"
+                               "  -o PLIK              plik JPK_WB (fn_JPK); \"-\": standardowe wyjście; folder (FOLDER/)\n"
+                               "                       albo nazwa z {rachunek} (litery i cyfry rachunku): po jednym\n"
+                               "                       pliku na rachunek, w folderze JPK_WB_<rachunek>.xml\n"
                                "  --validate           weryfikacja ze schemą po zapisaniu\n"
                                "  --accept-loss        zapisz plik, choć część danych nie została wczytana tak,\n"
-                               "                       jak zapisano ją w pliku (bez tej opcji plik nie powstaje)\n";
+                               "                       jak zapisano ją w pliku (bez tej opcji plik nie powstaje)\n"
+                               "  --accept-gaps        zapisz plik rachunku, którego wyciągi nie pokrywają okresu\n"
+                               "                       bez przerwy (bez tej opcji plik nie powstaje)\n";
 
 const char kFileOptions[] = "Opcje:\n"
                             "  --json               wynik jako dokument JSON\n"
+                            "  --quiet              bez komunikatów, które tylko informują\n"
                             "  --progress, --no-progress\n"
                             "                       postęp na standardowym wyjściu błędów\n";
 
 const char kExit[] = "Kod wyjścia: 0 wykonano bez błędów, 1 wystąpił błąd (także błąd kontroli zgodności,\n"
-                     "dane ze stratami bez --accept-loss), 2 błędne wywołanie.\n";
+                     "dane ze stratami bez --accept-loss, przerwy w wyciągach bez --accept-gaps, nieudany\n"
+                     "import: wtedy plik JPK nie powstaje), 2 błędne wywołanie.\n";
 
 QString Text(const char* text) {
     return QString::fromUtf8(text);
@@ -87,7 +98,8 @@ QString CommandHelp(const QString& command) {
                               "Wykonuje akcje i pokazuje nagłówek oraz pozycje wyciągów; nie zapisuje pliku JPK.\n\n") +
                Text(kActions) + u'\n' + Text(kSettings) + u'\n' + Text(kExit);
     if (command == QLatin1String("convert"))
-        return QStringLiteral("Użycie: jpkwb-cli convert [AKCJE] [-o PLIK] [--validate] [--accept-loss] [OPCJE]\n"
+        return QStringLiteral("Użycie: jpkwb-cli convert [AKCJE] [-o PLIK] [--validate] [--accept-loss] [--accept-gaps] "
+                              "[OPCJE]\n"
                               "Wykonuje akcje, potem Generuj JPK: zapisuje plik JPK_WB.\n\n") +
                Text(kActions) + u'\n' + Text(kConvertOptions) + u'\n' + Text(kSettings) + u'\n' + Text(kExit);
     if (command == QLatin1String("load"))

@@ -11,7 +11,12 @@
 #include "report_pdf.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <memory>
 #include <optional>
@@ -21,7 +26,7 @@ namespace jpkwb::cli {
 namespace {
 
 const char kHelp[] = "Użycie:\n"
-                     "  jpkwb-cli report PLIK.xml -o RAPORT.pdf [--bez-pozycji]\n"
+                     "  jpkwb-cli report PLIK.xml -o RAPORT.pdf [--bez-pozycji] [--podpisy]\n"
                      "  jpkwb-cli report PLIK.xml --json\n"
                      "\n"
                      "Raport pliku JPK_WB do czytania i wydruku: nagłówek, podmiot i rachunek, podsumowanie\n"
@@ -29,11 +34,16 @@ const char kHelp[] = "Użycie:\n"
                      "dnia, ustalenia kontroli zgodności i tabela operacji.\n"
                      "\n"
                      "Opcje:\n"
-                     "  -o, --output PLIK    plik PDF raportu (zastępowany w całości dopiero po zapisaniu)\n"
+                     "  -o, --output PLIK    plik PDF raportu (zastępowany w całości dopiero po zapisaniu);\n"
+                     "                       \"-\": na standardowe wyjście\n"
                      "  --bez-pozycji        raport bez tabeli operacji\n"
+                     "  --podpisy            miejsce na podpisy: Sporządził, Sprawdził, Data\n"
                      "  --json               podsumowanie jako dokument JSON na standardowym wyjściu, bez pliku PDF\n"
+                     "  --yes                odpowiedź Tak na każde pytanie (np. o zastąpienie pliku PDF)\n"
+                     "  --quiet              bez komunikatów, które tylko informują\n"
                      "  --progress, --no-progress\n"
                      "                       postęp na standardowym wyjściu błędów\n"
+                     "PLIK.xml \"-\": plik JPK_WB ze standardowego wejścia.\n"
                      "\n"
                      "Kod wyjścia: 0 raport gotowy (także gdy kontrola zgodności coś znalazła: ustalenia są\n"
                      "w raporcie), 1 wystąpił błąd, 2 błędne wywołanie.\n";
@@ -42,6 +52,7 @@ struct ReportOptions {
     FileCommandOptions file;
     QString output;
     bool operations = true;
+    bool signatures = false;
 };
 
 std::optional<ReportOptions> ParseReport(const QStringList& args) {
@@ -58,6 +69,10 @@ std::optional<ReportOptions> ParseReport(const QStringList& args) {
         }
         if (arg == QLatin1String("--bez-pozycji")) {
             options.operations = false;
+            return OwnOption::Taken;
+        }
+        if (arg == QLatin1String("--podpisy")) {
+            options.signatures = true;
             return OwnOption::Taken;
         }
         return OwnOption::NotOwn;
@@ -77,6 +92,8 @@ std::optional<ReportOptions> ParseReport(const QStringList& args) {
         return usage(QStringLiteral("podaj plik PDF raportu (-o RAPORT.pdf) albo --json"));
     if (options.file.json && !options.operations)
         return usage(QStringLiteral("--bez-pozycji dotyczy pliku PDF, nie --json"));
+    if (options.file.json && options.signatures)
+        return usage(QStringLiteral("--podpisy dotyczy pliku PDF, nie --json"));
     return options;
 }
 
@@ -207,6 +224,7 @@ void PrintReportJson(const ReportModel& m, const CliUi& ui) {
 
 int RunReport(const ReportOptions& options) {
     CliUi ui(options.file.yes, options.file.progress.value_or(StandardErrorIsTerminal()));
+    ui.setQuiet(options.file.quiet);
     const ReportSource source = jpkFileReportSource(options.file.fileName);
     if (options.file.json) {
         const std::optional<ReportModel> model = readReportSummary(ui, source);
@@ -221,10 +239,24 @@ int RunReport(const ReportOptions& options) {
         PrintReportJson(*model, ui);
         return ui.hasError() ? kExitFailed : kExitOk;
     }
+    // The report never takes the place of the file it reports on.
+    const QFileInfo input(options.file.fileName);
+    const QFileInfo target(options.output);
+    if (options.output != QLatin1String("-") && target.exists() &&
+        target.canonicalFilePath() == input.canonicalFilePath()) {
+        ui.error(QStringLiteral("Nie zapisano raportu: \"%1\" to plik JPK, z którego powstaje raport; podaj inną "
+                                "nazwę pliku PDF")
+                     .arg(options.output));
+        return kExitFailed;
+    }
+    // "-o -": the report is painted aside, then written to standard output.
+    const bool toStandardOutput = options.output == QLatin1String("-");
+    QTemporaryDir aside;
+    const QString output = toStandardOutput ? aside.filePath(QStringLiteral("raport.pdf")) : options.output;
     Workspace workspace;
     std::optional<PdfReportRenderer> renderer;
     try {
-        renderer.emplace(options.output, ReportPaintOptions{options.operations});
+        renderer.emplace(output, ReportPaintOptions{options.operations, options.signatures});
     } catch (const Error& e) {
         ui.error(QStringLiteral("Błąd raportu\r") + e.message());
         return kExitFailed;
@@ -232,6 +264,17 @@ int RunReport(const ReportOptions& options) {
     const ReportOutcome outcome = makeFileReport(workspace, ui, source, *renderer);
     if (outcome.kind != ReportOutcome::Kind::Done)
         return kExitFailed;
+    if (toStandardOutput) {
+        QFile pdf(output);
+        if (!pdf.open(QIODevice::ReadOnly)) {
+            ui.error(QStringLiteral("Błąd raportu\r") + pdf.errorString());
+            return kExitFailed;
+        }
+        const QByteArray bytes = pdf.readAll();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        std::fflush(stdout);
+        return ui.hasError() ? kExitFailed : kExitOk;
+    }
     PrintOut(options.output + u'\n');
     return ui.hasError() ? kExitFailed : kExitOk;
 }

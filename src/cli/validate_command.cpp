@@ -13,6 +13,7 @@ int RunValidate(const QStringList& args) {
     if (!options)
         return kExitUsage;
     CliUi ui(options->yes, options->progress.value_or(StandardErrorIsTerminal()));
+    ui.setQuiet(options->quiet);
     const bool valid = verifyJpkFile(ui, options->fileName);
     if (options->json) {
         JsonWriter out(stdout);

@@ -33,7 +33,8 @@ QString periodText(DateValue from, DateValue to) {
 
 } // namespace
 
-AccountChoiceDialog::AccountChoiceDialog(const QList<BankAccount>& accounts, QWidget* parent) : QDialog(parent) {
+AccountChoiceDialog::AccountChoiceDialog(const QList<BankAccount>& accounts, QWidget* parent, const QString& preferred)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("dlg_WyborRachunku"));
     setWindowTitle(QStringLiteral("Wybór rachunku"));
     auto* text = new QLabel(QStringLiteral("Wyciągi dotyczą %1 rachunków. Plik JPK_WB obejmuje jeden rachunek: wybierz "
@@ -58,7 +59,18 @@ AccountChoiceDialog::AccountChoiceDialog(const QList<BankAccount>& accounts, QWi
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(3, periodText(account.firstDay(), account.lastDay()));
     }
-    m_list->setCurrentItem(m_list->topLevelItem(0));
+    int start = 0;
+    QString wanted = preferred;
+    wanted.remove(u' ');
+    for (int k = 0; k < accounts.size() && !wanted.isEmpty(); ++k) {
+        QString account = accounts[k].account;
+        account.remove(u' ');
+        if (account == wanted || account.endsWith(wanted) || wanted.endsWith(account)) {
+            start = k;
+            break;
+        }
+    }
+    m_list->setCurrentItem(m_list->topLevelItem(start));
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -90,8 +102,8 @@ AccountChoiceDialog::AccountChoiceDialog(const QList<BankAccount>& accounts, QWi
     resize(640, 280);
 }
 
-std::optional<int> askForAccount(QWidget* parent, const QList<BankAccount>& accounts) {
-    AccountChoiceDialog dialog(accounts, parent);
+std::optional<int> askForAccount(QWidget* parent, const QList<BankAccount>& accounts, const QString& preferred) {
+    AccountChoiceDialog dialog(accounts, parent, preferred);
     return dialog.exec() == QDialog::Accepted ? dialog.choice() : std::nullopt;
 }
 
@@ -158,7 +170,9 @@ void MainWindow::importBankStatement() {
     BankPeriod period;
     if (m_periodOnly->isChecked())
         period = {m_ws.header().date(HeaderItem::PeriodFrom), m_ws.header().date(HeaderItem::PeriodTo)};
-    importBankFiles(m_ws, *m_ui, {files, period, [this](const QList<BankAccount>& accounts) {
+    const QString preferred = m_ws.header().text(HeaderItem::Account);
+    importBankFiles(m_ws, *m_ui, {files, period, [this, preferred](const QList<BankAccount>& accounts) {
+                                      m_presenter.preferredAccount = preferred;
                                       return m_presenter.chooseBankAccount(this, accounts);
                                   }});
 }
@@ -170,6 +184,16 @@ void MainWindow::generateForAccounts() {
         m_jpkFileName->setFocus();
         return;
     }
+    // The status bar tells all the files, not the last one alone.
+    QStringList written;
+    for (const AccountJpkFile& file : files)
+        if (file.outcome.kind == GenerateOutcome::Kind::Written)
+            written << file.outcome.fileName;
+    if (files.size() > 1)
+        m_ui->showOutcome(QStringLiteral("Zapisano %1 z %2 plików JPK: %3")
+                              .arg(written.size())
+                              .arg(m_ws.heldAccounts().accounts().size())
+                              .arg(written.isEmpty() ? QStringLiteral("—") : written.join(QStringLiteral(", "))));
     // The findings list speaks of the rows in the grid: those of the account shown.
     const int shown = m_ws.heldAccounts().shown();
     if (shown < files.size() && files[shown].outcome.checks) {

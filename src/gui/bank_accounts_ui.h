@@ -20,7 +20,8 @@ namespace jpkwb::gui {
 class AccountChoiceDialog : public QDialog {
     Q_OBJECT
 public:
-    AccountChoiceDialog(const QList<BankAccount>& accounts, QWidget* parent = nullptr);
+    AccountChoiceDialog(const QList<BankAccount>& accounts, QWidget* parent = nullptr,
+                        const QString& preferred = QString());
 
     // The index of the account chosen, kAllAccounts for "wszystkie", nothing when cancelled.
     std::optional<int> choice() const { return m_choice; }
@@ -31,7 +32,9 @@ private:
 };
 
 // Asks which account to take; the answer as AccountChoiceDialog::choice().
-std::optional<int> askForAccount(QWidget* parent, const QList<BankAccount>& accounts);
+// The list starts on `preferred` when it is among the accounts (blanks ignored), else on the first.
+std::optional<int> askForAccount(QWidget* parent, const QList<BankAccount>& accounts,
+                                 const QString& preferred = QString());
 
 // A strip "Rachunek: [the accounts held]" that shows whichever account the user picks and is
 // visible only while several accounts are held.

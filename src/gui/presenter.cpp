@@ -84,7 +84,7 @@ QStringList DialogPresenter::openFileNames(QWidget* parent, const FileRequest& r
 }
 
 std::optional<int> DialogPresenter::chooseBankAccount(QWidget* parent, const QList<BankAccount>& accounts) {
-    return askForAccount(parent, accounts);
+    return askForAccount(parent, accounts, preferredAccount);
 }
 
 void DialogPresenter::beep() {

@@ -36,6 +36,8 @@ public:
     // Which of the accounts of bank files to take: its index, kAllAccounts, or nothing when the
     // user cancelled. By default nothing.
     virtual std::optional<int> chooseBankAccount(QWidget* parent, const QList<BankAccount>& accounts);
+    // The account the choice starts on when it is among those offered: the header's NumerRachunku.
+    QString preferredAccount;
     virtual QString saveFileName(QWidget* parent, const FileRequest& request) = 0;
     virtual void beep() = 0;
 };

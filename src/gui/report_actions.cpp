@@ -74,6 +74,9 @@ ReportSourceDialog::ReportSourceDialog(QWidget* parent, Presenter& presenter, co
     m_operations = new QCheckBox(QStringLiteral("z &tabelą operacji (wszystkie pozycje wyciągu)"), this);
     m_operations->setObjectName(QStringLiteral("chb_RaportOperacje"));
     m_operations->setChecked(start.operations);
+    m_signatures = new QCheckBox(QStringLiteral("z miejscem na &podpisy (Sporządził, Sprawdził, Data)"), this);
+    m_signatures->setObjectName(QStringLiteral("chb_RaportPodpisy"));
+    m_signatures->setChecked(start.signatures);
 
     auto* buttons = new QDialogButtonBox(this);
     m_accept = buttons->addButton(acceptText, QDialogButtonBox::AcceptRole);
@@ -86,6 +89,7 @@ ReportSourceDialog::ReportSourceDialog(QWidget* parent, Presenter& presenter, co
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sourceBox);
     layout->addWidget(m_operations);
+    layout->addWidget(m_signatures);
     layout->addStretch(1);
     layout->addWidget(buttons);
 
@@ -98,7 +102,8 @@ ReportSourceDialog::ReportSourceDialog(QWidget* parent, Presenter& presenter, co
 }
 
 ReportChoice ReportSourceDialog::choice() const {
-    return {m_windowData->isChecked(), m_file->text().trimmed(), m_operations->isChecked()};
+    return {m_windowData->isChecked(), m_file->text().trimmed(), m_operations->isChecked(),
+            m_signatures->isChecked()};
 }
 
 void ReportSourceDialog::updateRules() {
@@ -166,7 +171,7 @@ QString ReportActions::suggestedPdfName(const ReportChoice& choice) const {
 
 ReportOutcome ReportActions::savePdf(const ReportChoice& choice, const QString& pdfFile) {
     try {
-        PdfReportRenderer renderer(pdfFile, {choice.operations});
+        PdfReportRenderer renderer(pdfFile, {choice.operations, choice.signatures});
         return run(choice, renderer);
     } catch (const Error& e) {
         // The fonts are missing.
@@ -176,36 +181,35 @@ ReportOutcome ReportActions::savePdf(const ReportChoice& choice, const QString& 
 }
 
 ReportOutcome ReportActions::print(const ReportChoice& choice, QPrinter& printer) {
-    PrinterReportRenderer renderer(printer, {choice.operations}, PrinterReportRenderer::Mode::Print);
+    PrinterReportRenderer renderer(printer, {choice.operations, choice.signatures}, PrinterReportRenderer::Mode::Print);
     return run(choice, renderer);
 }
 
-ReportOutcome ReportActions::printSource(const ReportSource& source, bool operations, QPrinter& printer) {
-    PrinterReportRenderer renderer(printer, {operations}, PrinterReportRenderer::Mode::Print);
+ReportOutcome ReportActions::printSource(const ReportSource& source, const ReportChoice& choice, QPrinter& printer) {
+    PrinterReportRenderer renderer(printer, {choice.operations, choice.signatures}, PrinterReportRenderer::Mode::Print);
     return makeFileReport(m_window.workspace(), m_window.windowUi(), source, renderer);
 }
 
 ReportPreviewDialog* ReportActions::openPreview(const ReportChoice& choice) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     setReportPageLayout(*printer);
-    PrinterReportRenderer renderer(*printer, {choice.operations}, PrinterReportRenderer::Mode::Prepare);
+    PrinterReportRenderer renderer(*printer, {choice.operations, choice.signatures}, PrinterReportRenderer::Mode::Prepare);
     const ReportOutcome outcome = run(choice, renderer);
     if (outcome.kind != ReportOutcome::Kind::Done || !outcome.source)
         return nullptr;
     auto* dialog = new ReportPreviewDialog(&m_window, std::move(printer), renderer.takeDocument(), *outcome.source);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const bool operations = choice.operations;
-    connect(dialog, &ReportPreviewDialog::printRequested, this, [this, dialog, operations] {
+    connect(dialog, &ReportPreviewDialog::printRequested, this, [this, dialog, choice] {
         // The preview closes first, so that the progress and its stop button are in sight; the
         // source (and a temporary file of the window's data) stays for the print.
         const ReportSource source = dialog->source();
         QMetaObject::invokeMethod(
             this,
-            [this, source, operations] {
+            [this, source, choice] {
                 QPrinter printer(QPrinter::HighResolution);
                 setReportPageLayout(printer);
                 if (askPrinter(printer, &m_window))
-                    printSource(source, operations, printer);
+                    printSource(source, choice, printer);
             },
             Qt::QueuedConnection);
     });

@@ -29,6 +29,7 @@ struct ReportChoice {
     bool windowData = true; // else `file`
     QString file;
     bool operations = true; // the table of operations
+    bool signatures = false; // the block to sign
 };
 
 // The dialog that asks for the report's source: the data in the window or a JPK_WB file.
@@ -45,6 +46,7 @@ public:
     QRadioButton* fileButton() const { return m_fromFile; }
     QLineEdit* fileEdit() const { return m_file; }
     QCheckBox* operationsBox() const { return m_operations; }
+    QCheckBox* signaturesBox() const { return m_signatures; }
     QPushButton* acceptButton() const { return m_accept; }
 
 private:
@@ -58,6 +60,7 @@ private:
     QLineEdit* m_file = nullptr;
     QPushButton* m_browse = nullptr;
     QCheckBox* m_operations = nullptr;
+    QCheckBox* m_signatures = nullptr;
     QPushButton* m_accept = nullptr;
 };
 
@@ -74,7 +77,7 @@ public:
     // The steps after the dialogs, for the actions and for tests.
     ReportOutcome savePdf(const ReportChoice& choice, const QString& pdfFile);
     ReportOutcome print(const ReportChoice& choice, QPrinter& printer);
-    ReportOutcome printSource(const ReportSource& source, bool operations, QPrinter& printer);
+    ReportOutcome printSource(const ReportSource& source, const ReportChoice& choice, QPrinter& printer);
     // The preview, shown window-modal (deleted when closed); nothing when the report was not made.
     ReportPreviewDialog* openPreview(const ReportChoice& choice);
 

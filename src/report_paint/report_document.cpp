@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "balance_chart.h"
 #include "common/error.h"
+#include "common/number_text.h"
 #include "report_style.h"
 #include "validation/jpk_file_scan.h"
 
@@ -11,6 +12,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 
 namespace jpkwb {
@@ -119,8 +121,12 @@ public:
         Row row;
         int lines = 1;
         for (qsizetype i = 0; i < texts.size() && i < qsizetype(m_columns.size()); ++i) {
-            row.cells.push_back(wrapText(face.metrics, texts[i], m_columns[i].width - 2 * padX(),
-                                         maxLines > 0 ? maxLines : m_maxLines));
+            // Numbers and amounts (the right-aligned columns) stay on one line.
+            if (m_columns[i].right)
+                row.cells.push_back({texts[i]});
+            else
+                row.cells.push_back(wrapText(face.metrics, texts[i], m_columns[i].width - 2 * padX(),
+                                             maxLines > 0 ? maxLines : m_maxLines));
             lines = std::max(lines, int(row.cells.back().size()));
         }
         row.height = lines * face.lineHeight() + 2 * padY();
@@ -181,10 +187,20 @@ private:
         for (size_t i = 0; i < row.cells.size(); ++i) {
             double top = y + padY();
             for (const QString& line : row.cells[i]) {
-                const double x = m_columns[i].right
-                                     ? m_lefts[i] + m_columns[i].width - padX() - face.metrics.horizontalAdvance(line)
-                                     : m_lefts[i] + padX();
-                ReportStyle::drawLine(p, face, x, top, line);
+                const double room = m_columns[i].width - 2 * padX();
+                const double advance = face.metrics.horizontalAdvance(line);
+                if (m_columns[i].right && advance > room) {
+                    // A number wider than its column is narrowed, never wrapped or cut.
+                    p.save();
+                    p.translate(m_lefts[i] + padX(), 0);
+                    p.scale(room / advance, 1);
+                    ReportStyle::drawLine(p, face, 0, top, line);
+                    p.restore();
+                } else {
+                    const double x =
+                        m_columns[i].right ? m_lefts[i] + m_columns[i].width - padX() - advance : m_lefts[i] + padX();
+                    ReportStyle::drawLine(p, face, x, top, line);
+                }
                 top += face.lineHeight();
             }
         }
@@ -318,6 +334,29 @@ void TitleBlock(Flow& flow, const ReportModel& m, const QDateTime& createdAt, bo
               QStringLiteral("Raport utworzono: ") + createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
                   (operations ? QString() : QStringLiteral("; bez tabeli operacji")),
               ReportStyle::muted());
+    // The verdict where the signer starts reading: the findings may stand pages further on.
+    bool schemaValid = true;
+    for (const Finding& finding : m.checks.findings)
+        if (finding.rule == QLatin1String(rule::kSchema) || finding.rule == QLatin1String(rule::kXmlSyntax))
+            schemaValid = false;
+    const qint64 found = m.checks.errorCount + m.checks.warningCount;
+    QStringList counts;
+    if (m.checks.errorCount > 0)
+        counts << CountedNoun(m.checks.errorCount, "błąd", "błędy", "błędów");
+    if (m.checks.warningCount > 0)
+        counts << CountedNoun(m.checks.warningCount, "ostrzeżenie", "ostrzeżenia", "ostrzeżeń");
+    const QString status =
+        QStringLiteral("Stan pliku: %1; kontrola zgodności: %2")
+            .arg(schemaValid ? QStringLiteral("zgodny ze schemą XSD") : QStringLiteral("niezgodny ze schemą XSD"),
+                 found == 0 ? QStringLiteral("brak uwag")
+                            : CountedNoun(found, "ustalenie", "ustalenia", "ustaleń") + QStringLiteral(" (") +
+                                  counts.join(QStringLiteral(", ")) +
+                                  QStringLiteral(") — zob. sekcję „Kontrola zgodności”"));
+    flow.y += s.mm(1.5);
+    Paragraph(flow, s.bodyBold, status,
+              !schemaValid || m.checks.errorCount > 0 ? ReportStyle::error()
+              : found > 0                             ? ReportStyle::warning()
+                                                      : ReportStyle::ink());
     if (!m.complete) {
         flow.y += s.mm(1.5);
         Paragraph(flow, s.bodyBold,
@@ -373,6 +412,37 @@ QStringList SummaryCells(const QString& label, const ReportSummary& summary) {
             Cents(summary.largestDebit)};
 }
 
+struct MonthLine {
+    int year;
+    int month;
+    const ReportSummary* summary; // none: a month of the period without operations
+};
+
+// Every month of the period (DataOd to DataDo), those without operations too, with the months of
+// operations outside it in calendar order; operations without a date last.
+std::vector<MonthLine> PeriodMonths(const ReportModel& m) {
+    std::vector<MonthLine> lines;
+    const QDate from = QDate::fromString(m.item("DataOd"), Qt::ISODate);
+    const QDate to = QDate::fromString(m.item("DataDo"), Qt::ISODate);
+    // A period of more than twenty years is no period of a statement: only its months with operations.
+    if (from.isValid() && to.isValid() && from <= to && from.daysTo(to) < 366 * 20)
+        for (QDate d(from.year(), from.month(), 1); d <= to; d = d.addMonths(1))
+            lines.push_back({d.year(), d.month(), nullptr});
+    for (const ReportMonth& month : m.months) {
+        auto at = std::find_if(lines.begin(), lines.end(),
+                               [&](const MonthLine& l) { return l.year == month.year && l.month == month.month; });
+        if (at != lines.end())
+            at->summary = &month.summary;
+        else
+            lines.push_back({month.year, month.month, &month.summary});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const MonthLine& a, const MonthLine& b) {
+        const auto key = [](const MonthLine& l) { return l.year == 0 ? 1'000'000 : l.year * 12 + l.month; };
+        return key(a) < key(b);
+    });
+    return lines;
+}
+
 void SummarySection(Flow& flow, const ReportModel& m) {
     const ReportStyle& s = flow.style();
     const Table table(s,
@@ -388,8 +458,10 @@ void SummarySection(Flow& flow, const ReportModel& m) {
     Heading(flow, QStringLiteral("Podsumowanie operacji"), table.headHeight() + s.compact.lineHeight() * 2);
     table.start(flow, s.compact.lineHeight() * 2);
     bool shaded = false;
-    for (const ReportMonth& month : m.months) {
-        table.add(flow, table.lay(SummaryCells(monthName(month.year, month.month), month.summary)), s.compact, shaded);
+    for (const auto& [year, month, summary] : PeriodMonths(m)) {
+        const QStringList cells = summary ? SummaryCells(monthName(year, month), *summary)
+                                          : QStringList{monthName(year, month), QStringLiteral("brak operacji")};
+        table.add(flow, table.lay(cells), s.compact, shaded, summary ? ReportStyle::ink() : ReportStyle::muted());
         shaded = !shaded;
     }
     table.add(flow, table.lay(SummaryCells(QStringLiteral("Razem"), m.total), s.compactBold), s.compactBold, false);
@@ -485,48 +557,104 @@ void FindingsSection(Flow& flow, const ReportModel& m) {
     }
 }
 
-void PaintSummaryPages(Flow& flow, const ReportModel& m, const QDateTime& createdAt, bool operations) {
-    TitleBlock(flow, m, createdAt, operations);
+// Room to sign: who made the file, who checked it, and when.
+void SignatureSection(Flow& flow) {
+    const ReportStyle& s = flow.style();
+    const double lineGap = s.mm(12);
+    Heading(flow, QStringLiteral("Podpisy"), lineGap * 3);
+    const double column = s.width() / 3;
+    const QString labels[] = {QStringLiteral("Sporządził"), QStringLiteral("Sprawdził"), QStringLiteral("Data")};
+    flow.y += lineGap;
+    if (QPainter* p = flow.painter()) {
+        for (int k = 0; k < 3; ++k) {
+            const double left = k * column;
+            p->setPen(QPen(ReportStyle::ink(), s.mm(0.2), Qt::DotLine));
+            p->drawLine(QPointF(left, flow.y), QPointF(left + column - s.mm(8), flow.y));
+            p->setPen(ReportStyle::muted());
+            ReportStyle::drawLine(*p, s.small, left, flow.y + s.mm(1), labels[k]);
+        }
+    }
+    flow.y += s.mm(1) + s.small.lineHeight();
+}
+
+void PaintSummaryPages(Flow& flow, const ReportModel& m, const QDateTime& createdAt, const ReportPaintOptions& options) {
+    TitleBlock(flow, m, createdAt, options.operations);
     HeaderSections(flow, m);
     SummarySection(flow, m);
     ControlSection(flow, m);
     ChartSection(flow, m);
     FindingsSection(flow, m);
+    if (options.signatures)
+        SignatureSection(flow);
 }
 
 // ---- the operations ------------------------------------------------------------------------------
 
 Table OperationsTable(const ReportStyle& style) {
     return Table(style,
-                 {{QStringLiteral("Nr"), 11, true},
+                 {{QStringLiteral("Nr"), 16, true},
                   {QStringLiteral("Data"), 19},
-                  {QStringLiteral("Kontrahent"), 48},
-                  {QStringLiteral("Tytuł operacji"), 54},
+                  {QStringLiteral("Kontrahent"), 45.5},
+                  {QStringLiteral("Tytuł operacji"), 51.5},
                   {QStringLiteral("Kwota"), 24, true},
                   {QStringLiteral("Saldo"), 24, true}},
                  style.table, 12);
 }
 
-// The operations from one place on a page: the heading, the column headings, then each row,
-// on a new page (below the column headings again) when it does not fit.
+// The operations from one place on a page: the heading, the column headings, then each row, on a
+// new page (below the column headings again) when it does not fit with the sums carried over
+// below it; the sums so far at the foot of each full page, the totals after the last row.
 class OperationsLayout {
 public:
     explicit OperationsLayout(Flow& flow) : m_flow(flow) {}
 
-    void place(const Table& table, const Table::Row& row) {
+    void place(const Table& table, const Table::Row& row, const std::optional<qint64>& amount) {
+        const double sums = sumsHeight(table);
         if (m_rows == 0) {
-            Heading(m_flow, QStringLiteral("Operacje"), table.headHeight() + row.height);
-            table.start(m_flow, row.height);
+            Heading(m_flow, QStringLiteral("Operacje"), table.headHeight() + row.height + sums);
+            table.start(m_flow, row.height + sums);
+        } else if (m_flow.y + row.height + sums > m_flow.bottom()) {
+            paintSums(table, QStringLiteral("Do przeniesienia"));
+            m_flow.newPage();
+            table.paintHead(m_flow.painter(), m_flow.y);
+            m_flow.y += table.headHeight();
         }
-        table.add(m_flow, row, m_flow.style().table, m_rows % 2 == 1);
+        table.paintRow(m_flow.painter(), m_flow.y, row, m_flow.style().table, m_rows % 2 == 1);
+        m_flow.y += row.height;
+        if (amount)
+            (*amount >= 0 ? m_credits : m_debits) += *amount >= 0 ? *amount : -*amount;
         ++m_rows;
+    }
+
+    // The totals below the last row.
+    void finish(const Table& table) {
+        if (m_rows > 0)
+            paintSums(table, QStringLiteral("Razem"));
     }
 
     const Flow& flow() const { return m_flow; }
 
 private:
+    QStringList sumCells(const QString& label) const {
+        return {QString(), QString(), label + QStringLiteral(" (") + formatCount(m_rows) + QStringLiteral(")"),
+                QStringLiteral("uznania ") + formatCents(m_credits) + QStringLiteral("; obciążenia ") +
+                    formatCents(m_debits),
+                formatCents(m_credits - m_debits), QString()};
+    }
+    // The room the sums take: two lines of the title column at most.
+    double sumsHeight(const Table& table) const {
+        return 2 * m_flow.style().tableBold.lineHeight() + 2 * table.padY();
+    }
+    void paintSums(const Table& table, const QString& label) {
+        const Table::Row row = table.lay(sumCells(label), m_flow.style().tableBold, 2);
+        table.paintRow(m_flow.painter(), m_flow.y, row, m_flow.style().tableBold, false);
+        m_flow.y += row.height;
+    }
+
     Flow& m_flow;
     qint64 m_rows = 0;
+    qint64 m_credits = 0;
+    qint64 m_debits = 0;
 };
 
 // Lays out each operation once as the pass reads it and places it into every layout: with a
@@ -553,7 +681,7 @@ public:
             Cents(row.balance),
         });
         for (OperationsLayout* layout : m_layouts)
-            layout->place(m_table, laid);
+            layout->place(m_table, laid, row.amount);
         ++m_rows;
     }
 
@@ -604,7 +732,9 @@ struct ReportDocument::Impl {
         QString period;
         if (!model.item("DataOd").isEmpty() || !model.item("DataDo").isEmpty())
             period = OrNone(model.item("DataOd")) + QStringLiteral(" – ") + OrNone(model.item("DataDo"));
-        return Joined({QStringLiteral("Raport JPK_WB"), model.item("NumerRachunku"), period}, QStringLiteral(" · "));
+        const QString nip = model.item("NIP").isEmpty() ? QString() : QStringLiteral("NIP ") + model.item("NIP");
+        return Joined({QStringLiteral("Raport JPK_WB"), nip, model.item("NumerRachunku"), period},
+                      QStringLiteral(" · "));
     }
 };
 
@@ -634,9 +764,11 @@ void ReportDocument::prepare(const QString& path, const QString& title, Progress
     OperationPages counter(table, placed, -1);
     d->model = readReportModel(path, title, progress, d->options.operations ? &counter : nullptr);
     d->operationRows = counter.rows();
+    for (OperationsLayout* layout : placed)
+        layout->finish(table);
 
     Flow summary(d->style, nullptr, nullptr);
-    PaintSummaryPages(summary, d->model, d->createdAt, d->options.operations);
+    PaintSummaryPages(summary, d->model, d->createdAt, d->options);
     d->summaryPages = summary.page();
     d->operationPages = 0;
     if (d->operationRows == 0)
@@ -668,7 +800,7 @@ int ReportDocument::paint(QPainter& painter, ProgressSink& progress, int pageLim
     checkUnchanged();
     Flow flow(d->style, &d->device, &painter, d->footer(), pageCount(), pageLimit);
     try {
-        PaintSummaryPages(flow, d->model, d->createdAt, d->options.operations);
+        PaintSummaryPages(flow, d->model, d->createdAt, d->options);
         if (d->operationRows > 0) {
             if (d->operationsStart > d->style.top())
                 flow.y = d->operationsStart;
@@ -678,6 +810,7 @@ int ReportDocument::paint(QPainter& painter, ProgressSink& progress, int pageLim
             OperationsLayout layout(flow);
             OperationPages pages(table, {&layout}, d->operationRows);
             scanJpkFile(d->path, pages, progress);
+            layout.finish(table);
         }
         flow.finish();
     } catch (const PageLimitReached&) {

@@ -21,6 +21,7 @@ class ProgressSink;
 
 struct ReportPaintOptions {
     bool operations = true; // the table of operations after the summary
+    bool signatures = false; // a block to sign ("Sporządził", "Sprawdził", "Data") after the summary
 };
 
 class ReportDocument {

@@ -394,3 +394,79 @@ TEST(CliReport, CommandLineAndFailures) {
 }
 
 } // namespace
+
+// The page a signer reads first tells the verdict; a month of the period without operations has its
+// line; the operations end with their totals and each full page carries its sums over; the footer
+// names NIP and account on every page; a row number of a million and a large amount stay whole; the
+// signature block comes with --podpisy only.
+TEST(CliReport, AReportToSign) {
+    QTemporaryDir dir;
+    // January without operations: the period starts a month before them.
+    QByteArray twoMonths = jpktest::TwoMonthJpk();
+    twoMonths.replace("<DataOd>2024-02-01</DataOd>", "<DataOd>2024-01-01</DataOd>");
+    const QString clean = dir.filePath(QStringLiteral("kwartal.xml"));
+    ASSERT_TRUE(jpktest::WriteFile(clean, twoMonths));
+    const QString pdf = dir.filePath(QStringLiteral("kwartal.pdf"));
+    CliRun run = RunCli({QStringLiteral("report"), clean, QStringLiteral("-o"), pdf, QStringLiteral("--podpisy")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString first = PdfText(pdf, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Stan pliku: zgodny ze schemą XSD; kontrola zgodności: brak uwag")))
+        << first.toStdString();
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("styczeń 2024 brak operacji luty 2024"))) << text.toStdString();
+    qint64 credits = 0, debits = 0;
+    for (const jpktest::FixtureOperation& op : jpktest::kTwoMonths)
+        (op.amount < 0 ? debits : credits) += op.amount < 0 ? -op.amount : op.amount;
+    const QString totals = QStringLiteral("Razem (8) uznania %1; obciążenia %2 %3")
+                               .arg(PolishAmount(credits), PolishAmount(debits), PolishAmount(credits - debits));
+    EXPECT_TRUE(text.contains(totals)) << totals.toStdString();
+    for (const char* label : {"Sporządził", "Sprawdził", "Data"})
+        EXPECT_TRUE(text.contains(QStringLiteral("Podpisy")) && text.contains(QString::fromUtf8(label))) << label;
+    for (int page = 1; page <= PdfPages(pdf); ++page)
+        EXPECT_TRUE(PdfText(pdf, page).contains(QStringLiteral("NIP 5261040828 · PL61109010140000071219812874")))
+            << page;
+    const QString unsigned_ = dir.filePath(QStringLiteral("bez_podpisow.pdf"));
+    ASSERT_EQ(RunCli({QStringLiteral("report"), clean, QStringLiteral("-o"), unsigned_}).exitCode, 0);
+    EXPECT_FALSE(PdfText(unsigned_).contains(QStringLiteral("Sporządził")));
+
+    // A long file numbered up to 1 000 000, with an amount of eleven digits: findings told on page 1,
+    // the sums carried over at the foot of each full page of operations.
+    QByteArray rows;
+    qint64 balance = 0;
+    const int count = 200;
+    for (int i = 1; i <= count; ++i) {
+        const qint64 amount = i == count ? 1234567890123 : (i % 2 ? 10000 : -2500);
+        balance += amount;
+        rows += "<WyciagWiersz typ=\"G\"><NumerWiersza>" + QByteArray::number(1'000'000 - count + i) +
+                "</NumerWiersza><DataOperacji>2024-05-10</DataOperacji><NazwaPodmiotu>Kontrahent</NazwaPodmiotu>"
+                "<OpisOperacji>Zapłata</OpisOperacji><KwotaOperacji>" +
+                jpktest::XmlAmount(amount) + "</KwotaOperacji><SaldoOperacji>" + jpktest::XmlAmount(balance) +
+                "</SaldoOperacji></WyciagWiersz>";
+    }
+    const QString big = dir.filePath(QStringLiteral("milion.xml"));
+    ASSERT_TRUE(jpktest::WriteFile(
+        big, "<JPK><Naglowek><KodFormularza kodSystemowy=\"JPK_WB (1)\">JPK_WB</KodFormularza></Naglowek>"
+             "<Salda><SaldoPoczatkowe>0.00</SaldoPoczatkowe><SaldoKoncowe>" +
+                 jpktest::XmlAmount(balance) + "</SaldoKoncowe></Salda>" + rows + "</JPK>"));
+    const QString bigPdf = dir.filePath(QStringLiteral("milion.pdf"));
+    run = RunCli({QStringLiteral("report"), big, QStringLiteral("-o"), bigPdf});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(PdfText(bigPdf, 1).contains(QStringLiteral("Stan pliku: niezgodny ze schemą XSD")));
+    const int pages = PdfPages(bigPdf);
+    const QString last = PdfText(bigPdf, pages);
+    EXPECT_TRUE(last.contains(QStringLiteral("1000000 2024-05-10 Kontrahent Zapłata ") +
+                              PolishAmount(1234567890123)))
+        << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("Razem (200)"))) << last.toStdString();
+    // Every page of operations but the last ends with the sums carried over; the last with the totals.
+    int carried = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString onPage = PdfText(bigPdf, page);
+        if (!onPage.contains(QStringLiteral("2024-05-10 Kontrahent")))
+            continue;
+        SCOPED_TRACE(page);
+        EXPECT_EQ(onPage.count(QStringLiteral("Do przeniesienia (")), page < pages ? 1 : 0);
+        carried += page < pages ? 1 : 0;
+    }
+    EXPECT_GE(carried, 2);
+}

@@ -74,6 +74,9 @@ struct BankImportRequest {
     // Asked when the files hold statements of several accounts: the index of the one to take,
     // kAllAccounts, or nothing to stop. Without a chooser every account is taken.
     std::function<std::optional<int>(const QList<BankAccount>&)> chooseAccount;
+    // Only these accounts (an IBAN or NRB, blanks ignored) are taken; the others are named in an
+    // information message. Empty: every account.
+    QStringList accounts = {};
 };
 bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& request);
 // The same for one file, every account taken.
@@ -182,25 +185,45 @@ QString lossList(const QList<Loss>& losses, int limit = 0);
 // The question "Generuj JPK" asks before writing from data with losses, and its title.
 QString lossQuestion(const QList<Loss>& losses);
 QString generateQuestionTitle();
-// The JPK file of one account among several: `pattern` with "{rachunek}" replaced by the account;
-// an existing folder gets the file "JPK_WB_<account>.xml" in it; any other name, when
-// `insertAccount`, gets "_<account>" before its extension (else it stays as it is).
+// The gaps between the statements one a line ("- text"), and the question "Generuj JPK" asks before
+// writing the file of `account` from statements that do not cover its period.
+QString gapList(const std::vector<Finding>& gaps);
+QString gapQuestion(const QString& account, const std::vector<Finding>& gaps);
+// Why "Generuj JPK" refuses to write `fileName` (empty when it does not): a name whose last part
+// holds "\" or ":" where only "/" parts folders; a file that the data was read from.
+QString jpkTargetRefusal(const QString& fileName, const QStringList& filesRead);
+// The account as one part of a file name: its ASCII letters and digits, every other character
+// "_" (an IBAN has no spaces already). Never a folder separator, a dot or a control character.
+QString accountFileNamePart(const QString& account);
+// The JPK file of one account among several: `pattern` with "{rachunek}" replaced by
+// accountFileNamePart(account); a folder (one that exists, or a name that ends with "/") gets the
+// file "JPK_WB_<account>.xml" in it; any other name, when `insertAccount`, gets "_<account>" before
+// its extension (else it stays as it is).
 QString jpkFileNameForAccount(const QString& pattern, const QString& account, bool insertAccount);
-// Whether the pattern names a file per account by itself: it holds "{rachunek}" or is a folder.
+// Whether the pattern names a file per account by itself: it holds "{rachunek}" or names a folder.
 bool namesFilePerAccount(const QString& pattern);
+// The names of several files, each as the file name rule makes it; a name that meets one before it
+// (the same text or the same place) gets "_2", "_3", ... before its extension, told in `told`.
+// A name that needed no number is returned as it was asked, for the file name rule to tell its
+// own change.
+QStringList distinctJpkFileNames(const QStringList& asked, QStringList* told);
 
 // One file of "Generuj JPK" for several accounts.
 struct AccountJpkFile {
+    int index = 0; // the account's place among those held
     QString account;
     QString asked; // the name given to the file name rule
     GenerateOutcome outcome;
     std::vector<Finding> statementGaps; // of the account's data (Workspace::statementGaps)
 };
-// "Generuj JPK" for every account that the workspace holds (Workspace::heldAccounts), one after
-// the other, each to jpkFileNameForAccount(fn_JPK, account, insertAccount) and each as generateJpk
-// writes it (the file name rule, the overwrite question, the verification). fn_JPK keeps its text
-// and the account shown stays shown. Stops after an account whose file was stopped by the user.
-QList<AccountJpkFile> generateJpkPerAccount(Workspace& workspace, Ui& ui, bool insertAccount, bool checkContent = true);
+// "Generuj JPK" for every account that the workspace holds (Workspace::heldAccounts), or those of
+// `which` (their places; empty: all), one after the other, each to jpkFileNameForAccount(fn_JPK,
+// account, insertAccount) made distinct from the others' names (distinctJpkFileNames, told as
+// warnings) and each as generateJpk writes it (the file name rule, the overwrite question, the
+// verification). fn_JPK keeps its text and the account shown stays shown. Stops after an account
+// whose file was stopped by the user.
+QList<AccountJpkFile> generateJpkPerAccount(Workspace& workspace, Ui& ui, bool insertAccount, bool checkContent = true,
+                                            const QList<int>& which = {});
 
 // Leaving fn_JPK: the file name rule applied to it; a correction is told.
 void correctJpkFileNameSetting(Workspace& workspace, Ui& ui);

@@ -11,9 +11,11 @@
 #include "common/progress.h"
 #include "import/bank_accounts.h"
 #include "import/bank_import.h"
+#include "jpk/jpk_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -43,6 +45,96 @@ std::vector<Finding> gapFindings(const QList<StatementGap>& gaps) {
         finding.text = gap.row ? QStringLiteral("Wiersz %1: %2").arg(*gap.row).arg(gap.text) : gap.text;
         findings.push_back(std::move(finding));
     }
+    return findings;
+}
+
+// The account as the user gives it on the command line: the IBAN it makes, else the text without
+// blanks.
+QString givenAccountKey(const QString& text) {
+    const QString iban = ibanFromAccount(text);
+    if (!iban.isEmpty())
+        return iban;
+    QString key = text;
+    key.remove(u' ');
+    return key;
+}
+
+// The places of the accounts asked for; the accounts left out are named, an account asked for that
+// no statement has is an error. An account that is no IBAN or NRB is told.
+QList<qsizetype> chosenAccounts(const QList<BankAccount>& accounts, const QStringList& given, NoteSink& notes) {
+    QList<qsizetype> taken;
+    QStringList missing, left;
+    QSet<QString> wanted;
+    for (const QString& text : given)
+        wanted.insert(givenAccountKey(text));
+    for (const QString& text : given) {
+        const QString key = givenAccountKey(text);
+        bool found = false;
+        for (qsizetype a = 0; a < accounts.size(); ++a)
+            if (accounts[a].account == key || givenAccountKey(accounts[a].account) == key) {
+                found = true;
+                if (!taken.contains(a))
+                    taken.append(a);
+            }
+        if (!found)
+            missing << text;
+    }
+    if (!missing.isEmpty())
+        throw Error(QStringLiteral("wyciągi nie dotyczą rachunku %1").arg(missing.join(QStringLiteral(", "))));
+    std::sort(taken.begin(), taken.end());
+    for (qsizetype a = 0; a < accounts.size(); ++a)
+        if (!taken.contains(a))
+            left << accountSummary(accounts[a]);
+    if (!left.isEmpty())
+        notes.info(QStringLiteral("Pominięto wyciągi rachunków spoza --rachunek:\r\n") + left.join(QStringLiteral("\r\n")));
+    return taken;
+}
+
+// Where the statements of each account must reach: the period asked for, an open end the earliest
+// (latest) day of the statements of all the accounts taken.
+BankPeriod coverPeriod(const BankPeriod& asked, const QList<BankAccount>& accounts, const QList<qsizetype>& taken) {
+    BankPeriod period = asked;
+    for (const qsizetype a : taken) {
+        const DateValue first = accounts[a].firstDay();
+        const DateValue last = accounts[a].lastDay();
+        if (asked.from == kNoDate && first != kNoDate && (period.from == kNoDate || first < period.from))
+            period.from = first;
+        if (asked.to == kNoDate && last != kNoDate && (period.to == kNoDate || last > period.to))
+            period.to = last;
+    }
+    return period;
+}
+
+// The edges of the period that an account's statements do not reach, as findings of the rule of
+// the gaps between statements (findings of the header). An opening balance stands on the day before
+// the days it opens, so a start one day after the period's first day still reaches it.
+std::vector<Finding> edgeFindings(const BankAccount& account, const BankPeriod& period) {
+    std::vector<Finding> findings;
+    const DateValue first = account.firstDay();
+    const DateValue last = account.lastDay();
+    if (first == kNoDate)
+        return findings;
+    auto finding = [&](const char* item, const QString& text) {
+        Finding f;
+        f.rule = QLatin1String(rule::kStatementGap);
+        f.severity = Finding::Warning;
+        f.item = QLatin1String(item);
+        f.text = text;
+        findings.push_back(std::move(f));
+    };
+    if ((period.to != kNoDate && first > period.to) || (period.from != kNoDate && last < period.from)) {
+        finding("DataOd", QStringLiteral("Rachunek %1 nie ma wyciągów w okresie %2 – %3")
+                              .arg(account.account, DateToText(period.from), DateToText(period.to)));
+        return findings;
+    }
+    if (period.from != kNoDate && first > period.from + 1)
+        finding("DataOd", QStringLiteral("Brakuje wyciągu na początku okresu: wyciągi rachunku %1 zaczynają się %2, "
+                                         "a okres %3")
+                              .arg(account.account, DateToText(first), DateToText(period.from)));
+    if (period.to != kNoDate && last < period.to)
+        finding("DataDo", QStringLiteral("Brakuje wyciągu na końcu okresu: wyciągi rachunku %1 kończą się %2, a "
+                                         "okres %3")
+                              .arg(account.account, DateToText(last), DateToText(period.to)));
     return findings;
 }
 
@@ -112,6 +204,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     QList<BankAccount> accounts;
     QList<qsizetype> taken;
     QList<BankImportState> results;
+    QList<std::vector<Finding>> edges; // of each result, the period's edges its statements miss
     int count = 0;
     // The rows of the accounts taken, on one bar (the reading has had its part of it when it comes first).
     auto makeRows = [&](ProgressSink& progress, qint64 from) {
@@ -119,6 +212,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
             for (qsizetype a = 0; a < accounts.size(); ++a)
                 taken.append(a);
         const bool several = taken.size() > 1;
+        const BankPeriod cover = coverPeriod(request.period, accounts, taken);
         // Several accounts replace the table: appending belongs to one account's rows.
         const bool append = settings.isChecked(Setting::AppendRows) && !several;
         qint64 operations = 0;
@@ -135,6 +229,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
             count += fillFromBankStatements(account.statements, append, state, told, part, request.period);
             done += share;
             results.append(std::move(state));
+            edges.append(edgeFindings(account, cover));
         }
     };
     // Without a question to ask, one run reads the files and makes the rows.
@@ -142,12 +237,18 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     RunEnd end = runBankWork(ui, [&](ProgressSink& progress) {
         ProgressStretch reading(progress, 0, mayAsk ? kBar : kReadShare, kBar);
         accounts = groupByAccount(readBankStatementFiles(request.files, encoding, notes, reading), notes);
-        if (!mayAsk || accounts.size() <= 1)
+        for (const BankAccount& account : accounts)
+            if (ibanFromAccount(account.account).isEmpty())
+                notes.warning(QStringLiteral("Rachunek %1 z wyciągów nie jest poprawnym numerem IBAN ani NRB")
+                                  .arg(account.account));
+        if (!request.accounts.isEmpty())
+            taken = chosenAccounts(accounts, request.accounts, notes);
+        if (!mayAsk || accounts.size() <= 1 || !request.accounts.isEmpty())
             makeRows(progress, kReadShare);
     });
     if (!endedWell(ui, end))
         return false;
-    if (mayAsk && accounts.size() > 1) {
+    if (mayAsk && accounts.size() > 1 && request.accounts.isEmpty()) {
         const std::optional<int> chosen = request.chooseAccount(accounts);
         if (!chosen || (*chosen != kAllAccounts && (*chosen < 0 || *chosen >= accounts.size()))) {
             ui.showOutcome(importStoppedOutcome());
@@ -162,12 +263,28 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     if (results.isEmpty())
         return false; // no file holds a statement: each reader refuses such a file, so never here
     const bool several = results.size() > 1;
+    workspace.addFilesRead(request.files);
+    // Every account must have statements in the period; an account without them is named.
+    bool allInPeriod = true;
+    for (qsizetype k = 0; k < results.size(); ++k) {
+        const bool none = !edges[k].empty() && edges[k].front().text.contains(QStringLiteral("nie ma wyciągów"));
+        if (none && request.period.isSet()) {
+            ui.error(kBankImportError + edges[k].front().text);
+            allInPeriod = false;
+        }
+    }
+    auto gapsOf = [&](qsizetype k) {
+        std::vector<Finding> findings = edges[k];
+        const std::vector<Finding> between = gapFindings(results[k].gaps);
+        findings.insert(findings.end(), between.begin(), between.end());
+        return findings;
+    };
 
     workspace.header().assign(results.first().header);
     workspace.statementRows().apply(results.first().rows);
     // The losses of every file read, the accounts held aside included, are the data's.
     workspace.takeLosses(notes.losses(), results.first().rows.touched && results.first().rows.replace,
-                         gapFindings(results.first().gaps));
+                         gapsOf(0));
     if (several) {
         QList<HeldAccount> held;
         QStringList named;
@@ -184,7 +301,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
             h.lastDay = state.header.date(HeaderItem::PeriodTo);
             h.header = state.header;
             h.rows = state.rows.rows;
-            h.statementGaps = gapFindings(state.gaps);
+            h.statementGaps = gapsOf(k);
             held.append(std::move(h));
             named << QStringLiteral("%1 (%2, %3)")
                          .arg(held.last().account, account.currency, rowCountText(held.last().operations));
@@ -195,13 +312,13 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
         ui.bringToFront();
         ui.inform(read + QStringLiteral(":\r\n%1\r\n„Generuj JPK” zapisze każdy rachunek w osobnym pliku.")
                              .arg(named.join(QStringLiteral("\r\n"))));
-        return true;
+        return allInPeriod;
     }
     workspace.heldAccounts().drop();
     ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągu bankowego")));
     ui.bringToFront();
     ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji z wyciągu bankowego"), {QString::number(count)}));
-    return true;
+    return allInPeriod;
 }
 
 bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName) {
@@ -210,15 +327,60 @@ bool importBankFile(Workspace& workspace, Ui& ui, const QString& fileName) {
 
 // ---- one file per account -----------------------------------------------------------------------
 
+namespace {
+
+// A pattern that ends with a folder separator names a folder, whether it exists or not: its file
+// goes into it (and the writing tells when the folder is missing).
+bool namesFolder(const QString& pattern) {
+    if (pattern.isEmpty())
+        return false;
+    if (pattern.endsWith(u'/'))
+        return true;
+#ifdef Q_OS_WIN
+    if (pattern.endsWith(u'\\'))
+        return true;
+#endif
+    return QFileInfo(pattern).isDir();
+}
+
+// "plik.xml" -> "plik_2.xml": the number before the extension the file name rule gave.
+QString numbered(const QString& name, int number) {
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype at = dot > slash ? dot : name.size();
+    return name.left(at) + QStringLiteral("_%1").arg(number) + name.mid(at);
+}
+
+// Two names of one file: the same text, or the same place once made absolute and clean.
+QString placeOf(const QString& name) {
+    return QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+}
+
+} // namespace
+
+QString accountFileNamePart(const QString& account) {
+    QString part;
+    part.reserve(account.size());
+    for (const QChar c : account) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        part += kept ? c : QChar(u'_');
+    }
+    return part;
+}
+
 bool namesFilePerAccount(const QString& pattern) {
-    return pattern.contains(kAccountMark) || (!pattern.isEmpty() && QFileInfo(pattern).isDir());
+    return pattern.contains(kAccountMark) || namesFolder(pattern);
 }
 
 QString jpkFileNameForAccount(const QString& pattern, const QString& account, bool insertAccount) {
+    const QString part = accountFileNamePart(account);
     if (pattern.contains(kAccountMark))
-        return QString(pattern).replace(kAccountMark, account);
-    if (!pattern.isEmpty() && QFileInfo(pattern).isDir())
-        return QDir(pattern).filePath(QStringLiteral("JPK_WB_%1.xml").arg(account));
+        return QString(pattern).replace(kAccountMark, part);
+    if (namesFolder(pattern)) {
+        const QString folder = pattern.endsWith(u'/') ? pattern : pattern + u'/';
+        return folder + QStringLiteral("JPK_WB_%1.xml").arg(part);
+    }
     if (!insertAccount)
         return pattern;
     // Before the extension of the file's own name, not a dot of its folder.
@@ -226,21 +388,55 @@ QString jpkFileNameForAccount(const QString& pattern, const QString& account, bo
         std::max({pattern.lastIndexOf(u'/'), pattern.lastIndexOf(u'\\'), pattern.lastIndexOf(u':')}) + 1;
     const qsizetype dot = pattern.lastIndexOf(u'.');
     const qsizetype at = dot > nameStart ? dot : pattern.size();
-    return pattern.left(at) + u'_' + account + pattern.mid(at);
+    return pattern.left(at) + u'_' + part + pattern.mid(at);
 }
 
-QList<AccountJpkFile> generateJpkPerAccount(Workspace& workspace, Ui& ui, bool insertAccount, bool checkContent) {
+QStringList distinctJpkFileNames(const QStringList& asked, QStringList* told) {
+    QStringList names;
+    QSet<QString> places;
+    for (const QString& name : asked) {
+        const QString corrected = correctJpkFileName(name, nullptr);
+        QString unique = corrected;
+        for (int number = 2; places.contains(placeOf(unique)); ++number)
+            unique = correctJpkFileName(numbered(corrected, number), nullptr);
+        places.insert(placeOf(unique));
+        if (unique != corrected && told)
+            *told << QStringLiteral("Nazwa pliku %1 powtarza się po zamianie znaków: plik zapisano jako %2")
+                         .arg(corrected, unique);
+        // A name that needed no number keeps its text: the file name rule tells its own change.
+        names << (unique == corrected ? name : unique);
+    }
+    return names;
+}
+
+QList<AccountJpkFile> generateJpkPerAccount(Workspace& workspace, Ui& ui, bool insertAccount, bool checkContent,
+                                            const QList<int>& which) {
     QList<AccountJpkFile> files;
     HeldAccounts& held = workspace.heldAccounts();
     Settings& settings = workspace.settings();
     const QString pattern = settings.text(Setting::JpkFileName);
     const int shown = held.shown();
+    // The names of all the accounts first, so that names that meet are told apart the same way
+    // whichever files are written.
+    QStringList accounts, asked;
     for (int a = 0; a < held.accounts().size(); ++a) {
+        accounts << (a == shown ? workspace.header().text(HeaderItem::Account)
+                                : held.accounts()[a].header.text(HeaderItem::Account));
+        asked << (pattern.isEmpty() ? QString() : jpkFileNameForAccount(pattern, accounts.last(), insertAccount));
+    }
+    QStringList told;
+    const QStringList names = pattern.isEmpty() ? asked : distinctJpkFileNames(asked, &told);
+    for (const QString& text : told)
+        ui.warn(text);
+    for (int a = 0; a < held.accounts().size(); ++a) {
+        if (!which.isEmpty() && !which.contains(a))
+            continue;
         held.show(a);
         AccountJpkFile file;
+        file.index = a;
         file.account = workspace.header().text(HeaderItem::Account);
-        file.asked = pattern.isEmpty() ? QString() : jpkFileNameForAccount(pattern, file.account, insertAccount);
-        settings.setText(Setting::JpkFileName, file.asked);
+        file.asked = asked[a];
+        settings.setText(Setting::JpkFileName, names[a]);
         file.outcome = generateJpk(workspace, ui, checkContent);
         file.statementGaps = workspace.statementGaps();
         files.append(file);

@@ -30,12 +30,26 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     // The name is corrected first, so that the question names the file that would be replaced.
     correctJpkFileNameSetting(workspace, ui);
     outcome.fileName = workspace.settings().text(Setting::JpkFileName);
+    if (const QString refusal = jpkTargetRefusal(outcome.fileName, workspace.filesRead()); !refusal.isEmpty()) {
+        outcome.kind = GenerateOutcome::Kind::NotWritten;
+        ui.showOutcome(QStringLiteral("Plik JPK nie został zapisany"));
+        ui.error(refusal);
+        return outcome;
+    }
     if (!workspace.losses().isEmpty() && !workspace.lossesAccepted()) {
         if (!ui.ask(lossQuestion(workspace.losses()), generateQuestionTitle())) {
             outcome.kind = GenerateOutcome::Kind::Declined;
             return outcome;
         }
         workspace.acceptLosses();
+    }
+    // Statements that do not cover the period: asked for each file, as the accounts differ.
+    if (!workspace.statementGaps().empty() && !workspace.gapsAccepted()) {
+        if (!ui.ask(gapQuestion(workspace.header().text(HeaderItem::Account), workspace.statementGaps()),
+                    generateQuestionTitle())) {
+            outcome.kind = GenerateOutcome::Kind::Declined;
+            return outcome;
+        }
     }
     // A symbolic link is followed: one that leads nowhere names no file that would be replaced.
     if (QFileInfo::exists(outcome.fileName)) {
@@ -119,6 +133,42 @@ QString lossList(const QList<Loss>& losses, int limit) {
 QString lossQuestion(const QList<Loss>& losses) {
     return QStringLiteral("Część danych nie została wczytana tak, jak zapisano ją w pliku:\r") + lossList(losses, 10) +
            QStringLiteral("\r\rWygenerować plik JPK z tych danych?");
+}
+
+QString gapList(const std::vector<Finding>& gaps) {
+    QStringList lines;
+    for (const Finding& gap : gaps)
+        lines << QStringLiteral("- ") + gap.text;
+    return lines.join(u'\r');
+}
+
+QString gapQuestion(const QString& account, const std::vector<Finding>& gaps) {
+    return QStringLiteral("Wyciągi rachunku %1 nie pokrywają okresu bez przerwy:\r").arg(account) + gapList(gaps) +
+           QStringLiteral("\r\rWygenerować plik JPK mimo to?");
+}
+
+QString jpkTargetRefusal(const QString& fileName, const QStringList& filesRead) {
+#ifndef Q_OS_WIN
+    // Here only "/" parts folders: a "\" or ":" left in the name would make a file of a name that
+    // the user meant as a folder.
+    const QString name = fileName.mid(fileName.lastIndexOf(u'/') + 1);
+    if (name.contains(u'\\') || name.contains(u':'))
+        return QStringLiteral("Nie zapisano pliku JPK: nazwa \"%1\" zawiera znak \"\\\" lub \":\", który w tym "
+                              "systemie nie rozdziela folderów; podaj nazwę z \"/\"")
+            .arg(fileName);
+#endif
+    const QFileInfo target(fileName);
+    if (!target.exists())
+        return QString();
+    const QString targetPath = target.canonicalFilePath();
+    for (const QString& read : filesRead) {
+        const QFileInfo source(read);
+        if (source.exists() && source.canonicalFilePath() == targetPath)
+            return QStringLiteral("Nie zapisano pliku JPK: \"%1\" to plik, z którego wczytano dane; podaj inną "
+                                  "nazwę pliku wynikowego")
+                .arg(fileName);
+    }
+    return QString();
 }
 
 QString generateQuestionTitle() {

@@ -15,6 +15,8 @@ void Workspace::takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, cons
         m_statementGaps = runGaps;
     else
         m_statementGaps.insert(m_statementGaps.end(), runGaps.begin(), runGaps.end());
+    if (!runGaps.empty())
+        m_gapsAccepted = false;
     if (rowsReplaced) {
         if (m_losses.isEmpty() && runLosses.isEmpty())
             return;
@@ -31,6 +33,12 @@ void Workspace::takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, cons
 
 void Workspace::acceptLosses() {
     m_lossesAccepted = true;
+}
+
+void Workspace::addFilesRead(const QStringList& files) {
+    for (const QString& file : files)
+        if (!m_filesRead.contains(file))
+            m_filesRead.append(file);
 }
 
 Workspace::BusyScope::BusyScope(Workspace& workspace) : m_workspace(workspace), m_started(!workspace.m_busy) {

@@ -11,6 +11,7 @@
 #include "statement/statement_table.h"
 
 #include <QObject>
+#include <QStringList>
 
 namespace jpkwb {
 
@@ -90,6 +91,15 @@ public:
     // JPK" asks once); a new loss withdraws it.
     bool lossesAccepted() const { return m_lossesAccepted; }
     void acceptLosses();
+    // Whether the user agreed to write a JPK file although the bank statements behind the data do
+    // not cover its period without a gap (statementGaps); new gaps withdraw it.
+    bool gapsAccepted() const { return m_gapsAccepted; }
+    void acceptGaps() { m_gapsAccepted = true; }
+
+    // The files that the data was read from (bank files, import files, JPK files): "Generuj JPK"
+    // never writes over one of them.
+    const QStringList& filesRead() const { return m_filesRead; }
+    void addFilesRead(const QStringList& files);
 
 Q_SIGNALS:
     void lossesChanged();
@@ -107,6 +117,8 @@ private:
     bool m_clientAppRunning = false;
     QList<Loss> m_losses;
     bool m_lossesAccepted = false;
+    bool m_gapsAccepted = false;
+    QStringList m_filesRead;
 };
 
 } // namespace jpkwb

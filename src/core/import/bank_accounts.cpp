@@ -46,19 +46,53 @@ OrderKey orderKey(const BankStatement& s) {
     return key;
 }
 
-// What makes two statements the same one: the number, both balances with their days, and the
-// operations' count and total to the grosz.
-QString sameness(const BankStatement& s) {
-    double total = 0;
-    for (const BankOperation& op : s.operations)
-        total += op.amount;
+// What two copies of one statement have in common in any format: both balances and the operations'
+// count, total to the grosz and first and last booking days. The days of the balances are left out:
+// formats put the opening balance on the day before the period or on its first day.
+QString contentKey(const BankStatement& s) {
+    qint64 total = 0;
+    DateValue first = kNoDate, last = kNoDate;
+    for (const BankOperation& op : s.operations) {
+        total += std::llround(op.amount * 100);
+        if (op.bookingDate != kNoDate) {
+            first = first == kNoDate ? op.bookingDate : std::min(first, op.bookingDate);
+            last = last == kNoDate ? op.bookingDate : std::max(last, op.bookingDate);
+        }
+    }
     auto balance = [](const std::optional<BankBalance>& b) {
-        return b ? QStringLiteral("%1@%2").arg(std::llround(b->amount * 100)).arg(b->date) : QStringLiteral("-");
+        return b ? QString::number(std::llround(b->amount * 100)) : QStringLiteral("-");
     };
-    return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(s.number.trimmed(), balance(s.opening), balance(s.closing))
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(balance(s.opening), balance(s.closing))
         .arg(s.operations.size())
-        .arg(std::llround(total * 100));
+        .arg(total)
+        .arg(first)
+        .arg(last);
+}
+
+// The statement's number as it identifies the statement: "3", "3/1" and "0003/001" are one number
+// (a page 1 is the page of a statement without pages); the text itself when it is no number.
+QString numberKey(const BankStatement& s) {
+    const OrderKey key = orderKey(s);
+    if (key.numbered != 0)
+        return s.number.trimmed();
+    return QStringLiteral("%1/%2").arg(key.number).arg(key.page == 0 ? 1 : key.page);
+}
+
+// The year a statement starts in: numbers start again every year at many banks.
+int yearOf(const BankStatement& s) {
+    const DateValue day = orderKey(s).day;
+    return day == kNoDate ? 0 : DateValueToQDate(day).year();
+}
+
+// Whether a statement with the same content is the same statement: its number, its period or its
+// closing day says so too.
+bool sameStatement(const BankStatement& a, const BankStatement& b) {
+    if (!a.number.trimmed().isEmpty() && numberKey(a) == numberKey(b))
+        return true;
+    if (a.fromDate != kNoDate && a.fromDate == b.fromDate && a.toDate == b.toDate)
+        return true;
+    return a.closing && b.closing && a.closing->date == b.closing->date;
 }
 
 } // namespace
@@ -105,7 +139,8 @@ QList<BankAccount> groupByAccount(const QList<BankStatement>& statements, NoteSi
         std::stable_sort(order.begin(), order.end(),
                          [&](qsizetype x, qsizetype y) { return orderKey(statements[x]) < orderKey(statements[y]); });
         BankAccount& account = accounts[a];
-        QHash<QString, qsizetype> taken; // sameness -> position in `statements`
+        QMultiHash<QString, qsizetype> taken; // contentKey -> positions in `statements`
+        QHash<QString, qsizetype> numbered;   // number and year -> position in `statements`
         qsizetype currencyFrom = -1;
         for (const qsizetype i : order) {
             const BankStatement& s = statements[i];
@@ -122,15 +157,30 @@ QList<BankAccount> groupByAccount(const QList<BankStatement>& statements, NoteSi
                                          label));
                 }
             }
-            const QString same = sameness(s);
-            if (const auto first = taken.constFind(same); first != taken.constEnd()) {
-                const BankStatement& earlierOne = statements[*first];
-                notes.info(earlierOne.source == s.source
+            const QString same = contentKey(s);
+            const BankStatement* earlier = nullptr;
+            for (auto it = taken.constFind(same); it != taken.constEnd() && it.key() == same; ++it)
+                if (sameStatement(statements[*it], s))
+                    earlier = &statements[*it];
+            if (earlier) {
+                notes.info(earlier->source == s.source
                                ? QStringLiteral("Wyciąg %1 występuje dwa razy w pliku %2: wzięto go raz")
                                      .arg(statementLabel(s, i), s.source)
                                : QStringLiteral("Wyciąg %1 z pliku %2 powtarza wyciąg z pliku %3: wzięto go raz")
-                                     .arg(statementLabel(s, i), s.source, earlierOne.source));
+                                     .arg(statementLabel(s, i), s.source, earlier->source));
                 continue;
+            }
+            // Two different statements under one number: one of them is not this account's, or
+            // one was changed; which one counts is not for the import to guess.
+            if (!s.number.trimmed().isEmpty()) {
+                const QString number = QStringLiteral("%1@%2").arg(numberKey(s)).arg(yearOf(s));
+                if (const auto other = numbered.constFind(number); other != numbered.constEnd()) {
+                    const BankStatement& o = statements[*other];
+                    throw Error(QStringLiteral("Rachunek %1 ma dwa różne wyciągi o numerze %2: w pliku %3 i w pliku "
+                                               "%4; usuń z importu ten, który nie należy do rachunku")
+                                    .arg(account.account, s.number.trimmed(), o.source, s.source));
+                }
+                numbered.insert(number, i);
             }
             taken.insert(same, i);
             account.statements.append(s);

@@ -25,9 +25,11 @@ struct BankAccount {
 
 // Gathers the statements by account (accountKey), in the order in which the accounts first appear.
 // Each account's statements are ordered by the day they start, then by number; a statement met
-// again (the same account, number, balances and operations) is taken once and told as a note that
-// names both files. Throws jpkwb::Error when one account's statements are in different currencies,
-// naming the two statements. Nothing else is checked here (see reconcileStatements).
+// again (the same balances and operations, and the same number, period or closing day) is taken
+// once and told as a note that names both files. Throws jpkwb::Error when one account's statements
+// are in different currencies, naming the two statements, and when two different statements of one
+// account and one year have the same number, naming both files. Nothing else is checked here (see
+// reconcileStatements).
 QList<BankAccount> groupByAccount(const QList<BankStatement>& statements, NoteSink& notes);
 
 // "PL61109010140000071219812874 (PLN, 12 operacji, 2024-01-01 – 2024-01-31)": an account as lists

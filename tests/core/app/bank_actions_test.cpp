@@ -429,8 +429,13 @@ TEST_F(BankImportAction, GapsBetweenStatementsAreFindingsOfTheirAccount) {
               std::count_if(checks.result.findings.begin(), checks.result.findings.end(),
                             [](const Finding& f) { return f.severity == Finding::Warning; }));
 
+    // The other account has its own: its statements end in February, the import's period in March.
     ws.heldAccounts().show(1);
-    EXPECT_TRUE(ws.statementGaps().empty());
+    ASSERT_EQ(ws.statementGaps().size(), 1u);
+    EXPECT_EQ(ws.statementGaps().front().item, "DataDo");
+    EXPECT_EQ(ws.statementGaps().front().text,
+              utf8("Brakuje wyciągu na końcu okresu: wyciągi rachunku PL27114020040000300201355387 kończą się "
+                   "2024-02-06, a okres 2024-03-05"));
     ws.heldAccounts().show(0);
     EXPECT_EQ(ws.statementGaps(), std::vector<Finding>{gap});
 
@@ -442,4 +447,88 @@ TEST_F(BankImportAction, GapsBetweenStatementsAreFindingsOfTheirAccount) {
     EXPECT_EQ(ws.statementGaps().size(), 1u);
     ws.statementRows().clear();
     EXPECT_TRUE(ws.statementGaps().empty());
+}
+
+// An account from a bank file is one part of a file name whatever it holds: no folder separator, no
+// dot, no control character survives, so a pattern's folder is the only folder; names that meet
+// after that, or after the file name rule, get a number.
+TEST(JpkFileNameForAccount, HostileAccountsStayOneNamePart) {
+    struct Case {
+        QString account;
+        QString part;
+    } cases[] = {
+        {QStringLiteral("../../evil"), QStringLiteral("______evil")},
+        {QStringLiteral("BPHKPLPK/320000546101"), QStringLiteral("BPHKPLPK_320000546101")},
+        {QStringLiteral("A\\B"), QStringLiteral("A_B")},
+        {QStringLiteral("C:D"), QStringLiteral("C_D")},
+        {QStringLiteral("KON") + QChar(u'\0') + QStringLiteral("TO\r\n1"), QStringLiteral("KON_TO__1")},
+        {QStringLiteral("Żółw 1"), QStringLiteral("___w_1")},
+        {QStringLiteral("PL61109010140000071219812874"), QStringLiteral("PL61109010140000071219812874")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account.toStdString());
+        EXPECT_EQ(accountFileNamePart(c.account), c.part);
+        for (const QString& pattern : {QStringLiteral("out/{rachunek}.xml"), QStringLiteral("out/"),
+                                       QStringLiteral("out/JPK.xml")}) {
+            const QString name = jpkFileNameForAccount(pattern, c.account, true);
+            EXPECT_TRUE(name.startsWith(QStringLiteral("out/"))) << name.toStdString();
+            EXPECT_FALSE(name.mid(4).contains(u'/')) << name.toStdString();
+            EXPECT_TRUE(name.contains(c.part)) << name.toStdString();
+        }
+    }
+
+    QStringList told;
+    const QStringList asked{QStringLiteral("out/KONTO_1.xml"), QStringLiteral("out/KONTO?1.xml"),
+                            QStringLiteral("out/KONTO_1.xml"), QStringLiteral("out/./KONTO_1_2.xml"),
+                            QStringLiteral("out/inny.xml"), QStringLiteral("out/") + QString(80, u'A') + "1.xml",
+                            QStringLiteral("out/") + QString(80, u'A') + "2.xml",
+                            QStringLiteral("out/") + QString(81, u'A') + "1.xml"};
+    const QStringList names = distinctJpkFileNames(asked, &told);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("out/KONTO_1.xml"), QStringLiteral("out/KONTO_1_2.xml"),
+                                  QStringLiteral("out/KONTO_1_3.xml"), QStringLiteral("out/./KONTO_1_2_2.xml"),
+                                  QStringLiteral("out/inny.xml"), QStringLiteral("out/") + QString(80, u'A') + "1.xml",
+                                  QStringLiteral("out/") + QString(80, u'A') + "2.xml",
+                                  QStringLiteral("out/") + QString(48, u'A') + "1_2.xml"}));
+    EXPECT_EQ(told.size(), 4);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("out/KONTO_1_2.xml"))) << told.first().toStdString();
+}
+
+// "Generuj JPK" never writes over a file the data was read from, nor under a name whose last part
+// holds "\" or ":" where they part no folders.
+TEST(JpkTargetRefusal, InputsAndForeignSeparatorsAreRefused) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("wyciag.xml"));
+    QFile file(input);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Document/>");
+    file.close();
+    struct Case {
+        QString target;
+        const char* refusal; // a part of it, or nothing
+    } cases[] = {
+        {input, "to plik, z którego wczytano dane"},
+        {dir.filePath(QStringLiteral("./wyciag.xml")), "to plik, z którego wczytano dane"},
+        {dir.filePath(QStringLiteral("inny.xml")), nullptr},
+        {QStringLiteral("A\\B.xml"), "zawiera znak"},
+        {QStringLiteral("C:D.xml"), "zawiera znak"},
+        {QStringLiteral("c:d/plik.xml"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const QString refusal = jpkTargetRefusal(c.target, {input});
+        if (c.refusal)
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    }
+
+    // Through "Generuj JPK": told, nothing written, the input as it was.
+    Workspace ws;
+    RecordingUi ui;
+    ui.answerYes = true;
+    ws.addFilesRead({input});
+    ws.settings().setText(Setting::JpkFileName, input);
+    EXPECT_EQ(generateJpk(ws, ui).kind, GenerateOutcome::Kind::NotWritten);
+    EXPECT_TRUE(ui.hasError());
+    EXPECT_EQ(readBytes(input), QByteArray("<Document/>"));
 }

@@ -351,3 +351,43 @@ TEST(BankFiles, APeriodKeepsItsOperationsWithTheBalancesAtItsEdges) {
         EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodTo)), c.to);
     }
 }
+
+// One statement met in two forms (the opening balance on the period's first day or the day before
+// it, its number with or without a page) is taken once; two different statements under one number
+// of one year are refused, naming both files; the same number in another year is another statement.
+TEST(BankFiles, OneStatementOnceWhateverItsFormAndOneNumberOneStatement) {
+    struct Case {
+        const char* name;
+        BankStatement second;
+        int statements; // taken, or 0 for the error
+        QString text;   // the note or the error
+    };
+    const BankStatement march = monthly("marzec.sta", "3/1", "2024-02-29", "2024-03-31", 300.0, {{"2024-03-04", 10.0}});
+    BankStatement camtForm = monthly("marzec.xml", "3", "2024-03-01", "2024-03-31", 300.0, {{"2024-03-04", 10.0}});
+    camtForm.fromDate = day("2024-03-01");
+    camtForm.toDate = day("2024-03-31");
+    const Case cases[] = {
+        {"the same in camt.053", camtForm, 1,
+         text("Wyciąg 3 z pliku marzec.xml powtarza wyciąg z pliku marzec.sta: wzięto go raz")},
+        {"another operation under the same number",
+         monthly("marzec_inny.sta", "3/1", "2024-02-29", "2024-03-31", 300.0, {{"2024-03-05", 12.0}}), 0,
+         text("Rachunek PL61109010140000071219812874 ma dwa różne wyciągi o numerze 3/1: w pliku marzec.sta i w pliku "
+              "marzec_inny.sta; usuń z importu ten, który nie należy do rachunku")},
+        {"number 3 in 2025", monthly("marzec_2025.sta", "3/1", "2025-02-28", "2025-03-31", 900.0, {{"2025-03-04", 1.0}}),
+         2, QString()},
+        {"the same balances under another number and period",
+         monthly("kwiecien.sta", "4/1", "2024-03-31", "2024-04-30", 300.0, {{"2024-03-04", 10.0}}), 2, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteList notes;
+        if (c.statements == 0) {
+            EXPECT_EQ(errorOf({march, c.second}), c.text);
+            continue;
+        }
+        const QList<BankAccount> accounts = groupByAccount({march, c.second}, notes);
+        ASSERT_EQ(accounts.size(), 1);
+        EXPECT_EQ(accounts[0].statements.size(), c.statements);
+        EXPECT_EQ(notes.texts(), c.text.isEmpty() ? QStringList() : QStringList{c.text});
+    }
+}
