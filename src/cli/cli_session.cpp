@@ -377,14 +377,11 @@ private:
                                             "użyto pliku ustawień %2")
                                  .arg(m_options.configValue, settingsFileName(m_options.configValue)));
         // A value of the settings file that cannot be used would make rows without dates or
-        // amounts: an error, and convert writes nothing.
+        // amounts: told, and convert writes nothing.
         for (const QString& problem : problems) {
-            if (problem.startsWith(QLatin1String("--cnf:"))) {
-                m_ui.warn(problem);
-                continue;
-            }
-            m_ui.error(problem);
-            m_settingsUnusable = true;
+            m_ui.warn(problem);
+            if (!problem.startsWith(QLatin1String("--cnf:")))
+                m_settingsUnusable = true;
         }
 
         for (const auto& [key, value] : m_options.sets) {
@@ -525,8 +522,8 @@ private:
         const QString account = m_ws.header().text(HeaderItem::Account);
         if (!gapsAllowWriting(account, m_ws.statementGaps()))
             return false;
-        // One account: "{rachunek}" and a folder name it as they name each of several.
-        const bool perAccount = namesFilePerAccount(pattern);
+        // One account: "{rachunek}" and a folder ("DIR/") name it as they name each of several.
+        const bool perAccount = pattern.contains(QLatin1String("{rachunek}")) || pattern.endsWith(u'/');
         if (perAccount)
             settings.setText(Setting::JpkFileName, jpkFileNameForAccount(pattern, account, false));
         const QString asked = settings.text(Setting::JpkFileName);

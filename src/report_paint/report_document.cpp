@@ -121,12 +121,16 @@ public:
         Row row;
         int lines = 1;
         for (qsizetype i = 0; i < texts.size() && i < qsizetype(m_columns.size()); ++i) {
-            // Numbers and amounts (the right-aligned columns) stay on one line.
-            if (m_columns[i].right)
-                row.cells.push_back({texts[i]});
-            else
-                row.cells.push_back(wrapText(face.metrics, texts[i], m_columns[i].width - 2 * padX(),
-                                             maxLines > 0 ? maxLines : m_maxLines));
+            // Numbers and amounts (the right-aligned columns) are never wrapped: a line each, as given.
+            if (m_columns[i].right) {
+                row.cells.push_back(texts[i].split(u'\n'));
+            } else {
+                QStringList lines;
+                for (const QString& part : texts[i].split(u'\n'))
+                    lines << wrapText(face.metrics, part, m_columns[i].width - 2 * padX(),
+                                      maxLines > 0 ? maxLines : m_maxLines);
+                row.cells.push_back(lines);
+            }
             lines = std::max(lines, int(row.cells.back().size()));
         }
         row.height = lines * face.lineHeight() + 2 * padY();
@@ -637,11 +641,10 @@ public:
 private:
     QStringList sumCells(const QString& label) const {
         return {QString(), QString(), label + QStringLiteral(" (") + formatCount(m_rows) + QStringLiteral(")"),
-                QStringLiteral("uznania ") + formatCents(m_credits) + QStringLiteral("; obciążenia ") +
-                    formatCents(m_debits),
-                formatCents(m_credits - m_debits), QString()};
+                QStringLiteral("uznania\nobciążenia"), formatCents(m_credits) + u'\n' + formatCents(-m_debits),
+                QString()};
     }
-    // The room the sums take: two lines of the title column at most.
+    // The room the sums take: two lines, the credits over the debits.
     double sumsHeight(const Table& table) const {
         return 2 * m_flow.style().tableBold.lineHeight() + 2 * table.padY();
     }

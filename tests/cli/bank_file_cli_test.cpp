@@ -302,7 +302,9 @@ TEST(CliBankFile, ConvertedSamplesPassTheSchema) {
             {"convert", "-c", kExampleSettings, "--bank-file", kSamples + c.sample, "-o", out, "--validate", "--json"});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(rowsOf(run).size(), c.rows);
-        EXPECT_EQ(run.json().value(QStringLiteral("valid")), QJsonValue(c.exitCode == 0));
+        // A failed import writes no file: none to validate.
+        EXPECT_EQ(run.json().value(QStringLiteral("valid")),
+                  c.exitCode == 0 ? QJsonValue(true) : QJsonValue(QJsonValue::Null));
         if (c.exitCode != 0)
             continue;
         const QByteArray written = readBytes(out);

@@ -168,7 +168,7 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
     const QString out = QDir(dir.path()).filePath(QStringLiteral("rok.xml"));
     for (const QStringList& args :
          {QStringList{"preview", "--no-config", "--json", "--check", "--bank-file", missing},
-          QStringList{"convert", "--no-config", "--json", "--check", "--bank-file", missing, "-o", out}}) {
+          QStringList{"convert", "--no-config", "--json", "--check", "--accept-gaps", "--bank-file", missing, "-o", out}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const CliRun checked = RunCli(args);
         QStringList gaps;

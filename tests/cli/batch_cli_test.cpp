@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "cli_run.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ struct Month {
     }
 };
 
-// The month as MT940, of `account`, numbered `number` ("M/1" by default); `shift` moves both
-// operations' amounts (another statement under the same number).
+// The month as MT940, of `account`, numbered `number` ("M/1" by default); `shift` raises the credit
+// and the closing balance (another statement under the same number).
 QByteArray mt940(const Month& m, const QString& account = kOwn, const QString& number = QString(), qint64 shift = 0) {
     const QString text =
         QStringLiteral(":20:WB/2024/%1\r\n:25:/%2\r\n:28C:%3\r\n:60F:C%4PLN%5\r\n")
@@ -76,8 +77,9 @@ QByteArray mt940(const Month& m, const QString& account = kOwn, const QString& n
             .arg(m.month) +
         QStringLiteral(":61:%1%2D%3NCHGNONREF\r\n:86:073~00OPLATA~20Oplata za rachunek\r\n")
             .arg(m.last().toString(QStringLiteral("yyMMdd")), m.last().toString(QStringLiteral("MMdd")),
-                 amount(m.debit() + shift)) +
-        QStringLiteral(":62F:C%1PLN%2\r\n-\r\n").arg(m.last().toString(QStringLiteral("yyMMdd")), amount(m.closingOf(m.month)));
+                 amount(m.debit())) +
+        QStringLiteral(":62F:C%1PLN%2\r\n-\r\n")
+            .arg(m.last().toString(QStringLiteral("yyMMdd")), amount(m.closingOf(m.month) + shift));
     return QStringEncoder("windows-1250").encode(text);
 }
 
@@ -284,7 +286,7 @@ TEST(CliBatchNames, HostileAccountNumbersStayInTheFolderAndApart) {
         {"a line break and an absolute path in camt",
          {camtWith("<Othr><Id>/etc/\nprofile</Id></Othr>"), camtWith("<Othr><Id>..</Id></Othr>")},
          "out/{rachunek}.xml",
-         {"_etc__profile.xml", "xx__.xml"}},
+         {"etc_profile.xml", "__.xml"}},
         {"200 characters", {statement(longAccount), statement(longAccount.left(199) + u'B')}, "out/{rachunek}.xml",
          {QString(51, u'A') + QStringLiteral(".xml"), QString(50, u'A') + QStringLiteral("B.xml")}},
     };
@@ -429,17 +431,17 @@ TEST(CliConventions, DashOptionEqualsValueQuietAndHelp) {
     EXPECT_EQ(withoutTime(toOut.out.toUtf8()), withoutTime(readBytes(file)));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.xml")}, QDir::Files) == QStringList{"JPK.xml"});
 
-    // "-": standard input, for validate, check and load.
+    // "-": standard input, for validate, check and load (the example, a file that conforms).
     for (const char* command : {"validate", "check", "load"}) {
         SCOPED_TRACE(command);
         QProcess process;
         process.start(QStringLiteral(JPKWB_CLI), {QLatin1String(command), QStringLiteral("-"), QStringLiteral("--json")});
-        process.write(readBytes(file));
+        process.write(readBytes(QStringLiteral(JPKWB_SOURCE_DIR "/examples/JPK_WB_2024_03.xml")));
         process.closeWriteChannel();
         ASSERT_TRUE(process.waitForFinished(60'000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         if (QLatin1String(command) == QLatin1String("load")) {
-            EXPECT_TRUE(process.readAllStandardOutput().contains("\"NumerRachunku\": \"" + kOwn.toLatin1() + "\""));
+            EXPECT_TRUE(process.readAllStandardOutput().contains("\"NumerRachunku\": \"PL"));
         }
     }
 

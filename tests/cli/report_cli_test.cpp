@@ -417,8 +417,8 @@ TEST(CliReport, AReportToSign) {
     qint64 credits = 0, debits = 0;
     for (const jpktest::FixtureOperation& op : jpktest::kTwoMonths)
         (op.amount < 0 ? debits : credits) += op.amount < 0 ? -op.amount : op.amount;
-    const QString totals = QStringLiteral("Razem (8) uznania %1; obciążenia %2 %3")
-                               .arg(PolishAmount(credits), PolishAmount(debits), PolishAmount(credits - debits));
+    const QString totals =
+        QStringLiteral("Razem (8) uznania %1 obciążenia %2").arg(PolishAmount(credits), PolishAmount(-debits));
     EXPECT_TRUE(text.contains(totals)) << totals.toStdString();
     for (const char* label : {"Sporządził", "Sprawdził", "Data"})
         EXPECT_TRUE(text.contains(QStringLiteral("Podpisy")) && text.contains(QString::fromUtf8(label))) << label;
