@@ -24,8 +24,9 @@ extra=()
 "$cmake" -S "$source_dir" -B "$tmp/build" "${words[@]}" "${extra[@]}" >"$tmp/configure.log" 2>&1 ||
     { cat "$tmp/configure.log" >&2; fail "the main job does not configure"; }
 
-targets=$("$cmake" --build "$tmp/build" --target help 2>/dev/null | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p; s/^\([^ :]*\): .*/\1/p')
-printf '%s\n' "$targets" | grep -qx 'jpkwb-cli' || fail "the main job builds no jpkwb-cli"
-tests=$(printf '%s\n' "$targets" | grep -E '(_tests?|^tst_|gtest|gmock)$|^tst_' || true)
+# The programs the build links (the README's job uses Ninja).
+programs=$(cd "$tmp/build" && ninja -t targets all | grep 'EXECUTABLE_LINKER' | cut -d: -f1 | sort)
+printf '%s\n' "$programs" | grep -qx 'jpkwb-cli' || fail "the main job builds no jpkwb-cli: $(echo $programs)"
+tests=$(printf '%s\n' "$programs" | grep -E '_tests?$|^tst_|^bench_' || true)
 [ -z "$tests" ] || fail "the main job builds test targets: $(echo $tests)"
 echo "README main job: programs only"
