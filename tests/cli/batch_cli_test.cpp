@@ -199,6 +199,8 @@ TEST(CliBatchFolders, EachWayAFolderGoesWrongEndsWithItsStatusFilesAndMessage) {
          },
          {"--rachunek", "PL 61 1090 1014 0000 0712 1981 2874"}, 0, {ownFile}, "Pominięto wyciągi rachunków", "info",
          24},
+        {"an account that no statement has", year(all), {"--rachunek", kForeign}, 1, {},
+         "wyciągi nie dotyczą rachunku PL27114020040000300201355387", "error"},
         {"a period without statements", year(all), {"--od", "2025-01-01", "--do", "2025-12-31"}, 1, {},
          "nie ma wyciągów w okresie 2025-01-01 – 2025-12-31", "error"},
         {"a cut file",
@@ -311,6 +313,7 @@ TEST(CliBatchNames, HostileAccountNumbersStayInTheFolderAndApart) {
             expected.insert(QStringLiteral("a/b/out/") + name);
         EXPECT_EQ(filesUnder(dir.path()), expected);
         EXPECT_EQ(readBytes(kept), QByteArray("nie zmieniać"));
+        EXPECT_TRUE(anyContains(messages(run, "warning"), QStringLiteral("nie jest poprawnym numerem IBAN ani NRB")));
         QStringList outputs;
         const QJsonArray list = run.json().value(QStringLiteral("outputs")).toArray();
         for (const QJsonValue& o : list)
@@ -452,6 +455,11 @@ TEST(CliConventions, DashOptionEqualsValueQuietAndHelp) {
     EXPECT_TRUE(anyContains(messages(quiet, "info"), QStringLiteral("Wczytano 2 pozycji")));
     const CliRun loud = RunCli({"preview", "--no-config", "--bank-file", bank, "--json"});
     EXPECT_TRUE(loud.err.contains(QStringLiteral("Wczytano 2 pozycji")));
+
+    // The report on standard output.
+    const CliRun pdf = RunCli({"report", QStringLiteral(JPKWB_SOURCE_DIR "/examples/JPK_WB_2024_03.xml"), "-o", "-"});
+    EXPECT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();
+    EXPECT_TRUE(pdf.out.startsWith(QStringLiteral("%PDF-")));
 
     const CliRun help = RunCli({"report", "--help"});
     EXPECT_EQ(help.exitCode, 0);

@@ -8,6 +8,7 @@
 #include "qt_printers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -438,6 +439,21 @@ TEST_F(BankImportAction, GapsBetweenStatementsAreFindingsOfTheirAccount) {
                    "2024-02-06, a okres 2024-03-05"));
     ws.heldAccounts().show(0);
     EXPECT_EQ(ws.statementGaps(), std::vector<Finding>{gap});
+
+    // "Generuj JPK" asks before writing the file of an account with gaps: No writes nothing.
+    const QString target = dir.filePath(QStringLiteral("JPK_luki.xml"));
+    ws.settings().setText(Setting::JpkFileName, target);
+    RecordingUi declining;
+    EXPECT_EQ(generateJpk(ws, declining).kind, GenerateOutcome::Kind::Declined);
+    ASSERT_EQ(declining.messages.size(), 1);
+    EXPECT_EQ(declining.messages.first().kind, UiMessage::Question);
+    EXPECT_TRUE(declining.messages.first().text.contains(gap.text.mid(gap.text.indexOf(u':') + 2)))
+        << declining.messages.first().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    RecordingUi agreeing;
+    agreeing.answerYes = true;
+    EXPECT_EQ(generateJpk(ws, agreeing).kind, GenerateOutcome::Kind::Written);
+    EXPECT_TRUE(QFileInfo::exists(target));
 
     EXPECT_TRUE(importBankFile(ws, ui, kSamples + "mBank__mt940.sta"));
     EXPECT_TRUE(ws.statementGaps().empty());
