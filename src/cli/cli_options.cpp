@@ -24,13 +24,14 @@ bool LooksLikeDate(const QString& text) {
 
 // The options that take a value, the only ones that "--option=value" may name.
 bool TakesValue(const QString& option) {
-    static const QStringList kWithValue{
-        QStringLiteral("--config"),      QStringLiteral("--cnf"),       QStringLiteral("--set"),
-        QStringLiteral("--table"),       QStringLiteral("--save-table"), QStringLiteral("--save-config"),
-        QStringLiteral("--header-file"), QStringLiteral("--rows-file"), QStringLiteral("--jpk"),
-        QStringLiteral("--bank-file"),   QStringLiteral("--od"),        QStringLiteral("--do"),
-        QStringLiteral("--header"),      QStringLiteral("--client-timeout"), QStringLiteral("--rachunek"),
-        QStringLiteral("--output")};
+    static const QStringList kWithValue{QStringLiteral("--config"),      QStringLiteral("--cnf"),
+                                        QStringLiteral("--set"),         QStringLiteral("--table"),
+                                        QStringLiteral("--save-table"),  QStringLiteral("--save-config"),
+                                        QStringLiteral("--header-file"), QStringLiteral("--rows-file"),
+                                        QStringLiteral("--jpk"),         QStringLiteral("--bank-file"),
+                                        QStringLiteral("--od"),          QStringLiteral("--do"),
+                                        QStringLiteral("--header"),      QStringLiteral("--client-timeout"),
+                                        QStringLiteral("--rachunek"),    QStringLiteral("--output")};
     return kWithValue.contains(option);
 }
 

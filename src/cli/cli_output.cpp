@@ -110,7 +110,8 @@ void WriteTable(JsonWriter& out, const ConnectionTable& table) {
 void PrintPreviewText(const Workspace& workspace) {
     QString text;
     for (const HeaderItemInfo& info : headerItems())
-        text += QLatin1String(info.element) + QLatin1String(": ") + HeaderText(workspace.header().values(), info) + u'\n';
+        text +=
+            QLatin1String(info.element) + QLatin1String(": ") + HeaderText(workspace.header().values(), info) + u'\n';
     PrintOut(text + u'\n');
 
     // The rows as a table: a title line, then one line per row, columns padded to their widest

@@ -227,10 +227,11 @@ public:
                 // Data that did not come in whole goes into no file.
                 result.hasOutput = true;
                 result.hasValid = m_options.validate;
-                m_ui.error(m_settingsUnusable
-                               ? QStringLiteral("Nie zapisano pliku JPK: plik ustawień ma wartości, których nie da "
-                                                "się użyć (zob. błędy wyżej)")
-                               : QStringLiteral("Nie zapisano pliku JPK: dane nie zostały wczytane (zob. błędy wyżej)"));
+                m_ui.error(
+                    m_settingsUnusable
+                        ? QStringLiteral("Nie zapisano pliku JPK: plik ustawień ma wartości, których nie da "
+                                         "się użyć (zob. błędy wyżej)")
+                        : QStringLiteral("Nie zapisano pliku JPK: dane nie zostały wczytane (zob. błędy wyżej)"));
                 jobDone = false;
             } else {
                 jobDone = generate(result, checks) && jobDone;
@@ -333,9 +334,10 @@ private:
             if (m_bankImportDone)
                 return true;
             m_bankImportDone = true;
-            return importBankFiles(m_ws, m_ui,
-                                   BankImportRequest{m_bankFiles, BankPeriod{m_options.periodFrom, m_options.periodTo},
-                                                     {}, m_options.accounts});
+            return importBankFiles(
+                m_ws, m_ui,
+                BankImportRequest{
+                    m_bankFiles, BankPeriod{m_options.periodFrom, m_options.periodTo}, {}, m_options.accounts});
         case Action::ClientApp:
             // A failed check or start, a declined stale file, a failed import: not done.
             return importThroughClientApp(m_ws, m_ui).kind == ClientAppOutcome::Kind::Imported;

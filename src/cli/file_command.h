@@ -14,12 +14,12 @@
 namespace jpkwb::cli {
 
 struct FileCommandOptions {
-    QString fileName; // "-" given: a file holding what standard input held
+    QString fileName;  // "-" given: a file holding what standard input held
     QString givenName; // as given on the command line
     std::shared_ptr<QTemporaryFile> standardInput;
     bool json = false;
     bool yes = false;
-    bool quiet = false; // --quiet: the messages that only inform are not written
+    bool quiet = false;           // --quiet: the messages that only inform are not written
     std::optional<bool> progress; // --progress / --no-progress; by default when standard error is a terminal
 };
 

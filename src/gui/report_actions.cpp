@@ -102,8 +102,7 @@ ReportSourceDialog::ReportSourceDialog(QWidget* parent, Presenter& presenter, co
 }
 
 ReportChoice ReportSourceDialog::choice() const {
-    return {m_windowData->isChecked(), m_file->text().trimmed(), m_operations->isChecked(),
-            m_signatures->isChecked()};
+    return {m_windowData->isChecked(), m_file->text().trimmed(), m_operations->isChecked(), m_signatures->isChecked()};
 }
 
 void ReportSourceDialog::updateRules() {
@@ -193,7 +192,8 @@ ReportOutcome ReportActions::printSource(const ReportSource& source, const Repor
 ReportPreviewDialog* ReportActions::openPreview(const ReportChoice& choice) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     setReportPageLayout(*printer);
-    PrinterReportRenderer renderer(*printer, {choice.operations, choice.signatures}, PrinterReportRenderer::Mode::Prepare);
+    PrinterReportRenderer renderer(*printer, {choice.operations, choice.signatures},
+                                   PrinterReportRenderer::Mode::Prepare);
     const ReportOutcome outcome = run(choice, renderer);
     if (outcome.kind != ReportOutcome::Kind::Done || !outcome.source)
         return nullptr;

@@ -352,10 +352,10 @@ void TitleBlock(Flow& flow, const ReportModel& m, const QDateTime& createdAt, bo
     const QString status =
         QStringLiteral("Stan pliku: %1; kontrola zgodności: %2")
             .arg(schemaValid ? QStringLiteral("zgodny ze schemą XSD") : QStringLiteral("niezgodny ze schemą XSD"),
-                 found == 0 ? QStringLiteral("brak uwag")
-                            : CountedNoun(found, "ustalenie", "ustalenia", "ustaleń") + QStringLiteral(" (") +
-                                  counts.join(QStringLiteral(", ")) +
-                                  QStringLiteral(") — zob. sekcję „Kontrola zgodności”"));
+                 found == 0
+                     ? QStringLiteral("brak uwag")
+                     : CountedNoun(found, "ustalenie", "ustalenia", "ustaleń") + QStringLiteral(" (") +
+                           counts.join(QStringLiteral(", ")) + QStringLiteral(") — zob. sekcję „Kontrola zgodności”"));
     flow.y += s.mm(1.5);
     Paragraph(flow, s.bodyBold, status,
               !schemaValid || m.checks.errorCount > 0 ? ReportStyle::error()
@@ -581,7 +581,8 @@ void SignatureSection(Flow& flow) {
     flow.y += s.mm(1) + s.small.lineHeight();
 }
 
-void PaintSummaryPages(Flow& flow, const ReportModel& m, const QDateTime& createdAt, const ReportPaintOptions& options) {
+void PaintSummaryPages(Flow& flow, const ReportModel& m, const QDateTime& createdAt,
+                       const ReportPaintOptions& options) {
     TitleBlock(flow, m, createdAt, options.operations);
     HeaderSections(flow, m);
     SummarySection(flow, m);
@@ -640,14 +641,15 @@ public:
 
 private:
     QStringList sumCells(const QString& label) const {
-        return {QString(), QString(), label + QStringLiteral(" (") + formatCount(m_rows) + QStringLiteral(")"),
-                QStringLiteral("uznania\nobciążenia"), formatCents(m_credits) + u'\n' + formatCents(-m_debits),
+        return {QString(),
+                QString(),
+                label + QStringLiteral(" (") + formatCount(m_rows) + QStringLiteral(")"),
+                QStringLiteral("uznania\nobciążenia"),
+                formatCents(m_credits) + u'\n' + formatCents(-m_debits),
                 QString()};
     }
     // The room the sums take: two lines, the credits over the debits.
-    double sumsHeight(const Table& table) const {
-        return 2 * m_flow.style().tableBold.lineHeight() + 2 * table.padY();
-    }
+    double sumsHeight(const Table& table) const { return 2 * m_flow.style().tableBold.lineHeight() + 2 * table.padY(); }
     void paintSums(const Table& table, const QString& label) {
         const Table::Row row = table.lay(sumCells(label), m_flow.style().tableBold, 2);
         table.paintRow(m_flow.painter(), m_flow.y, row, m_flow.style().tableBold, false);

@@ -166,9 +166,9 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
     // With the content checks, each gap is also a finding at July's first row, in the data and in
     // the file written from it.
     const QString out = QDir(dir.path()).filePath(QStringLiteral("rok.xml"));
-    for (const QStringList& args :
-         {QStringList{"preview", "--no-config", "--json", "--check", "--bank-file", missing},
-          QStringList{"convert", "--no-config", "--json", "--check", "--accept-gaps", "--bank-file", missing, "-o", out}}) {
+    for (const QStringList& args : {QStringList{"preview", "--no-config", "--json", "--check", "--bank-file", missing},
+                                    QStringList{"convert", "--no-config", "--json", "--check", "--accept-gaps",
+                                                "--bank-file", missing, "-o", out}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const CliRun checked = RunCli(args);
         QStringList gaps;

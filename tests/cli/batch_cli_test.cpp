@@ -66,27 +66,28 @@ struct Month {
 // The month as MT940, of `account`, numbered `number` ("M/1" by default); `shift` raises the credit
 // and the closing balance (another statement under the same number).
 QByteArray mt940(const Month& m, const QString& account = kOwn, const QString& number = QString(), qint64 shift = 0) {
-    const QString text =
-        QStringLiteral(":20:WB/2024/%1\r\n:25:/%2\r\n:28C:%3\r\n:60F:C%4PLN%5\r\n")
-            .arg(m.month)
-            .arg(account, number.isEmpty() ? QStringLiteral("%1/1").arg(m.month) : number,
-                 m.first().addDays(-1).toString(QStringLiteral("yyMMdd")), amount(m.opening())) +
-        QStringLiteral(":61:%1%2C%3NTRFNONREF\r\n:86:051~00PRZELEW~20Faktura %4/2024~32Hurtownia\r\n")
-            .arg(m.first().addDays(4).toString(QStringLiteral("yyMMdd")),
-                 m.first().addDays(4).toString(QStringLiteral("MMdd")), amount(m.credit() + shift))
-            .arg(m.month) +
-        QStringLiteral(":61:%1%2D%3NCHGNONREF\r\n:86:073~00OPLATA~20Oplata za rachunek\r\n")
-            .arg(m.last().toString(QStringLiteral("yyMMdd")), m.last().toString(QStringLiteral("MMdd")),
-                 amount(m.debit())) +
-        QStringLiteral(":62F:C%1PLN%2\r\n-\r\n")
-            .arg(m.last().toString(QStringLiteral("yyMMdd")), amount(m.closingOf(m.month) + shift));
+    const QString text = QStringLiteral(":20:WB/2024/%1\r\n:25:/%2\r\n:28C:%3\r\n:60F:C%4PLN%5\r\n")
+                             .arg(m.month)
+                             .arg(account, number.isEmpty() ? QStringLiteral("%1/1").arg(m.month) : number,
+                                  m.first().addDays(-1).toString(QStringLiteral("yyMMdd")), amount(m.opening())) +
+                         QStringLiteral(":61:%1%2C%3NTRFNONREF\r\n:86:051~00PRZELEW~20Faktura %4/2024~32Hurtownia\r\n")
+                             .arg(m.first().addDays(4).toString(QStringLiteral("yyMMdd")),
+                                  m.first().addDays(4).toString(QStringLiteral("MMdd")), amount(m.credit() + shift))
+                             .arg(m.month) +
+                         QStringLiteral(":61:%1%2D%3NCHGNONREF\r\n:86:073~00OPLATA~20Oplata za rachunek\r\n")
+                             .arg(m.last().toString(QStringLiteral("yyMMdd")),
+                                  m.last().toString(QStringLiteral("MMdd")), amount(m.debit())) +
+                         QStringLiteral(":62F:C%1PLN%2\r\n-\r\n")
+                             .arg(m.last().toString(QStringLiteral("yyMMdd")), amount(m.closingOf(m.month) + shift));
     return QStringEncoder("windows-1250").encode(text);
 }
 
 // The same month as camt.053: the same balances and operations, its number in ElctrncSeqNb and its
 // period in FrToDt.
 QByteArray camt(const Month& m, const QByteArray& accountElement = QByteArray()) {
-    auto xmlAmount = [](qint64 g) { return QByteArray::number(g / 100) + '.' + QByteArray::number(g % 100).rightJustified(2, '0'); };
+    auto xmlAmount = [](qint64 g) {
+        return QByteArray::number(g / 100) + '.' + QByteArray::number(g % 100).rightJustified(2, '0');
+    };
     auto balance = [&](const char* code, qint64 g, const QDate& day) {
         return QByteArray("<Bal><Tp><CdOrPrtry><Cd>") + code + "</Cd></CdOrPrtry></Tp><Amt Ccy=\"PLN\">" +
                xmlAmount(g) + "</Amt><CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>" + day.toString(Qt::ISODate).toLatin1() +
@@ -99,8 +100,7 @@ QByteArray camt(const Month& m, const QByteArray& accountElement = QByteArray())
                "<Ustrd>" +
                title + "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
     };
-    const QByteArray account =
-        accountElement.isEmpty() ? "<IBAN>" + kOwn.toLatin1() + "</IBAN>" : accountElement;
+    const QByteArray account = accountElement.isEmpty() ? "<IBAN>" + kOwn.toLatin1() + "</IBAN>" : accountElement;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document "
            "xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n<BkToCstmrStmt><Stmt><Id>C" +
            QByteArray::number(m.month) + "</Id><ElctrncSeqNb>" + QByteArray::number(m.month) +
@@ -179,36 +179,67 @@ TEST(CliBatchFolders, EachWayAFolderGoesWrongEndsWithItsStatusFilesAndMessage) {
              year(all)(folder);
              write(QDir(folder).filePath(QStringLiteral("czerwiec.xml")), camt(Month{6}));
          },
-         {}, 0, {ownFile}, "powtarza wyciąg z pliku", "info", 24},
+         {},
+         0,
+         {ownFile},
+         "powtarza wyciąg z pliku",
+         "info",
+         24},
         {"two statements numbered 3/1",
          [&](const QString& folder) {
              year(all)(folder);
              write(QDir(folder).filePath(QStringLiteral("2024_03_inny.sta")), mt940(Month{3}, kOwn, {}, 500));
          },
-         {}, 1, {}, "dwa różne wyciągi o numerze 3/1", "error"},
+         {},
+         1,
+         {},
+         "dwa różne wyciągi o numerze 3/1",
+         "error"},
         {"another client's June",
          [&](const QString& folder) {
              year(all)(folder);
              write(QDir(folder).filePath(QStringLiteral("obcy_06.sta")), mt940(Month{6}, kForeign));
          },
-         {}, 1, {ownFile}, "Nie zapisano pliku JPK rachunku PL27114020040000300201355387", "error"},
+         {},
+         1,
+         {ownFile},
+         "Nie zapisano pliku JPK rachunku PL27114020040000300201355387",
+         "error"},
         {"another client's June left out by --rachunek",
          [&](const QString& folder) {
              year(all)(folder);
              write(QDir(folder).filePath(QStringLiteral("obcy_06.sta")), mt940(Month{6}, kForeign));
          },
-         {"--rachunek", "PL 61 1090 1014 0000 0712 1981 2874"}, 0, {ownFile}, "Pominięto wyciągi rachunków", "info",
+         {"--rachunek", "PL 61 1090 1014 0000 0712 1981 2874"},
+         0,
+         {ownFile},
+         "Pominięto wyciągi rachunków",
+         "info",
          24},
-        {"an account that no statement has", year(all), {"--rachunek", kForeign}, 1, {},
-         "wyciągi nie dotyczą rachunku PL27114020040000300201355387", "error"},
-        {"a period without statements", year(all), {"--od", "2025-01-01", "--do", "2025-12-31"}, 1, {},
-         "nie ma wyciągów w okresie 2025-01-01 – 2025-12-31", "error"},
+        {"an account that no statement has",
+         year(all),
+         {"--rachunek", kForeign},
+         1,
+         {},
+         "wyciągi nie dotyczą rachunku PL27114020040000300201355387",
+         "error"},
+        {"a period without statements",
+         year(all),
+         {"--od", "2025-01-01", "--do", "2025-12-31"},
+         1,
+         {},
+         "nie ma wyciągów w okresie 2025-01-01 – 2025-12-31",
+         "error"},
         {"a cut file",
          [&](const QString& folder) {
              year(all)(folder);
              write(QDir(folder).filePath(monthFile(7)), mt940(Month{7}).left(60));
          },
-         {}, 1, {}, "Nie zapisano pliku JPK: dane nie zostały wczytane", "error"},
+         {},
+         1,
+         {},
+         "Nie zapisano pliku JPK: dane nie zostały wczytane",
+         "error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +251,10 @@ TEST(CliBatchFolders, EachWayAFolderGoesWrongEndsWithItsStatusFilesAndMessage) {
         QDir().mkpath(out);
         QStringList args{"convert", "-c", kExampleSettings, "--bank-file", folder, "-o", out, "--json"};
         if (!c.extra.contains(QStringLiteral("--od")))
-            args << "--od" << "2024-01-01" << "--do" << "2024-12-31";
+            args << "--od"
+                 << "2024-01-01"
+                 << "--do"
+                 << "2024-12-31";
         args << c.extra;
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
@@ -232,8 +266,7 @@ TEST(CliBatchFolders, EachWayAFolderGoesWrongEndsWithItsStatusFilesAndMessage) {
             EXPECT_EQ(bytes.count("<WyciagWiersz typ=\"G\">"), c.rows);
             if (c.rows == 24) {
                 EXPECT_TRUE(bytes.contains("<SaldoPoczatkowe>10000.00</SaldoPoczatkowe>"));
-                EXPECT_TRUE(bytes.contains("<SaldoKoncowe>" +
-                                           QByteArray::number(Month::closingOf(12) / 100) + '.' +
+                EXPECT_TRUE(bytes.contains("<SaldoKoncowe>" + QByteArray::number(Month::closingOf(12) / 100) + '.' +
                                            QByteArray::number(Month::closingOf(12) % 100).rightJustified(2, '0') +
                                            "</SaldoKoncowe>"));
                 EXPECT_TRUE(bytes.contains("<DataOd>2024-01-01</DataOd>"));
@@ -256,7 +289,8 @@ TEST(CliBatchFolders, AnUnquotedGlobImportsEveryFileAsABankFile) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.json().value(QStringLiteral("rows")).toArray().size(), 6);
-    EXPECT_TRUE(anyContains(messages(run, "info"), QStringLiteral("to wyciąg MT940: zaimportowano go jak --bank-file")));
+    EXPECT_TRUE(
+        anyContains(messages(run, "info"), QStringLiteral("to wyciąg MT940: zaimportowano go jak --bank-file")));
     EXPECT_EQ(readBytes(out).count("<WyciagWiersz typ=\"G\">"), 6);
 }
 
@@ -282,14 +316,17 @@ TEST(CliBatchNames, HostileAccountNumbersStayInTheFolderAndApart) {
          "out/JPK_{rachunek}.xml",
          {"JPK_BPHKPLPK_320000546101.xml", "JPK_A_B.xml", "JPK_C_D.xml"}},
         {"names that meet",
-         {statement(QStringLiteral("KONTO?1")), statement(QStringLiteral("KONTO*1")), statement(QStringLiteral("KONTO 1"))},
+         {statement(QStringLiteral("KONTO?1")), statement(QStringLiteral("KONTO*1")),
+          statement(QStringLiteral("KONTO 1"))},
          "out/{rachunek}.xml",
          {"KONTO_1.xml", "KONTO_1_2.xml", "KONTO1.xml"}},
         {"a line break and an absolute path in camt",
          {camtWith("<Othr><Id>/etc/\nprofile</Id></Othr>"), camtWith("<Othr><Id>..</Id></Othr>")},
          "out/{rachunek}.xml",
          {"etc_profile.xml", "__.xml"}},
-        {"200 characters", {statement(longAccount), statement(longAccount.left(199) + u'B')}, "out/{rachunek}.xml",
+        {"200 characters",
+         {statement(longAccount), statement(longAccount.left(199) + u'B')},
+         "out/{rachunek}.xml",
          {QString(51, u'A') + QStringLiteral(".xml"), QString(50, u'A') + QStringLiteral("B.xml")}},
     };
     for (const Case& c : cases) {
@@ -300,7 +337,10 @@ TEST(CliBatchNames, HostileAccountNumbersStayInTheFolderAndApart) {
         QStringList args{"convert", "--no-config", "--json", "--accept-gaps"};
         for (qsizetype k = 0; k < c.files.size(); ++k)
             args << "--bank-file"
-                 << write(QStringLiteral("%1/in/%2.%3").arg(root).arg(k).arg(c.files[k].startsWith("<?xml") ? "xml" : "sta"),
+                 << write(QStringLiteral("%1/in/%2.%3")
+                              .arg(root)
+                              .arg(k)
+                              .arg(c.files[k].startsWith("<?xml") ? "xml" : "sta"),
                           c.files[k]);
         const QString kept = write(root + QStringLiteral("/out/keep.xml"), "nie zmieniać");
         args << "-o" << QString::fromUtf8(c.pattern);
@@ -349,9 +389,11 @@ TEST(CliBatchNames, TargetsThatAreInputsOrNoFolderAreRefused) {
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.output);
-        const QString work = dir.filePath(QStringLiteral("praca_%1").arg(QString::number(qHash(QLatin1String(r.output)))));
+        const QString work =
+            dir.filePath(QStringLiteral("praca_%1").arg(QString::number(qHash(QLatin1String(r.output)))));
         QDir().mkpath(work);
-        run = RunCli({"convert", "--no-config", "--bank-file", input, "-o", QString::fromUtf8(r.output), "--json"}, work);
+        run =
+            RunCli({"convert", "--no-config", "--bank-file", input, "-o", QString::fromUtf8(r.output), "--json"}, work);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(anyContains(messages(run, "error"), QString::fromUtf8(r.message))) << run.err.toStdString();
         EXPECT_TRUE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -404,7 +446,8 @@ TEST(CliBatchOutputs, EachAccountHasItsOwnFileAndResult) {
               kForeign);
     const QString written = first.value(QStringLiteral("file")).toString();
     for (const QJsonValue& f : first.value(QStringLiteral("findings")).toArray())
-        EXPECT_TRUE(run.err.contains(written + QStringLiteral(": ") + f[QStringLiteral("severity")].toString().toUpper()))
+        EXPECT_TRUE(
+            run.err.contains(written + QStringLiteral(": ") + f[QStringLiteral("severity")].toString().toUpper()))
             << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("JPK_WB_%1.xml").arg(kForeign)));
 }
@@ -418,8 +461,8 @@ TEST(CliConventions, DashOptionEqualsValueQuietAndHelp) {
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
 
     // The same run spelled with "=": the same rows.
-    const CliRun spelled = RunCli({"preview", "--no-config", "--bank-file=" + bank, "--od=2024-01-01", "--do=2024-01-31",
-                                   "--rachunek=" + kOwn, "--json"});
+    const CliRun spelled = RunCli({"preview", "--no-config", "--bank-file=" + bank, "--od=2024-01-01",
+                                   "--do=2024-01-31", "--rachunek=" + kOwn, "--json"});
     EXPECT_EQ(spelled.exitCode, 0) << spelled.err.toStdString();
     EXPECT_EQ(spelled.json().value(QStringLiteral("rows")).toArray().size(), 2);
     EXPECT_EQ(RunCli({"preview", "--no-config", "--json=1"}).exitCode, 2);
@@ -438,7 +481,8 @@ TEST(CliConventions, DashOptionEqualsValueQuietAndHelp) {
     for (const char* command : {"validate", "check", "load"}) {
         SCOPED_TRACE(command);
         QProcess process;
-        process.start(QStringLiteral(JPKWB_CLI), {QLatin1String(command), QStringLiteral("-"), QStringLiteral("--json")});
+        process.start(QStringLiteral(JPKWB_CLI),
+                      {QLatin1String(command), QStringLiteral("-"), QStringLiteral("--json")});
         process.write(readBytes(QStringLiteral(JPKWB_SOURCE_DIR "/examples/JPK_WB_2024_03.xml")));
         process.closeWriteChannel();
         ASSERT_TRUE(process.waitForFinished(60'000));

@@ -454,8 +454,7 @@ TEST(CliReport, AReportToSign) {
     EXPECT_TRUE(PdfText(bigPdf, 1).contains(QStringLiteral("Stan pliku: niezgodny ze schemą XSD")));
     const int pages = PdfPages(bigPdf);
     const QString last = PdfText(bigPdf, pages);
-    EXPECT_TRUE(last.contains(QStringLiteral("1000000 2024-05-10 Kontrahent Zapłata ") +
-                              PolishAmount(1234567890123)))
+    EXPECT_TRUE(last.contains(QStringLiteral("1000000 2024-05-10 Kontrahent Zapłata ") + PolishAmount(1234567890123)))
         << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("Razem (200)"))) << last.toStdString();
     // Every page of operations but the last ends with the sums carried over; the last with the totals.

@@ -86,7 +86,8 @@ QList<qsizetype> chosenAccounts(const QList<BankAccount>& accounts, const QStrin
         if (!taken.contains(a))
             left << accountSummary(accounts[a]);
     if (!left.isEmpty())
-        notes.info(QStringLiteral("Pominięto wyciągi rachunków spoza --rachunek:\r\n") + left.join(QStringLiteral("\r\n")));
+        notes.info(QStringLiteral("Pominięto wyciągi rachunków spoza --rachunek:\r\n") +
+                   left.join(QStringLiteral("\r\n")));
     return taken;
 }
 
@@ -283,8 +284,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     workspace.header().assign(results.first().header);
     workspace.statementRows().apply(results.first().rows);
     // The losses of every file read, the accounts held aside included, are the data's.
-    workspace.takeLosses(notes.losses(), results.first().rows.touched && results.first().rows.replace,
-                         gapsOf(0));
+    workspace.takeLosses(notes.losses(), results.first().rows.touched && results.first().rows.replace, gapsOf(0));
     if (several) {
         QList<HeldAccount> held;
         QStringList named;

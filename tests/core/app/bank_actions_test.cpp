@@ -484,8 +484,8 @@ TEST(JpkFileNameForAccount, HostileAccountsStayOneNamePart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.account.toStdString());
         EXPECT_EQ(accountFileNamePart(c.account), c.part);
-        for (const QString& pattern : {QStringLiteral("out/{rachunek}.xml"), QStringLiteral("out/"),
-                                       QStringLiteral("out/JPK.xml")}) {
+        for (const QString& pattern :
+             {QStringLiteral("out/{rachunek}.xml"), QStringLiteral("out/"), QStringLiteral("out/JPK.xml")}) {
             const QString name = jpkFileNameForAccount(pattern, c.account, true);
             EXPECT_TRUE(name.startsWith(QStringLiteral("out/"))) << name.toStdString();
             EXPECT_FALSE(name.mid(4).contains(u'/')) << name.toStdString();
@@ -494,9 +494,12 @@ TEST(JpkFileNameForAccount, HostileAccountsStayOneNamePart) {
     }
 
     QStringList told;
-    const QStringList asked{QStringLiteral("out/KONTO_1.xml"), QStringLiteral("out/KONTO?1.xml"),
-                            QStringLiteral("out/KONTO_1.xml"), QStringLiteral("out/./KONTO_1_2.xml"),
-                            QStringLiteral("out/inny.xml"), QStringLiteral("out/") + QString(80, u'A') + "1.xml",
+    const QStringList asked{QStringLiteral("out/KONTO_1.xml"),
+                            QStringLiteral("out/KONTO?1.xml"),
+                            QStringLiteral("out/KONTO_1.xml"),
+                            QStringLiteral("out/./KONTO_1_2.xml"),
+                            QStringLiteral("out/inny.xml"),
+                            QStringLiteral("out/") + QString(80, u'A') + "1.xml",
                             QStringLiteral("out/") + QString(80, u'A') + "2.xml",
                             QStringLiteral("out/") + QString(81, u'A') + "1.xml"};
     const QStringList names = distinctJpkFileNames(asked, &told);

@@ -373,8 +373,8 @@ TEST(BankFiles, OneStatementOnceWhateverItsFormAndOneNumberOneStatement) {
          monthly("marzec_inny.sta", "3/1", "2024-02-29", "2024-03-31", 300.0, {{"2024-03-05", 12.0}}), 0,
          text("Rachunek PL61109010140000071219812874 ma dwa różne wyciągi o numerze 3/1: w pliku marzec.sta i w pliku "
               "marzec_inny.sta; usuń z importu ten, który nie należy do rachunku")},
-        {"number 3 in 2025", monthly("marzec_2025.sta", "3/1", "2025-02-28", "2025-03-31", 900.0, {{"2025-03-04", 1.0}}),
-         2, QString()},
+        {"number 3 in 2025",
+         monthly("marzec_2025.sta", "3/1", "2025-02-28", "2025-03-31", 900.0, {{"2025-03-04", 1.0}}), 2, QString()},
         {"the same balances under another number and period",
          monthly("kwiecien.sta", "4/1", "2024-03-31", "2024-04-30", 300.0, {{"2024-03-04", 10.0}}), 2, QString()},
     };
