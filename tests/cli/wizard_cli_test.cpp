@@ -142,9 +142,10 @@ TEST(CliWizard, ReadableTablesAndItemTexts) {
     ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
     QFile file(table);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
-    EXPECT_TRUE(text.startsWith(QChar(0xFEFF) + QStringLiteral("Nazwa pola;Opis pola;Typ pola;#pozycji;"))) << text.toStdString();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFNazwa pola;Opis pola;Typ pola;#pozycji;")) << bytes.toStdString();
+    QString text = QString::fromUtf8(bytes);
     // The user fills in the field numbers in a spreadsheet or an editor.
     text.replace(QStringLiteral("DataOperacji;Data operacji;Date;;"), QStringLiteral("DataOperacji;Data operacji;Date;1;"));
     text.replace(QStringLiteral("NazwaPodmiotu;Nazwa podmiotu;String[128];;"),

@@ -215,8 +215,7 @@ void ConnectionTable::saveToFile(const QString& path) const {
 void ConnectionTable::loadFromFile(const QString& path) {
     const QByteArray bytes = ReadWholeFile(path);
     try {
-        // A .ccv file ends each row with the byte 1; a text holds none.
-        if (!bytes.contains('\x01') && !bytes.contains('\0'))
+        if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
             readCsvBytes(bytes);
         else
             readCcvBytes(bytes);

@@ -58,8 +58,8 @@ public:
     void readCsvBytes(const QByteArray& bytes);
 
     // The file, written aside and renamed into place: the text form for a name ending in ".csv",
-    // else the .ccv bytes; reading takes either (a file without the byte 1 that ends .ccv rows is
-    // the text form). Errors are jpkwb::Error. A file that is no connection table is refused with
+    // else the .ccv bytes; reading goes by the name the same way (a ".ccv" file holding text is
+    // refused). Errors are jpkwb::Error. A file that is no connection table is refused with
     // its name and why.
     void saveToFile(const QString& path) const;
     void loadFromFile(const QString& path);

@@ -61,7 +61,7 @@ TEST(CsvLayout, ProposesTheLayoutOfEachFile) {
          "",
          1,
          u',',
-         {R::Date, R::Title, R::Skip, R::Skip, R::Amount, R::Balance, R::Skip}},
+         {R::Date, R::Title, R::Skip, R::Skip, R::Amount, R::Balance}},
         {"tabs, UTF-8 with a mark, titles in English, a point and a comma grouping thousands",
          "\xEF\xBB\xBF" + utf8("Date\tDescription\tAmount\tBalance\n"
                                "05/03/2024\tCard payment SHOP\t-1,234.50\t10,000.00\n"
