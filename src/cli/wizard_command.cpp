@@ -39,7 +39,8 @@ QString proposalText(const CsvLayout& layout, const QString& fileName) {
     out += QStringLiteral("Plik: %1\n").arg(fileName);
     out += QStringLiteral("Kodowanie: %1\n").arg(EncodingName(layout.encoding));
     out += QStringLiteral("Separator pola: %1\n").arg(separatorName(layout.separator));
-    out += QStringLiteral("Pola w cudzysłowach: %1\n").arg(layout.quoted ? QStringLiteral("tak") : QStringLiteral("nie"));
+    out +=
+        QStringLiteral("Pola w cudzysłowach: %1\n").arg(layout.quoted ? QStringLiteral("tak") : QStringLiteral("nie"));
     if (layout.startLine < 0)
         out += QStringLiteral("Wiersz przed danymi: brak (dane od pierwszego wiersza)\n");
     else
@@ -56,7 +57,10 @@ QString proposalText(const CsvLayout& layout, const QString& fileName) {
     out += QStringLiteral("Separator dziesiętny: %1\n").arg(layout.decimalSign);
     out += QStringLiteral("Kolumny (numer, tytuł, rola):\n");
     for (int k = 0; k < layout.titles.size(); ++k)
-        out += QStringLiteral("  %1  %2  %3\n").arg(k + 1, 2).arg(layout.titles[k], -30).arg(columnRoleKey(layout.roles[k]));
+        out += QStringLiteral("  %1  %2  %3\n")
+                   .arg(k + 1, 2)
+                   .arg(layout.titles[k], -30)
+                   .arg(columnRoleKey(layout.roles[k]));
     return out;
 }
 
@@ -103,7 +107,8 @@ std::optional<WizardOptions> ParseWizard(const QStringList& args) {
                 QStringList keys;
                 for (ColumnRole role : columnRoles())
                     keys << columnRoleKey(role);
-                error = QStringLiteral("--column: nieznana rola \"%1\"; role: %2").arg(text.mid(eq + 1), keys.join(u", "));
+                error =
+                    QStringLiteral("--column: nieznana rola \"%1\"; role: %2").arg(text.mid(eq + 1), keys.join(u", "));
                 return OwnOption::Wrong;
             }
             options.columns.append({text.left(eq), text.mid(eq + 1)});
@@ -140,11 +145,12 @@ QString WizardHelp() {
                "\n"
                "Role:\n") +
            keys.join(u'\n') +
-           QStringLiteral("\n\nKwota w dwóch kolumnach: role Uznania i Obciazenia (obciążenia ze znakiem minus albo bez).\n"
-                          "\n"
-                          "Kod wyjścia: 0 propozycja pokazana (i zapisana), 1 pliku nie rozpoznano, układ nie ma daty\n"
-                          "albo kwoty, import próbny zgłosił błąd albo nie dał wierszy, plik ustawień nie powstał;\n"
-                          "2 błędne wywołanie.\n");
+           QStringLiteral(
+               "\n\nKwota w dwóch kolumnach: role Uznania i Obciazenia (obciążenia ze znakiem minus albo bez).\n"
+               "\n"
+               "Kod wyjścia: 0 propozycja pokazana (i zapisana), 1 pliku nie rozpoznano, układ nie ma daty\n"
+               "albo kwoty, import próbny zgłosił błąd albo nie dał wierszy, plik ustawień nie powstał;\n"
+               "2 błędne wywołanie.\n");
 }
 
 int RunWizard(const QStringList& args) {

@@ -70,7 +70,8 @@ CsvWizardDialog::CsvWizardDialog(QWidget* parent, Presenter& presenter, const Cs
     lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QStringList numbered;
     for (qsizetype i = 0; i < m_layout.lines.size(); ++i)
-        numbered << QStringLiteral("%1: %2").arg(i + 1, 3).arg(QString(m_layout.lines[i]).replace(u'\t', QStringLiteral("→")));
+        numbered << QStringLiteral("%1: %2").arg(i + 1, 3).arg(
+            QString(m_layout.lines[i]).replace(u'\t', QStringLiteral("→")));
     lines->setPlainText(numbered.join(u'\n'));
     lines->setMaximumHeight(140);
 

@@ -180,8 +180,8 @@ void MainWindow::createActions() {
 void MainWindow::createMenusAndToolBar() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Plik"));
     file->setObjectName(QStringLiteral("mm_Plik"));
-    for (const char* name : {"act_Importuj", "act_KreatorCsv", "Act_ImportNaglowek", "Act_ImportujWB", "act_ImportujWyciagBankowy",
-                             "act_LoadFromJPK", "act_SprawdzPlikJPK"})
+    for (const char* name : {"act_Importuj", "act_KreatorCsv", "Act_ImportNaglowek", "Act_ImportujWB",
+                             "act_ImportujWyciagBankowy", "act_LoadFromJPK", "act_SprawdzPlikJPK"})
         file->addAction(action(QLatin1String(name)));
     file->addSeparator();
     file->addAction(action(QStringLiteral("act_Generuj_JPK")));

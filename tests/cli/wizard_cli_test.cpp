@@ -113,10 +113,14 @@ TEST(CliWizard, WhatItRefuses) {
     } cases[] = {
         {"no file", {"wizard", "-o", ini}, 2, "jpkwb-cli wizard: podaj plik CSV, którego układ ma rozpoznać kreator"},
         {"an unknown role", {"wizard", csv, "-o", ini, "--column", "Strona=Adres"}, 2, "nieznana rola \"Adres\""},
-        {"a column the file does not have", {"wizard", csv, "-o", ini, "--column=Waluta=pomin"}, 2,
+        {"a column the file does not have",
+         {"wizard", csv, "-o", ini, "--column=Waluta=pomin"},
+         2,
          "plik nie ma kolumny \"Waluta\""},
         {"no date nor amount", {"wizard", words, "-o", ini}, 1, "nie ma wiersza z datą i kwotą"},
-        {"the amount taken away", {"wizard", csv, "-o", ini, "--column", "4=pomin", "--column", "5=pomin"}, 1,
+        {"the amount taken away",
+         {"wizard", csv, "-o", ini, "--column", "4=pomin", "--column", "5=pomin"},
+         1,
          "Żadna kolumna nie ma roli kwoty"},
     };
     for (const Case& c : cases) {
@@ -136,7 +140,8 @@ TEST(CliWizard, WhatItRefuses) {
 // --set an item's text as well as its number.
 TEST(CliWizard, ReadableTablesAndItemTexts) {
     QTemporaryDir dir;
-    const QString data = writeFile(dir, "dane.txt", "[Wyciagi_Start]\n2024-03-05|Sklep|Zakupy; biuro|-12,50\n[Wyciagi_Koniec]\n");
+    const QString data =
+        writeFile(dir, "dane.txt", "[Wyciagi_Start]\n2024-03-05|Sklep|Zakupy; biuro|-12,50\n[Wyciagi_Koniec]\n");
     const QString table = dir.filePath(QStringLiteral("wb.csv"));
     const CliRun saved = RunCli({"preview", "--no-config", "--save-table", QStringLiteral("WB=") + table});
     ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
@@ -147,19 +152,21 @@ TEST(CliWizard, ReadableTablesAndItemTexts) {
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBFNazwa pola;Opis pola;Typ pola;#pozycji;")) << bytes.toStdString();
     QString text = QString::fromUtf8(bytes);
     // The user fills in the field numbers in a spreadsheet or an editor.
-    text.replace(QStringLiteral("DataOperacji;Data operacji;Date;;"), QStringLiteral("DataOperacji;Data operacji;Date;1;"));
+    text.replace(QStringLiteral("DataOperacji;Data operacji;Date;;"),
+                 QStringLiteral("DataOperacji;Data operacji;Date;1;"));
     text.replace(QStringLiteral("NazwaPodmiotu;Nazwa podmiotu;String[128];;"),
                  QStringLiteral("NazwaPodmiotu;Nazwa podmiotu;String[128];2;"));
     text.replace(QStringLiteral("OpisOperacji;Opis operacji;String[128];;"),
                  QStringLiteral("OpisOperacji;Opis operacji;String[128];3;\"#(@2); \"\"x\"\"\""));
-    text.replace(QStringLiteral("KwotaOperacji;Kwota operacji;Float;;"), QStringLiteral("KwotaOperacji;Kwota operacji;Float;4;"));
+    text.replace(QStringLiteral("KwotaOperacji;Kwota operacji;Float;;"),
+                 QStringLiteral("KwotaOperacji;Kwota operacji;Float;4;"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
     file.close();
 
-    const CliRun run = RunCli({"preview", "--no-config", "--set", "cb_separator=|", "--set", "cb_data=RRRR-MM-DD",
-                               "--set", "cb_PL_ItemIndex=UTF-8", "--table", QStringLiteral("WB=") + table, data,
-                               "--json"});
+    const CliRun run =
+        RunCli({"preview", "--no-config", "--set", "cb_separator=|", "--set", "cb_data=RRRR-MM-DD", "--set",
+                "cb_PL_ItemIndex=UTF-8", "--table", QStringLiteral("WB=") + table, data, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonArray rows = run.json().value("rows").toArray();
     ASSERT_EQ(rows.size(), 1);
@@ -175,8 +182,10 @@ TEST(CliWizard, ReadableTablesAndItemTexts) {
         const char* set;
         int exitCode;
     } cases[] = {
-        {"cb_separator=;", 0}, {"cb_separator=; - semicolon", 0}, {"cb_separator=semicolon", 0}, {"cb_separator_ItemIndex=2", 0},
-        {"cb_koma=kropka", 0},             {"cb_separator=:", 2},         {"cb_nieznany=1", 2},
+        {"cb_separator=;", 0},         {"cb_separator=; - semicolon", 0},
+        {"cb_separator=semicolon", 0}, {"cb_separator_ItemIndex=2", 0},
+        {"cb_koma=kropka", 0},         {"cb_separator=:", 2},
+        {"cb_nieznany=1", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);

@@ -92,7 +92,9 @@ private Q_SLOTS:
                 labelled = labelled || label->buddy() == input;
             QVERIFY2(labelled, qPrintable(input->objectName()));
         }
-        QVERIFY(w.find<QPlainTextEdit>(QStringLiteral("mm_PierwszeWiersze"))->toPlainText().contains(utf8("Zestawienie operacji")));
+        QVERIFY(w.find<QPlainTextEdit>(QStringLiteral("mm_PierwszeWiersze"))
+                    ->toPlainText()
+                    .contains(utf8("Zestawienie operacji")));
         QCOMPARE(w.find<QLineEdit>(QStringLiteral("ed_Separator"))->text(), utf8("; (średnik)"));
         QCOMPARE(w.find<QComboBox>(QStringLiteral("cb_FormatDaty"))->currentText(), QStringLiteral("DD-MM-RRRR"));
 

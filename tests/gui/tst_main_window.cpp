@@ -160,9 +160,9 @@ private Q_SLOTS:
         for (QAction* a : menus[0]->menu()->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(file, (QStringList{"act_Importuj", "act_KreatorCsv", "Act_ImportNaglowek", "Act_ImportujWB",
-                                    "act_ImportujWyciagBankowy", "act_LoadFromJPK",
-                                    "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-",
-                                    "act_RaportPdf", "act_PodgladWydruku", "act_Drukuj", "-", "Act_Koniec"}));
+                                    "act_ImportujWyciagBankowy", "act_LoadFromJPK", "act_SprawdzPlikJPK", "-",
+                                    "act_Generuj_JPK", "act_KontrolaZgodnosci", "-", "act_RaportPdf",
+                                    "act_PodgladWydruku", "act_Drukuj", "-", "Act_Koniec"}));
         QStringList program;
         for (QAction* a : menus[1]->menu()->actions())
             program << a->objectName();
@@ -174,9 +174,9 @@ private Q_SLOTS:
                 tool << QStringLiteral("-");
             else if (!a->objectName().isEmpty())
                 tool << a->objectName();
-        QCOMPARE(tool.mid(0, 10), (QStringList{"act_Importuj", "act_KreatorCsv", "-", "Act_ImportNaglowek", "Act_ImportujWB",
-                                              "act_ImportujWyciagBankowy", "-", "act_Generuj_JPK",
-                                              "act_KontrolaZgodnosci", "-"}));
+        QCOMPARE(tool.mid(0, 10),
+                 (QStringList{"act_Importuj", "act_KreatorCsv", "-", "Act_ImportNaglowek", "Act_ImportujWB",
+                              "act_ImportujWyciagBankowy", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-"}));
         QVERIFY(w.find<QWidget>("Gauge_JPK"));
         QVERIFY(!w.find<QWidget>("Gauge_JPK")->isVisible());
         QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("(*)"));

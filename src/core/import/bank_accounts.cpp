@@ -73,7 +73,8 @@ QList<qsizetype> chainOrder(const QList<BankStatement>& statements, const QList<
     for (qsizetype k = 0; k + 1 < keys.size(); ++k) {
         const auto& [here, from] = keys[k];
         const auto& [there, to] = keys[k + 1];
-        const bool unique = (k == 0 || keys[k - 1].first != here) && (k + 2 >= keys.size() || keys[k + 2].first != there);
+        const bool unique =
+            (k == 0 || keys[k - 1].first != here) && (k + 2 >= keys.size() || keys[k + 2].first != there);
         if (unique && here != there && (there.first == here.first || there.first == here.first + 1))
             link(from, to);
     }

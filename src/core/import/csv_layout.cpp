@@ -103,9 +103,7 @@ int dateLayoutOf(QStringView text) {
     };
     auto number = [](QStringView t) { return t.toInt(); };
     // What may follow a date: a time.
-    auto restFits = [](QStringView rest) {
-        return rest.isEmpty() || rest[0] == u' ' || rest[0] == u'T';
-    };
+    auto restFits = [](QStringView rest) { return rest.isEmpty() || rest[0] == u' ' || rest[0] == u'T'; };
     if (text.size() >= 10 && allDigits(text.left(2)) && separator(text[2]) && allDigits(text.mid(3, 2)) &&
         separator(text[5]) && allDigits(text.mid(6, 4)) && restFits(text.mid(10)) &&
         validDay(number(text.mid(6, 4)), number(text.mid(3, 2)), number(text.left(2))))
@@ -390,11 +388,11 @@ CsvLayout detectCsvLayout(const QByteArray& bytes) {
     QStringList titleFields;
     if (first > 0) {
         titleFields = fieldsOf(lines.view(first - 1), layout.separator);
-        const bool dated =
-            std::any_of(titleFields.cbegin(), titleFields.cend(), [](const QString& f) { return dateLayoutOf(f) >= 0; });
-        layout.titled = titleFields.size() >= bestCount - 1 && !dated &&
-                        std::count_if(titleFields.cbegin(), titleFields.cend(),
-                                      [](const QString& f) { return !f.isEmpty(); }) >= 2;
+        const bool dated = std::any_of(titleFields.cbegin(), titleFields.cend(),
+                                       [](const QString& f) { return dateLayoutOf(f) >= 0; });
+        layout.titled =
+            titleFields.size() >= bestCount - 1 && !dated &&
+            std::count_if(titleFields.cbegin(), titleFields.cend(), [](const QString& f) { return !f.isEmpty(); }) >= 2;
     }
     for (int k = 0; k < bestCount; ++k) {
         const QString title = layout.titled && k < titleFields.size() ? titleFields[k] : QString();
@@ -586,7 +584,8 @@ ConnectionTable rowsTableOf(const CsvLayout& layout) {
         const QString debit = field(ColumnRole::Debit);
         table.setCell(3, amount, credit);
         if (!debit.isEmpty())
-            table.setCell(4, amount, (layout.debitsSigned ? QStringLiteral("#(@%1)") : QStringLiteral("-#(@%1)")).arg(debit));
+            table.setCell(4, amount,
+                          (layout.debitsSigned ? QStringLiteral("#(@%1)") : QStringLiteral("-#(@%1)")).arg(debit));
         if (!credit.isEmpty() && !debit.isEmpty() && !layout.creditZero.isEmpty())
             table.setCell(5, amount, QStringLiteral("@IF(%1|%2|DEF)").arg(credit, layout.creditZero));
     }

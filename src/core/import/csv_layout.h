@@ -41,25 +41,25 @@ QString columnRoleCaption(ColumnRole role);
 std::optional<ColumnRole> columnRoleByName(QStringView name);
 
 struct CsvLayout {
-    static constexpr qsizetype kShownLines = 15;    // the first lines shown to the user
+    static constexpr qsizetype kShownLines = 15;     // the first lines shown to the user
     static constexpr qsizetype kExaminedLines = 400; // the lines the proposal is made from
     static constexpr qsizetype kSampleRows = 50;     // the data rows kept for the proposal
 
     TextEncoding encoding = TextEncoding::Windows1250;
     QChar separator = u';';
-    bool quoted = false;       // some fields stand in double quotes
-    qsizetype startLine = -1;  // the line right before the rows (the start marker), -1 when the rows open the file
-    bool titled = false;       // that line holds the column titles
-    qsizetype firstRow = 0;    // the first row's line
-    qsizetype endLine = -1;    // the first line after the rows (the end marker), -1 when they run to the end
-    int dateLayout = 0;        // the item of "Format daty": DD-MM-RRRR, RRRR-MM-DD, DDMMRRRR, RRRRMMDD
+    bool quoted = false;      // some fields stand in double quotes
+    qsizetype startLine = -1; // the line right before the rows (the start marker), -1 when the rows open the file
+    bool titled = false;      // that line holds the column titles
+    qsizetype firstRow = 0;   // the first row's line
+    qsizetype endLine = -1;   // the first line after the rows (the end marker), -1 when they run to the end
+    int dateLayout = 0;       // the item of "Format daty": DD-MM-RRRR, RRRR-MM-DD, DDMMRRRR, RRRRMMDD
     QChar decimalSign = u',';
     QStringList titles;        // one per column: its title, or "Kolumna N"
     QList<ColumnRole> roles;   // one per column
     QString creditZero;        // what a credit column holds on a debit row when that is no empty field ("0,00")
     bool debitsSigned = false; // a debit column writes its amounts with a minus
 
-    QStringList lines;            // the first lines of the file
+    QStringList lines;             // the first lines of the file
     QList<QStringList> sampleRows; // the fields of the first rows
     qsizetype lineCount = 0;       // the lines of the file
 

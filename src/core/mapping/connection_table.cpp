@@ -138,8 +138,8 @@ void ConnectionTable::readCcvBytes(const QByteArray& bytes) {
 
 QByteArray ConnectionTable::toCsvBytes() const {
     auto quotedCell = [](const QString& cell) {
-        const bool quote = cell.contains(u';') || cell.contains(u'"') || cell.contains(u'\n') ||
-                           cell.contains(u'\r') || (!cell.isEmpty() && (cell.front().isSpace() || cell.back().isSpace()));
+        const bool quote = cell.contains(u';') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r') ||
+                           (!cell.isEmpty() && (cell.front().isSpace() || cell.back().isSpace()));
         if (!quote)
             return cell;
         return u'"' + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';

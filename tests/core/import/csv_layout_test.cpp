@@ -93,11 +93,12 @@ TEST(CsvLayout, ProposesTheLayoutOfEachFile) {
          u'.',
          {R::Date, R::Counterparty, R::Title, R::Amount}},
         {"credits and debits in two columns, a value date left out, a total line right after the rows",
-         encoded("windows-1250",
-                 utf8("Data księgowania;Data waluty;Szczegóły;Kontrahent;Rachunek kontrahenta;Uznania;Obciążenia;Saldo\n"
-                      "05.03.2024;04.03.2024;Zapłata FV 1;Firma X;PL61109010140000071219812874;1 200,00;0,00;5 200,00\n"
-                      "06.03.2024;06.03.2024;Czynsz;Zarządca Y;PL27114020040000300201355387;0,00;300,00;4 900,00\n"
-                      "Razem;;;;;1 200,00;300,00;\n")),
+         encoded(
+             "windows-1250",
+             utf8("Data księgowania;Data waluty;Szczegóły;Kontrahent;Rachunek kontrahenta;Uznania;Obciążenia;Saldo\n"
+                  "05.03.2024;04.03.2024;Zapłata FV 1;Firma X;PL61109010140000071219812874;1 200,00;0,00;5 200,00\n"
+                  "06.03.2024;06.03.2024;Czynsz;Zarządca Y;PL27114020040000300201355387;0,00;300,00;4 900,00\n"
+                  "Razem;;;;;1 200,00;300,00;\n")),
          TextEncoding::Windows1250,
          u';',
          false,
@@ -155,7 +156,8 @@ TEST(CsvLayout, FilesWithoutRowsAreRefused) {
          "Nie rozpoznano separatora pól: żaden z „;”, tabulatora, „,” i „|” nie dzieli wierszy pliku na pola"},
         {"no date", "Nazwa;Kwota\nJan;12,50\nAnna;1,00\n",
          "W pierwszych 3 wierszach pliku nie ma wiersza z datą i kwotą w 2 polach"},
-        {"no amount", "Data;Opis\n2024-03-05;Przelew\n", "W pierwszych 2 wierszach pliku nie ma wiersza z datą i kwotą w 2 polach"},
+        {"no amount", "Data;Opis\n2024-03-05;Przelew\n",
+         "W pierwszych 2 wierszach pliku nie ma wiersza z datą i kwotą w 2 polach"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -276,8 +276,8 @@ TEST(Mt940Reader, DetailsInEachForm) {
         {"~00OPŁATA", false, "OPŁATA", "", "", "OPŁATA", ""},
         // Pieces of one role part with a blank unless the earlier one fills its line (27 characters,
         // cut by length); names go on in their continuation subfields.
-        {"020~20Faktura FVS/019/EUR/2024~2133B~32Kowalski", true, "020", "Kowalski", "",
-         "Faktura FVS/019/EUR/2024 33B", ""},
+        {"020~20Faktura FVS/019/EUR/2024~2133B~32Kowalski", true, "020", "Kowalski", "", "Faktura FVS/019/EUR/2024 33B",
+         ""},
         {"020~20Zapłata za fakturę FVS/019/~21EUR/2024", true, "020", "", "", "Zapłata za fakturę FVS/019/EUR/2024",
          ""},
         {"020^00PRZELEW^20Czynsz^32Jan Kowalski^62i Wspólnicy^63sp.j.", false, "PRZELEW",
