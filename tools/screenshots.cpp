@@ -7,15 +7,18 @@
 //
 // The report of the written file follows: its source dialog, two of its pages and the print preview.
 // Then a bank statement file (MT940) is imported and the content check finds a mistyped NIP; last,
-// bank files of several accounts are imported at once for a period, every account taken.
+// bank files of several accounts are imported at once for a period, every account taken. At the
+// end the column wizard reads a bank export of a layout no settings know.
 //
 //   xvfb-run -a -s "-screen 0 1280x900x24" jpkwb-screenshots FOLDER IMPORT.txt [BANK.sta [ACCOUNTS.sta ...]]
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "bank_accounts_ui.h"
+#include "common/encoding.h"
 #include "command_line.h"
 #include "page_tabs.h"
 #include "connection_table_view.h"
+#include "csv_wizard_dialog.h"
 #include "main_window.h"
 #include "presenter.h"
 #include "report_actions.h"
@@ -39,6 +42,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -358,6 +362,44 @@ int main(int argc, char** argv) {
         walk.showPage(Page::Rows);
         walk.find<QComboBox>("cb_Rachunek")->setCurrentIndex(1);
         walk.picture(QStringLiteral("24_rachunki.png"));
+    }
+    // 9. The column wizard on a bank export of a layout no settings know: the proposal, one column's
+    //    role corrected, the rows imported with the settings it made.
+    {
+        const QString csv = QDir(programDir.path()).filePath(QStringLiteral("zestawienie_operacji.csv"));
+        QFile file(csv);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(EncodeWindows1250(QString::fromUtf8(
+                "Zestawienie operacji rachunku 61 1090 1014 0000 0712 1981 2874;;;;;;\r\n"
+                "Data;Strona;Opis;Uznania;Obciążenia;Saldo;Kategoria\r\n"
+                "01.07.2024;Hurtownia Żółw s.c.;Zapłata za FV 7/2024;1 250,00;;6 250,00;Sprzedaż\r\n"
+                "02.07.2024;Zakład Energetyczny S.A.;Energia 06/2024;;412,37;5 837,63;Media\r\n"
+                "03.07.2024;Biuro Rachunkowe Kowalska;\"Usługi księgowe; lipiec\";;615,00;5 222,63;Usługi\r\n"
+                "05.07.2024;Jan Nowak;Zwrot zaliczki;300,00;;5 522,63;Inne\r\n"
+                "Razem;;;1 550,00;1 027,37;;\r\n")));
+            file.close();
+            presenter.nextFile = csv;
+            window.action(QStringLiteral("act_KreatorCsv"))->trigger();
+            if (auto* dialog = window.findChild<CsvWizardDialog*>()) {
+                Settle();
+                dialog->grab().save(QDir(folder).filePath(QStringLiteral("25_kreator_csv.png")));
+                auto* columns = dialog->findChild<QTableView*>(QStringLiteral("tv_Kolumny"));
+                auto* role = dialog->findChild<QComboBox*>(QStringLiteral("cb_Rola"));
+                columns->setCurrentIndex(columns->model()->index(1, 0));
+                const int counterparty = role->findText(QStringLiteral("Kontrahent"));
+                role->setCurrentIndex(counterparty);
+                Q_EMIT role->activated(counterparty);
+                role->setFocus();
+                Settle();
+                dialog->grab().save(QDir(folder).filePath(QStringLiteral("26_kreator_csv_rola.png")));
+                dialog->accept();
+                walk.showPage(Page::Rows);
+                walk.picture(QStringLiteral("27_kreator_wiersze.png"));
+                std::printf("kreator: wczytano pozycji: %d\n", workspace.statementRows().rowCount());
+            } else {
+                std::fprintf(stderr, "no wizard window\n");
+            }
+        }
     }
     std::printf("wczytano pozycji: %d\n", imported);
     return imported > 0 ? 0 : 1;

@@ -386,7 +386,8 @@ private:
                 m_settingsUnusable = true;
         }
 
-        for (const auto& [key, value] : m_options.sets) {
+        for (const auto& [givenKey, givenValue] : m_options.sets) {
+            const auto [key, value] = settingFromUserText(givenKey, givenValue);
             if (!isSettingKey(key))
                 throw UsageError(QStringLiteral("--set: nieznany klucz \"%1\"").arg(key));
             if (!applySettingValue(m_ws, key, value))

@@ -17,4 +17,8 @@ int RunValidate(const QStringList& args);
 // error.
 int RunCheck(const QStringList& args);
 
+// wizard FILE.csv [-o SETTINGS.ini] [--column NAME=ROLE]: the column wizard; and its help.
+int RunWizard(const QStringList& args);
+QString WizardHelp();
+
 } // namespace jpkwb::cli

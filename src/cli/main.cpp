@@ -24,6 +24,7 @@ const char kHelp[] =
     "  jpkwb-cli check PLIK.xml                           kontrola zgodności pliku JPK_WB\n"
     "  jpkwb-cli report PLIK.xml -o RAPORT.pdf            raport pliku JPK_WB (PDF; --bez-pozycji, --podpisy,\n"
     "                                                     --json)\n"
+    "  jpkwb-cli wizard PLIK.csv -o USTAWIENIA.ini        kreator importu CSV: układ pliku i tabela połączeń\n"
     "  jpkwb-cli POLECENIE --help                         pomoc do polecenia\n"
     "  jpkwb-cli --help | --version\n";
 
@@ -50,8 +51,10 @@ const char kSettings[] = "Opcje:\n"
                          "  -c, --config F       plik ustawień\n"
                          "  --cnf NAZWA          plik JPK_WB1_ConfigNAZWA.ini obok programu\n"
                          "  --no-config          ustawienia początkowe i domyślne tabele\n"
-                         "  --set KLUCZ=WARTOŚĆ  jedno ustawienie (klucz jak w pliku ustawień)\n"
-                         "  --table NAG|WB|DEF=F wczytaj tabelę połączeń (.ccv)\n"
+                         "  --set KLUCZ=WARTOŚĆ  jedno ustawienie (klucz jak w pliku ustawień, także bez _ItemIndex;\n"
+                         "                       pozycję listy można podać numerem albo tekstem: cb_separator=;)\n"
+                         "  --table NAG|WB|DEF=F wczytaj tabelę połączeń (.ccv albo tekst .csv: komórki\n"
+                         "                       rozdzielone średnikiem, wiersz tabeli w wierszu pliku)\n"
                          "  --save-table NAG|WB|DEF=F, --save-config F\n"
                          "  --yes                odpowiedź Tak na każde pytanie\n"
                          "  --quiet              bez komunikatów, które tylko informują\n"
@@ -119,6 +122,8 @@ QString CommandHelp(const QString& command) {
                Text(kFileOptions) + u'\n' +
                QStringLiteral("Kod wyjścia: 0 bez błędów, 1 ustalenia o wadze błędu lub plik nieczytelny, 2 błędne "
                               "wywołanie.\n");
+    if (command == QLatin1String("wizard"))
+        return WizardHelp();
     return QString();
 }
 
@@ -172,6 +177,8 @@ int main(int argc, char** argv) {
         return RunValidate(args);
     if (command == QLatin1String("check"))
         return RunCheck(args);
+    if (command == QLatin1String("wizard"))
+        return RunWizard(args);
     PrintError(QStringLiteral("jpkwb-cli: nieznane polecenie \"%1\"; zobacz jpkwb-cli --help\n").arg(command));
     return kExitUsage;
 }

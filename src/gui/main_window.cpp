@@ -1,10 +1,12 @@
 #include "main_window.h"
 
 #include "app/actions.h"
+#include "app/csv_wizard.h"
 #include "app/ui_rules.h"
 #include "app/workspace.h"
 #include "common/error.h"
 #include "common/file_io.h"
+#include "csv_wizard_dialog.h"
 #include "navigator.h"
 #include "page_tabs.h"
 #include "presenter.h"
@@ -148,6 +150,7 @@ void MainWindow::createActions() {
         {"act_Generuj_JPK", "Generuj JPK", QKeySequence(Qt::Key_F7), &MainWindow::generate},
         {"Act_Koniec", "Zakończ pracę", QKeySequence(Qt::CTRL | Qt::Key_F10), nullptr},
         {"act_Importuj", "Importuj Dane", QKeySequence(Qt::Key_F5), &MainWindow::importCommonFile},
+        {"act_KreatorCsv", "Kreator importu CSV…", QKeySequence(), &MainWindow::runCsvWizard},
         {"Act_ImportNaglowek", "Importuj Naglowek", QKeySequence(), &MainWindow::importHeaderFile},
         {"Act_ImportujWB", "Importuj Wyciągi", QKeySequence(), &MainWindow::importRowsFile},
         {"act_About", "o Programie", QKeySequence(), &MainWindow::showAbout},
@@ -177,8 +180,8 @@ void MainWindow::createActions() {
 void MainWindow::createMenusAndToolBar() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Plik"));
     file->setObjectName(QStringLiteral("mm_Plik"));
-    for (const char* name : {"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB", "act_ImportujWyciagBankowy",
-                             "act_LoadFromJPK", "act_SprawdzPlikJPK"})
+    for (const char* name : {"act_Importuj", "act_KreatorCsv", "Act_ImportNaglowek", "Act_ImportujWB",
+                             "act_ImportujWyciagBankowy", "act_LoadFromJPK", "act_SprawdzPlikJPK"})
         file->addAction(action(QLatin1String(name)));
     file->addSeparator();
     file->addAction(action(QStringLiteral("act_Generuj_JPK")));
@@ -197,6 +200,7 @@ void MainWindow::createMenusAndToolBar() {
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tools->addAction(action(QStringLiteral("act_Importuj")));
+    tools->addAction(action(QStringLiteral("act_KreatorCsv")));
     tools->addSeparator();
     tools->addAction(action(QStringLiteral("Act_ImportNaglowek")));
     tools->addAction(action(QStringLiteral("Act_ImportujWB")));
@@ -460,6 +464,33 @@ void MainWindow::importCommonFile() {
         this, {QStringLiteral("Wskaż plik z danymi do importu ..."), kImportFilter, QString(), QString()});
     if (!file.isEmpty())
         jpkwb::importCommonFile(m_ws, *m_ui, file);
+}
+
+void MainWindow::runCsvWizard() {
+    const QString file = m_presenter.openFileName(
+        this, {QStringLiteral("Wskaż plik CSV dla kreatora importu"), kImportFilter, QString(), QString()});
+    if (file.isEmpty())
+        return;
+    CsvLayout layout;
+    try {
+        layout = detectCsvLayout(ReadWholeFile(file));
+    } catch (const Error& e) {
+        m_ui->error(QStringLiteral("Kreator importu CSV: %1").arg(e.message()));
+        return;
+    }
+    auto* dialog = new CsvWizardDialog(this, m_presenter, layout, file);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // "Importuj": the layout becomes the program's import settings, and the file is imported with them.
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const CsvLayout chosen = dialog->layout();
+        const QString fileName = dialog->fileName();
+        applyCsvLayout(m_ws, chosen);
+        if (chosen.startLine >= 0)
+            jpkwb::importCommonFile(m_ws, *m_ui, fileName);
+        else
+            jpkwb::importRowsFile(m_ws, *m_ui, fileName);
+    });
+    dialog->open();
 }
 
 void MainWindow::importHeaderFile() {

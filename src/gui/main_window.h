@@ -115,6 +115,7 @@ private:
 
     // The actions.
     void importCommonFile();
+    void runCsvWizard();
     void importHeaderFile();
     void importRowsFile();
     void importBankStatement(); // bank_accounts_ui.cpp

@@ -138,6 +138,7 @@ private Q_SLOTS:
             {"act_EditWB", "Dekret wyciągu", QKeySequence()},
             {"act_KontrolaZgodnosci", "Kontrola zgodności", QKeySequence("F8")},
             {"act_ImportujWyciagBankowy", "Importuj wyciąg bankowy (MT940, camt.053)", QKeySequence()},
+            {"act_KreatorCsv", "Kreator importu CSV…", QKeySequence()},
         };
         for (const ActionRow& a : actions) {
             QAction* action = w->action(QLatin1String(a.name));
@@ -158,10 +159,10 @@ private Q_SLOTS:
         QStringList file;
         for (QAction* a : menus[0]->menu()->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-        QCOMPARE(file, (QStringList{"act_Importuj", "Act_ImportNaglowek", "Act_ImportujWB",
-                                    "act_ImportujWyciagBankowy", "act_LoadFromJPK",
-                                    "act_SprawdzPlikJPK", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-",
-                                    "act_RaportPdf", "act_PodgladWydruku", "act_Drukuj", "-", "Act_Koniec"}));
+        QCOMPARE(file, (QStringList{"act_Importuj", "act_KreatorCsv", "Act_ImportNaglowek", "Act_ImportujWB",
+                                    "act_ImportujWyciagBankowy", "act_LoadFromJPK", "act_SprawdzPlikJPK", "-",
+                                    "act_Generuj_JPK", "act_KontrolaZgodnosci", "-", "act_RaportPdf",
+                                    "act_PodgladWydruku", "act_Drukuj", "-", "Act_Koniec"}));
         QStringList program;
         for (QAction* a : menus[1]->menu()->actions())
             program << a->objectName();
@@ -173,9 +174,9 @@ private Q_SLOTS:
                 tool << QStringLiteral("-");
             else if (!a->objectName().isEmpty())
                 tool << a->objectName();
-        QCOMPARE(tool.mid(0, 9), (QStringList{"act_Importuj", "-", "Act_ImportNaglowek", "Act_ImportujWB",
-                                              "act_ImportujWyciagBankowy", "-", "act_Generuj_JPK",
-                                              "act_KontrolaZgodnosci", "-"}));
+        QCOMPARE(tool.mid(0, 10),
+                 (QStringList{"act_Importuj", "act_KreatorCsv", "-", "Act_ImportNaglowek", "Act_ImportujWB",
+                              "act_ImportujWyciagBankowy", "-", "act_Generuj_JPK", "act_KontrolaZgodnosci", "-"}));
         QVERIFY(w.find<QWidget>("Gauge_JPK"));
         QVERIFY(!w.find<QWidget>("Gauge_JPK")->isVisible());
         QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("(*)"));

@@ -113,6 +113,60 @@ bool applySettingValue(Workspace& workspace, const QString& key, const QString& 
     return false;
 }
 
+std::pair<QString, QString> settingFromUserText(const QString& key, const QString& value) {
+    QString settingKey = key;
+    if (!isSettingKey(key))
+        for (const char* suffix : {"_ItemIndex", "_Checked", "_Text"})
+            if (isSettingKey(key + QLatin1String(suffix))) {
+                settingKey = key + QLatin1String(suffix);
+                break;
+            }
+    const std::optional<Setting> setting = settingByKey(settingKey);
+    bool number = false;
+    static_cast<void>(value.trimmed().toInt(&number));
+    if (!setting || settingInfo(*setting).kind != SettingKind::ItemIndex || number)
+        return {settingKey, value};
+    // Names the items are known by besides their own texts.
+    static const QList<std::pair<QString, QString>> kOtherNames = {
+        {QStringLiteral("\t"), QStringLiteral("#9 - tabulator")},
+        {QStringLiteral("\\t"), QStringLiteral("#9 - tabulator")},
+        {QStringLiteral("tab"), QStringLiteral("#9 - tabulator")},
+        {QStringLiteral("utf8"), QStringLiteral("UFT-8")},
+        {QStringLiteral("utf-8"), QStringLiteral("UFT-8")},
+        {QStringLiteral("windows-1250"), QStringLiteral("Windows 1250")},
+        {QStringLiteral("cp1250"), QStringLiteral("Windows 1250")},
+        {QStringLiteral("cp852"), QStringLiteral("DOS-CP852")},
+        {QStringLiteral("przecinek"), QStringLiteral(", - koma")},
+        {QStringLiteral("średnik"), QStringLiteral("; - semicolon")},
+        {QStringLiteral("kropka"), QStringLiteral(". - (kropka)")},
+    };
+    const QStringList& items = settingInfo(*setting).items;
+    // A tab itself stands for the tab item; any other value is compared without its blanks.
+    const QString wanted = value == QLatin1String("\t") ? value : value.trimmed();
+    auto names = [](const QString& item) {
+        QStringList out{item};
+        const qsizetype dash = item.indexOf(QLatin1String(" - "));
+        if (dash > 0) {
+            out << item.left(dash);
+            QString after = item.mid(dash + 3).trimmed();
+            if (after.startsWith(u'(') && after.endsWith(u')'))
+                after = after.mid(1, after.size() - 2);
+            out << after;
+        }
+        return out;
+    };
+    for (int k = 0; k < items.size(); ++k) {
+        QStringList known = names(items[k]);
+        for (const auto& [other, item] : kOtherNames)
+            if (item == items[k])
+                known << other;
+        for (const QString& name : known)
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return {settingKey, QString::number(k)};
+    }
+    return {settingKey, value};
+}
+
 std::optional<QString> settingValueText(const Workspace& workspace, const QString& key) {
     const StoredProperty* property = StoredPropertyOf(key);
     if (property && property->headerItem)

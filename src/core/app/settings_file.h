@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace jpkwb {
 
@@ -49,6 +50,13 @@ bool isSettingKey(const QString& key);
 // unknown key and for a value that does not apply (a state that is neither, an index that does not
 // read or lies outside the items, an unknown page name).
 bool applySettingValue(Workspace& workspace, const QString& key, const QString& value);
+
+// A setting as the user may write it on the command line, turned into the settings file's key and
+// value: the key also without its property's name ("cb_separator" for cb_separator_ItemIndex), a
+// combo box's item also by its text, whole or either side of its " - " ("; - semicolon", ";",
+// "semicolon", "Windows 1250", "UTF-8"), letter case ignored. What matches nothing is returned as
+// given (applySettingValue refuses it then).
+std::pair<QString, QString> settingFromUserText(const QString& key, const QString& value);
 
 // The property's value in the settings file's form; nothing for an unknown key.
 std::optional<QString> settingValueText(const Workspace& workspace, const QString& key);

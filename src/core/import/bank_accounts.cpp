@@ -1,5 +1,5 @@
-// Statements by account: one pass to gather them, a stable sort per account, and one hash of what
-// makes a statement the same to take repeated statements once.
+// Statements by account: one pass to gather them, a stable sort per account, one hash of what makes a
+// statement the same to take repeated statements once, and their chains of numbers and balances.
 #include "import/bank_accounts.h"
 
 #include "common/error.h"
@@ -44,6 +44,79 @@ OrderKey orderKey(const BankStatement& s) {
     else
         key.number = key.page = 0;
     return key;
+}
+
+// One account's statements (positions in `statements`, in order of day and number) put in the order
+// of their chain: a statement is followed by the one numbered next ("5/1", then "5/2" or "6/1"), else
+// by the only one that opens with its closing balance, where that balance is closed by it alone. The
+// chains come in the order of the day of their first statement; statements outside any chain keep
+// their place by day. Dates say little where a bank dates a balance by the last operation before it.
+QList<qsizetype> chainOrder(const QList<BankStatement>& statements, const QList<qsizetype>& byDay) {
+    const qsizetype n = byDay.size();
+    if (n < 2)
+        return byDay;
+    QList<qsizetype> next(n, -1), previous(n, -1);
+    auto link = [&](qsizetype from, qsizetype to) {
+        next[from] = to;
+        previous[to] = from;
+    };
+
+    // By number: the keys that read and stand once, in order; each is followed by the key after it
+    // when that has the same number (a later page) or the next one.
+    QList<std::pair<std::pair<qint64, qint64>, qsizetype>> keys;
+    for (qsizetype k = 0; k < n; ++k) {
+        const OrderKey key = orderKey(statements[byDay[k]]);
+        if (key.numbered == 0)
+            keys.append({{key.number, key.page}, k});
+    }
+    std::sort(keys.begin(), keys.end());
+    for (qsizetype k = 0; k + 1 < keys.size(); ++k) {
+        const auto& [here, from] = keys[k];
+        const auto& [there, to] = keys[k + 1];
+        const bool unique =
+            (k == 0 || keys[k - 1].first != here) && (k + 2 >= keys.size() || keys[k + 2].first != there);
+        if (unique && here != there && (there.first == here.first || there.first == here.first + 1))
+            link(from, to);
+    }
+
+    // By balance, where no number links: a closing balance that one statement alone closes with and
+    // one alone opens with.
+    auto cents = [](const std::optional<BankBalance>& b) { return std::llround(b->amount * 100); };
+    QHash<qint64, int> closings;
+    QHash<qint64, QList<qsizetype>> openings;
+    for (qsizetype k = 0; k < n; ++k) {
+        const BankStatement& s = statements[byDay[k]];
+        if (next[k] < 0 && s.closing)
+            ++closings[cents(s.closing)];
+        if (previous[k] < 0 && s.opening)
+            openings[cents(s.opening)].append(k);
+    }
+    for (qsizetype k = 0; k < n; ++k) {
+        const BankStatement& s = statements[byDay[k]];
+        if (next[k] >= 0 || !s.closing || closings.value(cents(s.closing)) != 1)
+            continue;
+        const QList<qsizetype> candidates = openings.value(cents(s.closing));
+        if (candidates.size() == 1 && candidates[0] != k && previous[candidates[0]] < 0)
+            link(k, candidates[0]);
+    }
+
+    // The chains, each from its first statement; a chain that closes on itself starts where its
+    // earliest statement stands.
+    QList<qsizetype> out;
+    out.reserve(n);
+    QList<bool> taken(n, false);
+    auto follow = [&](qsizetype k) {
+        for (; k >= 0 && !taken[k]; k = next[k]) {
+            taken[k] = true;
+            out.append(byDay[k]);
+        }
+    };
+    for (qsizetype k = 0; k < n; ++k)
+        if (previous[k] < 0)
+            follow(k);
+    for (qsizetype k = 0; k < n; ++k)
+        follow(k);
+    return out;
 }
 
 // What two copies of one statement have in common in any format: both balances and the operations'
@@ -141,6 +214,7 @@ QList<BankAccount> groupByAccount(const QList<BankStatement>& statements, NoteSi
         BankAccount& account = accounts[a];
         QMultiHash<QString, qsizetype> taken; // contentKey -> positions in `statements`
         QHash<QString, qsizetype> numbered;   // number and year -> position in `statements`
+        QList<qsizetype> kept;
         qsizetype currencyFrom = -1;
         for (const qsizetype i : order) {
             const BankStatement& s = statements[i];
@@ -183,8 +257,10 @@ QList<BankAccount> groupByAccount(const QList<BankStatement>& statements, NoteSi
                 numbered.insert(number, i);
             }
             taken.insert(same, i);
-            account.statements.append(s);
+            kept.append(i);
         }
+        for (const qsizetype i : chainOrder(statements, kept))
+            account.statements.append(statements[i]);
     }
     return accounts;
 }

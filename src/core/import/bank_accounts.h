@@ -1,6 +1,7 @@
 #pragma once
-// The statements of one or many bank files gathered by account: each account's statements in order
-// of date and number, a statement met twice taken once, and one currency per account.
+// The statements of one or many bank files gathered by account: each account's statements in the
+// order of their chain of numbers and balances, a statement met twice taken once, and one currency
+// per account.
 #include "import/bank_statement.h"
 
 #include <QList>
@@ -24,11 +25,13 @@ struct BankAccount {
 };
 
 // Gathers the statements by account (accountKey), in the order in which the accounts first appear.
-// Each account's statements are ordered by the day they start, then by number; a statement met
-// again (the same balances and operations, and the same number, period or closing day) is taken
-// once and told as a note that names both files. Throws jpkwb::Error when one account's statements
-// are in different currencies, naming the two statements, and when two different statements of one
-// account and one year have the same number, naming both files. Nothing else is checked here (see
+// Each account's statements are ordered by their chain: the next number ("5/1", "5/2", "6/1"), else
+// the one statement that opens with the balance that one statement alone closes with; only where
+// neither links them, by the day they start, then by number. A statement met again (the same
+// balances and operations, and the same number, period or closing day) is taken once and told as a
+// note that names both files. Throws jpkwb::Error when one account's statements are in different
+// currencies, naming the two statements, and when two different statements of one account and one
+// year have the same number, naming both files. Nothing else is checked here (see
 // reconcileStatements).
 QList<BankAccount> groupByAccount(const QList<BankStatement>& statements, NoteSink& notes);
 

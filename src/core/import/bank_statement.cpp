@@ -87,11 +87,15 @@ double decimalValue(QStringView whole, QStringView decimals) {
     return value;
 }
 
-// The checks an amount's decimals go through in both formats: no more than the currency has, and
-// none beyond the grosz that a JPK file could not hold.
+// The checks an amount's decimals go through in both formats: no more than the currency has (zeros
+// beyond them aside), and none beyond the grosz that a JPK file could not hold.
 QString decimalsRefusal(QStringView decimals, QStringView currency) {
     const int allowed = currencyDecimals(currency);
-    if (decimals.size() > allowed)
+    // Zeros beyond the currency's decimals change nothing ("18.150" is 18,15 exactly).
+    bool extraDigits = false;
+    for (qsizetype k = allowed; k < decimals.size(); ++k)
+        extraDigits = extraDigits || decimals[k] != u'0';
+    if (extraDigits)
         return QStringLiteral("więcej cyfr po przecinku (%1), niż ma waluta %2 (%3)")
             .arg(QString::number(decimals.size()), currency.isEmpty() ? QStringLiteral("?") : currency.toString(),
                  QString::number(allowed));
@@ -204,13 +208,30 @@ BankAmount readMt940Amount(QStringView text, QStringView currency) {
                 return out;
             }
             comma = i;
-        } else if (!isAsciiDigit(c)) {
+        } else if (!isAsciiDigit(c) && c != u'.') {
             out.refusal =
                 QStringLiteral("znak „%1” nie jest cyfrą").arg(c.unicode() < 0x20 ? QStringLiteral("?") : QString(c));
             return out;
         }
     }
+    const qsizetype firstPoint = text.indexOf(u'.');
+    if (comma >= 0 && firstPoint >= 0) {
+        out.refusal = QStringLiteral("znak „.” nie jest cyfrą");
+        return out;
+    }
     if (comma < 0) {
+        // A point instead of the comma, when it can be nothing else: the only one, with fewer than
+        // three digits after it ("000000000000.00"); "1.000" might be a thousand.
+        const qsizetype point = firstPoint;
+        const qsizetype after = text.size() - point - 1;
+        if (point > 0 && text.lastIndexOf(u'.') == point && after >= 1 && after <= 2 &&
+            after <= currencyDecimals(currency)) {
+            if (text.size() > 15)
+                out.refusal = QStringLiteral("więcej niż 15 znaków");
+            else
+                out.value = decimalValue(text.left(point), text.mid(point + 1));
+            return out;
+        }
         out.refusal = QStringLiteral("brak przecinka dziesiętnego");
         return out;
     }

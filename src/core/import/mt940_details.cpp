@@ -79,6 +79,7 @@ constexpr Range kTilde[] = {
 constexpr Range kCaret[] = {
     {0, 0, SubfieldRole::OperationText}, {20, 27, SubfieldRole::Title},   {30, 30, SubfieldRole::BankCode},
     {32, 33, SubfieldRole::Name},        {34, 34, SubfieldRole::Ignored}, {38, 38, SubfieldRole::Iban},
+    {62, 63, SubfieldRole::Name},
 };
 constexpr Range kAngle[] = {
     {0, 0, SubfieldRole::OperationText}, {10, 10, SubfieldRole::Ignored},        {20, 25, SubfieldRole::Title},
@@ -89,8 +90,13 @@ constexpr Range kAngle[] = {
 constexpr Range kQuestion[] = {
     {0, 0, SubfieldRole::OperationText}, {10, 10, SubfieldRole::Ignored}, {20, 29, SubfieldRole::Title},
     {30, 30, SubfieldRole::BankCode},    {31, 31, SubfieldRole::Account}, {32, 33, SubfieldRole::Name},
-    {34, 34, SubfieldRole::Ignored},     {60, 63, SubfieldRole::Title},
+    {34, 34, SubfieldRole::Ignored},     {60, 61, SubfieldRole::Title},   {62, 63, SubfieldRole::Name},
 };
+
+// The length of a subfield's line: a piece that fills it was cut there by length, maybe inside a
+// word, and joins the next piece of its role as it stands; a shorter one ended where its text did
+// and is parted from the next by a blank.
+constexpr int kSubfieldWidth = 27;
 
 template <size_t N> SubfieldRole roleIn(const Range (&table)[N], int number) {
     for (const Range& r : table)
@@ -144,6 +150,14 @@ Mt940Details readSubfields(const QString& text, qsizetype start, QChar separator
         p = next;
     }
     QString title, name, nameAndAddress, iban, bankCode, account, found;
+    // Whether the last piece of each text role filled its line.
+    bool titleFull = false, nameFull = false, nameAndAddressFull = false;
+    auto join = [](QString& into, bool& full, const QString& piece) {
+        if (!into.isEmpty() && !full && !into.back().isSpace() && !piece.isEmpty() && !piece.front().isSpace())
+            into += u' ';
+        into += piece;
+        full = piece.size() >= kSubfieldWidth;
+    };
     for (int n = 0; n < 100; ++n) {
         if (!given[n])
             continue;
@@ -174,11 +188,11 @@ Mt940Details readSubfields(const QString& text, qsizetype start, QChar separator
             continue;
         }
         if (role == SubfieldRole::Title)
-            title += sub[n];
+            join(title, titleFull, sub[n]);
         else if (role == SubfieldRole::Name)
-            name += sub[n];
+            join(name, nameFull, sub[n]);
         else if (role == SubfieldRole::NameAndAddress)
-            nameAndAddress += sub[n];
+            join(nameAndAddress, nameAndAddressFull, sub[n]);
     }
     Mt940Details details;
     const QString operationText = sub[0].trimmed();

@@ -135,14 +135,18 @@ BankBalance readBalance(QStringView value, qsizetype line, const QString& field,
     return balance;
 }
 
-// Where the transaction type of :61: stands: N, F or S and three capitals or digits.
-bool isTransactionType(QStringView value, qsizetype at) {
-    if (at + 4 > value.size() || (value[at] != u'N' && value[at] != u'F' && value[at] != u'S'))
-        return false;
-    for (qsizetype k = at + 1; k < at + 4; ++k)
-        if (!isUpper(value[k]) && !isDigit(value[k]))
-            return false;
-    return true;
+// The letter that starts the transaction type of :61: (N, F or S and its code).
+bool isTypeLetter(QChar c) {
+    return c == u'N' || c == u'F' || c == u'S';
+}
+
+// The length of the transaction type at `at`: its letter and up to three capitals or digits of its
+// code ("NTRF", "S034", "NOV" before a blank, "NIT" at the end).
+qsizetype transactionTypeLength(QStringView value, qsizetype at) {
+    qsizetype k = at + 1;
+    while (k < value.size() && k < at + 4 && (isUpper(value[k]) || isDigit(value[k])))
+        ++k;
+    return k - at;
 }
 
 // An operation line (:61:): value date, entry date, mark, funds code, amount, type, references.
@@ -172,10 +176,10 @@ BankOperation readOperation(QStringView value, const QString& supplementary, con
     // The funds code: the third letter of the currency code, standing right before the amount.
     if (i + 1 < value.size() && isUpper(value[i]) && isDigit(value[i + 1]))
         ++i;
-    // The amount runs to the transaction type; whatever stands there is the amount's text, so that
-    // a letter or a missing comma is refused rather than read as far as it goes.
+    // The amount runs to the letter of the transaction type; whatever stands there is the amount's
+    // text, so that another letter or a missing comma is refused rather than read as far as it goes.
     qsizetype end = i;
-    while (end < value.size() && !isTransactionType(value, end) && value[end] != u'/' && value[end] != u' ')
+    while (end < value.size() && !isTypeLetter(value[end]) && value[end] != u'/' && value[end] != u' ')
         ++end;
     if (end == i)
         fail(line, QStringLiteral("w polu :61: brak kwoty operacji"));
@@ -185,10 +189,10 @@ BankOperation readOperation(QStringView value, const QString& supplementary, con
         fail(line, QStringLiteral("w polu :61: błędna kwota operacji %1 (%2)").arg(quoted(amountText), amount.refusal));
     op.amount = credit ? *amount.value : -*amount.value;
     i = end;
-    // The transaction type: N, F or S and three characters.
-    if (isTransactionType(value, i)) {
-        op.typeCode = value.mid(i, 4).toString();
-        i += 4;
+    if (i < value.size() && isTypeLetter(value[i])) {
+        const qsizetype length = transactionTypeLength(value, i);
+        op.typeCode = value.mid(i, length).toString();
+        i += length;
     }
     const QStringView references = value.mid(i);
     const qsizetype slashes = references.indexOf(u"//");
@@ -314,6 +318,9 @@ public:
             finishStatement(line);
     }
 
+    // Whether a statement was begun yet.
+    bool started() const { return m_open || !m_done.isEmpty(); }
+
     QList<BankStatement> finish(qsizetype lastLine) {
         if (m_open)
             finishStatement(lastLine);
@@ -401,7 +408,10 @@ QList<BankStatement> readMt940Text(const QString& text, ProgressSink& progress) 
     qsizetype lineNumber = 0;
     qsizetype pos = 0;
     const qsizetype size = text.size();
-    bool started = false; // the first :20: was met; the bank's own lines before it are passed over
+    // Outside a statement (before the first :20:, after a "-") the bank's own header lines are passed over.
+    bool between = true;
+    qsizetype strayLine = 0; // the first line passed over after a statement, while no :20: followed it
+    QString strayText;
     while (pos < size) {
         meter.advance(pos);
         // The next line, ended by CR LF, a lone CR or a lone LF.
@@ -424,15 +434,25 @@ QList<BankStatement> readMt940Text(const QString& text, ProgressSink& progress) 
             continue;
         QStringView tag, value;
         const bool tagged = splitTag(line, tag, value);
-        if (!started) {
-            if (!tagged || tag != u"20")
-                continue;
-            started = true;
-        }
         if (line == u"-" || line.startsWith(u"-}")) {
             flush();
             builder.terminator(lineNumber);
+            between = true;
             continue;
+        }
+        if (between) {
+            // Before the first statement anything but its :20: is the bank's; between statements a
+            // field other than :20: stays an error of the file.
+            if (!tagged || (!builder.started() && tag != u"20")) {
+                // Between statements such lines count only when a statement follows them.
+                if (builder.started() && strayLine == 0) {
+                    strayLine = lineNumber;
+                    strayText = line.toString();
+                }
+                continue;
+            }
+            between = false;
+            strayLine = 0;
         }
         if (tagged) {
             if (isInterimTag(tag))
@@ -456,6 +476,8 @@ QList<BankStatement> readMt940Text(const QString& text, ProgressSink& progress) 
         field.continuation += line;
     }
     flush();
+    if (strayLine > 0)
+        fail(strayLine, QStringLiteral("tekst poza polami wyciągu MT940 %1").arg(quoted(strayText)));
     QList<BankStatement> statements = builder.finish(lineNumber);
     meter.finish();
     return statements;

@@ -136,14 +136,89 @@ void ConnectionTable::readCcvBytes(const QByteArray& bytes) {
     readText(DecodeWindows1250(bytes));
 }
 
+QByteArray ConnectionTable::toCsvBytes() const {
+    auto quotedCell = [](const QString& cell) {
+        const bool quote = cell.contains(u';') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r') ||
+                           (!cell.isEmpty() && (cell.front().isSpace() || cell.back().isSpace()));
+        if (!quote)
+            return cell;
+        return u'"' + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    };
+    QString text;
+    for (int row = 0; row < rowCount(); ++row) {
+        for (int col = 0; col < m_colCount; ++col) {
+            if (col > 0)
+                text += u';';
+            text += quotedCell(cell(col, row));
+        }
+        text += QStringLiteral("\r\n");
+    }
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+void ConnectionTable::readCsvBytes(const QByteArray& bytes) {
+    QString text = DecodeText(bytes, DetectEncoding(bytes));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    // Cells into the table text form, quotes honoured: a quoted cell may hold ";", doubled quotes
+    // and line breaks.
+    QString form;
+    QString cellText;
+    bool inQuotes = false, rowOpen = false;
+    auto endCell = [&] {
+        form += WithoutSeparators(cellText);
+        cellText.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inQuotes) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                cellText += u'"';
+                ++i;
+            } else if (c == u'"') {
+                inQuotes = false;
+            } else {
+                cellText += c;
+            }
+            continue;
+        }
+        if (c == u'"') {
+            inQuotes = true;
+            rowOpen = true;
+        } else if (c == u';') {
+            endCell();
+            form += QChar(kCellEnd);
+            rowOpen = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            endCell();
+            form += QChar(kRowEnd);
+            rowOpen = false;
+        } else {
+            cellText += c;
+            rowOpen = true;
+        }
+    }
+    if (rowOpen || !cellText.isEmpty()) {
+        endCell();
+        form += QChar(kRowEnd);
+    }
+    readText(form);
+}
+
 void ConnectionTable::saveToFile(const QString& path) const {
-    WriteFileAtomically(path, toCcvBytes());
+    const bool asText = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    WriteFileAtomically(path, asText ? toCsvBytes() : toCcvBytes());
 }
 
 void ConnectionTable::loadFromFile(const QString& path) {
     const QByteArray bytes = ReadWholeFile(path);
     try {
-        readCcvBytes(bytes);
+        if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+            readCsvBytes(bytes);
+        else
+            readCcvBytes(bytes);
     } catch (const Error& e) {
         throw Error(QStringLiteral("Plik \"%1\" nie jest plikiem tabeli połączeń: %2").arg(path, e.message()));
     }

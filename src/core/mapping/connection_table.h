@@ -50,8 +50,17 @@ public:
     QByteArray toCcvBytes() const;
     void readCcvBytes(const QByteArray& bytes);
 
-    // The .ccv file, written aside and renamed into place; errors are jpkwb::Error. A file that is
-    // no connection table is refused with its name and why.
+    // The readable text form (what a ".csv" file holds): one line per row from row 0, every cell
+    // from column 0, cells separated by ";", a cell in double quotes (a quote inside doubled) when
+    // it holds ";", a quote, a line break or blanks at an end; UTF-8 with a byte order mark, CR LF.
+    // Reading takes UTF-8 or Windows-1250 (by the content) and places the cells as readText does.
+    QByteArray toCsvBytes() const;
+    void readCsvBytes(const QByteArray& bytes);
+
+    // The file, written aside and renamed into place: the text form for a name ending in ".csv",
+    // else the .ccv bytes; reading goes by the name the same way (a ".ccv" file holding text is
+    // refused). Errors are jpkwb::Error. A file that is no connection table is refused with
+    // its name and why.
     void saveToFile(const QString& path) const;
     void loadFromFile(const QString& path);
 

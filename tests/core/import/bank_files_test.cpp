@@ -132,6 +132,137 @@ TEST(BankFiles, PreamblesAndABlankEntryDate) {
               text("Wyciąg dzienny; rachunek bieżący"));
 }
 
+// Files that banks write a little off the common form: a transaction type right after the amount
+// (ING NL), the bank's header lines before every statement (ABN AMRO), subfields that end with their
+// text or are cut at full width and names continued in ^62 (Pekao), balances with a decimal point,
+// and a camt.053 amount with a zero beyond the currency's decimals.
+TEST(BankFiles, FilesALittleOffTheCommonForm) {
+    struct Case {
+        const char* file;
+        std::vector<ExpectedStatement> statements;
+    };
+    const Case cases[] = {
+        {"type_after_amount.sta",
+         {{"NL91ABNA0417164300",
+           "NL91ABNA0417164300",
+           "3/1",
+           "EUR",
+           100.0,
+           116.0,
+           {{"2024-03-15", "2024-03-15", 25.03, false, "", "", "Terugbetaling abonnement", "", "", "NOV", ""},
+            {"2024-03-15", "2024-03-15", -10.0, false, "", "", "Kosten internationale betaling", "", "", "NIT", ""},
+            {"2024-03-15", "2024-03-15", 0.97, false, "", "", "Rente", "REF-7", "B1", "NTRF", ""}}}}},
+        {"repeated_bank_header.sta",
+         {{"417164300",
+           "",
+           "00001/1",
+           "EUR",
+           1000.0,
+           1050.0,
+           {{"2024-03-01", "2024-03-01", 50.0, false, "", "", "/TRTP/SEPA OVERBOEKING/NAME/Jansen/REMI/Factuur 12", "",
+             "", "N196", ""}}},
+          {"417164300",
+           "",
+           "00002/1",
+           "EUR",
+           1050.0,
+           1030.0,
+           {{"2024-03-02", "2024-03-02", -20.0, false, "", "", "/TRTP/SEPA INCASSO/NAME/Energie BV/REMI/Maart", "", "",
+             "N426", ""}}}}},
+        {"subfields_joined.sta",
+         {{"PL61109010140000071219812874",
+           "PL61109010140000071219812874",
+           "16/1",
+           "PLN",
+           500.0,
+           700.0,
+           {{"2024-04-02", "2024-04-02", -100.0, false, "SPÓŁDZIELNIA PRACY ROBOTNICZA IM. J. KOWALSKIEGO",
+             "PL27114020040000300201355387", "Zapłata za fakturę FVS/019/EUR/2024 33B zaliczka", "", "P1", "NTRF",
+             "PRZELEW"},
+            {"2024-04-02", "2024-04-02", 300.0, false, "Hurtownia Żółw", "", "Umowa 6547/2006 KOD REKONCYLIACJI 12", "",
+             "P2", "NTRF", "PRZELEW"}}}}},
+        {"balance_point.sta",
+         {{"PL61109010140000071219812874",
+           "PL61109010140000071219812874",
+           "1",
+           "PLN",
+           0.0,
+           12.5,
+           {{"2024-03-01", "2024-03-01", 12.5, false, "", "", "Wpłata własna", "", "", "NTRF", ""}}}}},
+        {"camt_extra_zero.xml",
+         {{"NL91ABNA0417164300",
+           "NL91ABNA0417164300",
+           "4",
+           "EUR",
+           100.0,
+           81.85,
+           {{"2024-03-01", "2024-03-01", -18.15, false, "", "", "Abonnement", "", "", "", ""}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        NoteList notes;
+        const QList<BankStatement> read = readFile(QString::fromLatin1(c.file), notes);
+        expectStatements(read, c.statements);
+        EXPECT_EQ(reconcileStatements(read), QStringList());
+    }
+}
+
+// Statements whose bank dates their opening balances earlier than the statement before them come in
+// the order of their numbers and balances, not of those dates; where nothing chains them the day
+// decides.
+TEST(BankFiles, StatementsFollowTheirChain) {
+    {
+        NoteList notes;
+        const QList<BankAccount> accounts = groupByAccount(readFile(QStringLiteral("chain_order.sta"), notes), notes);
+        ASSERT_EQ(accounts.size(), 1);
+        QStringList numbers;
+        for (const BankStatement& s : accounts[0].statements)
+            numbers << s.number;
+        EXPECT_EQ(numbers, (QStringList{"00011/001", "00012/001", "00013/001"}));
+        EXPECT_EQ(reconcileStatements(accounts[0].statements), QStringList());
+        EXPECT_EQ(accounts[0].statements[0].operations[0].counterpartyName, "Hausverwaltung Nord");
+    }
+    struct Case {
+        const char* name;
+        QList<BankStatement> statements;
+        QStringList order;
+    } cases[] = {
+        {"numbers against days",
+         {monthly("b.sta", "2", "2024-01-30", "2024-02-29", 200.0, {{"2024-02-04", 100.0}}),
+          monthly("a.sta", "1", "2024-01-31", "2024-01-31", 100.0, {{"2024-01-31", 100.0}})},
+         {"a.sta", "b.sta"}},
+        {"pages, then the next number",
+         {monthly("c.sta", "5/2", "2024-03-01", "2024-03-31", 110.0, {{"2024-03-20", 5.0}}),
+          monthly("d.sta", "6/1", "2024-02-28", "2024-04-30", 115.0, {{"2024-04-04", 1.0}}),
+          monthly("b.sta", "5/1", "2024-03-02", "2024-03-31", 100.0, {{"2024-03-10", 10.0}})},
+         {"b.sta", "c.sta", "d.sta"}},
+        {"balances where the numbers do not read, also across the year's new numbering",
+         {monthly("jan.sta", "", "2023-12-20", "2024-01-31", 150.0, {{"2024-01-10", 20.0}}),
+          monthly("dec.sta", "", "2023-12-21", "2023-12-31", 100.0, {{"2023-12-28", 50.0}}),
+          monthly("feb.sta", "1/2024", "2023-12-19", "2024-02-29", 170.0, {{"2024-02-10", -60.0}})},
+         {"dec.sta", "jan.sta", "feb.sta"}},
+        {"balances met twice chain nothing: by day",
+         {monthly("b.sta", "", "2024-02-01", "2024-02-29", 0.0, {}),
+          monthly("a.sta", "", "2024-01-01", "2024-01-31", 0.0, {}),
+          monthly("c.sta", "", "2024-03-01", "2024-03-31", 0.0, {})},
+         {"a.sta", "b.sta", "c.sta"}},
+        {"a number missing: by day",
+         {monthly("c.sta", "7", "2024-06-30", "2024-07-31", 700.0, {}),
+          monthly("a.sta", "5", "2024-04-30", "2024-05-31", 500.0, {})},
+         {"a.sta", "c.sta"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteList notes;
+        const QList<BankAccount> accounts = groupByAccount(c.statements, notes);
+        ASSERT_EQ(accounts.size(), 1);
+        QStringList order;
+        for (const BankStatement& s : accounts[0].statements)
+            order << s.source;
+        EXPECT_EQ(order, c.order);
+    }
+}
+
 // The same statement in UTF-8 without a byte order mark, Windows-1250 and CP852 reads the same with
 // no encoding fixed; the encoding the content chose is named when it is not the one set.
 TEST(BankFiles, ThreeEncodingsOfOneStatementReadTheSame) {

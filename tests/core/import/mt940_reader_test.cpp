@@ -50,7 +50,7 @@ const char* const kTildeForm[] = {
     "PRZELEW WYCHODZĄCY",
     ":86:020~00PRZELEW ZEWNĘTRZNY~20Faktura FV/3/2024 za ~21usługi księ",
     "gowe~27Biuro Rachunkowe~28 Kowalska~29ul. Długa 1, Kraków",
-    "~32Biuro Rachunkowe Kowal~33ska sp. z o.o.~38PL271140200400003",
+    "~32Biuro Rachunkowe Kowalska s~33p. z o.o.~38PL271140200400003",
     "00201355387",
     ":61:2403020302C2000,00S0340000123457//PKO0002",
     ":86:020~00PRZELEW PRZYCHODZĄCY~20Zapłata za FV/1/2024~27Hurtow",
@@ -62,8 +62,8 @@ const char* const kTildeForm[] = {
     ":28C:13/1",
     ":60F:C240302PLN2849,50",
     ":61:2403040304RD150,50S0340000123456//PKO0003",
-    ":86:020~00ZWROT~20Zwrot: Faktura FV/3/2024~32Biuro Rachunkowe Kowal",
-    "~33ska sp. z o.o.~38PL27114020040000300201355387",
+    ":86:020~00ZWROT~20Zwrot: Faktura FV/3/2024~32Biuro Rachunkowe Kowalska s",
+    "~33p. z o.o.~38PL27114020040000300201355387",
     ":62F:C240304PLN3000,00",
     "-\x03",
 };
@@ -274,6 +274,16 @@ TEST(Mt940Reader, DetailsInEachForm) {
         {"<00Przelew<20Część 1 <21część 2<27Jan<28 Kowalski<3010901014<310000071219812874", false, "Przelew",
          "Jan Kowalski", "109010140000071219812874", "Część 1 część 2", ""},
         {"~00OPŁATA", false, "OPŁATA", "", "", "OPŁATA", ""},
+        // Pieces of one role part with a blank unless the earlier one fills its line (27 characters,
+        // cut by length); names go on in their continuation subfields.
+        {"020~20Faktura FVS/019/EUR/2024~2133B~32Kowalski", true, "020", "Kowalski", "", "Faktura FVS/019/EUR/2024 33B",
+         ""},
+        {"020~20Zapłata za fakturę FVS/019/~21EUR/2024", true, "020", "", "", "Zapłata za fakturę FVS/019/EUR/2024",
+         ""},
+        {"020^00PRZELEW^20Czynsz^32Jan Kowalski^62i Wspólnicy^63sp.j.", false, "PRZELEW",
+         "Jan Kowalski i Wspólnicy sp.j.", "", "Czynsz", ""},
+        {"166?00GUTSCHRIFT?20Miete?60März?32Spółdzielnia Mieszkaniowa?62Lokatorsko-Własnościowa", true, "GUTSCHRIFT",
+         "Spółdzielnia Mieszkaniowa Lokatorsko-Własnościowa", "", "Miete März", ""},
         // A "<" or "~" further into the text is no subfield mark.
         {"Zapłata <20 sztuk> ~20", true, "", "", "", "Zapłata <20 sztuk> ~20", ""},
         // Another separator after the code reads by the association's table; one that marks a
@@ -283,7 +293,7 @@ TEST(Mt940Reader, DetailsInEachForm) {
         {"123#45 zł za bilet", true, "", "", "", "123#45 zł za bilet", ""},
         // An account number is the counterparty's wherever it stands, never title or name.
         {"166?00GUTSCHRIFT?100599?20EREF+123?21SVWZ+Rechnung 7?2261109010140000071219812874?32Firma", true,
-         "GUTSCHRIFT", "Firma", "61109010140000071219812874", "EREF+123SVWZ+Rechnung 7", ""},
+         "GUTSCHRIFT", "Firma", "61109010140000071219812874", "EREF+123 SVWZ+Rechnung 7", ""},
         {"020<00Przelew<20Faktura 7<2661109010140000071219812874<27Jan Nowak", true, "Przelew", "Jan Nowak",
          "61109010140000071219812874", "Faktura 7", ""},
         // Free text: the sender for a credit, the recipient for a debit, whichever is given otherwise.
@@ -398,8 +408,14 @@ TEST(Mt940Reader, MalformedFilesEndWithTheirLine) {
         {":61: with a third decimal", ":20:X\n:25:A\n:60F:C240105PLN1,00\n:61:240105C1,005NTRF\n",
          "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „1,005” (więcej cyfr po przecinku (3), "
          "niż ma waluta PLN (2))"},
-        {":61: with a decimal point", ":20:X\n:25:A\n:60F:C240105EUR1,00\n:61:240105C12.50NTRF\n",
-         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „12.50” (znak „.” nie jest cyfrą)"},
+        {":61: with a point that may group thousands", ":20:X\n:25:A\n:60F:C240105EUR1,00\n:61:240105C1.000NTRF\n",
+         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „1.000” (brak przecinka dziesiętnego)"},
+        {":61: with a letter that starts no transaction type", ":20:X\n:25:A\n:60F:C240105EUR1,00\n:61:240105C10,00X\n",
+         "Błąd w pliku MT940, wiersz 4: w polu :61: błędna kwota operacji „10,00X” (znak „X” nie jest cyfrą)"},
+        {"header lines between statements that no statement follows", good + "ABNANL2A\n940\n",
+         "Błąd w pliku MT940, wiersz 30: tekst poza polami wyciągu MT940 „ABNANL2A”"},
+        {"a field after a statement's end other than :20:", good + ":25:A\n",
+         "Błąd w pliku MT940, wiersz 30: pole :25: poza wyciągiem (wyciąg zaczyna się od pola :20:)"},
         {"balance without a decimal comma", ":20:X\n:25:A\n:60F:C240105PLN100\n",
          "Błąd w pliku MT940, wiersz 3: w polu :60F: błędna kwota salda „100” (brak przecinka dziesiętnego)"},
         {"balance without currency", ":20:X\n:25:A\n:60F:C2401051,00\n",
