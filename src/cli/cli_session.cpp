@@ -210,7 +210,9 @@ public:
 
         RunResult result;
         std::optional<ContentCheckOutcome> checks;
-        if (m_options.command == Command::Convert)
+        if (m_options.command == Command::Convert && m_importFailed)
+            jobDone = false;
+        else if (m_options.command == Command::Convert)
             jobDone = generate(result, checks) && jobDone;
         else if (m_options.check)
             checks = checkStatementContent(m_ws, m_ui);
@@ -253,7 +255,9 @@ private:
     bool runAction(const Action& action, const QList<HeaderAssignment>& headerValues, qsizetype& nextHeader) {
         switch (action.kind) {
         case Action::Input:
-            importCommonFile(m_ws, m_ui, action.file);
+            // An import that an error ended leaves data that is not the file's: convert writes none.
+            if (importCommonFile(m_ws, m_ui, action.file) == ImportEnd::Failed)
+                m_importFailed = true;
             return true;
         case Action::HeaderFile:
             importHeaderFile(m_ws, m_ui, action.file);
@@ -489,6 +493,7 @@ private:
     const Options& m_options;
     QStringList m_bankFiles; // every --bank-file, folders and globs read out
     bool m_bankImportDone = false;
+    bool m_importFailed = false; // an import of a common file ended with an error
     Workspace m_ws;
     SettingsStore m_store;
     CliUi m_ui;
