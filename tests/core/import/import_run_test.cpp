@@ -30,12 +30,23 @@ namespace {
 const QString kPrefix = QString::fromUtf8("Błąd imporu danych:");
 const QString kNotAll = QString::fromUtf8("Nie wszystką sprzedaż wczytano poprawnie");
 const QString kNoHeader = QString::fromUtf8("Brak bloku NAGŁÓWEK");
-const QString kNoBlock = QString::fromUtf8("Brak bloku Wyciągi");
 const QString kRowsFileDone = QString::fromUtf8("Wczytano dane Wyciągów");
 const QString kRowsFileFailed = QString::fromUtf8("Nie udało sie pobrać poprawnie danych Wyciągów");
 
 QString Count(int n) {
     return QString::fromUtf8("Wczytano %1 pozycji Wyciągów").arg(n);
+}
+
+// The error of a file without the statement block's start marker, as the action tells it.
+QString NoBlockError(const QString& path) {
+    return kPrefix + QString::fromUtf8("Brak bloku Wyciągi: w pliku %1 nie ma wiersza zaczynającego się znacznikiem "
+                                       "początku \"[Wyciagi_Start]\"")
+                         .arg(path);
+}
+QString EmptyBlockError(const QString& path) {
+    return kPrefix + QString::fromUtf8("Blok Wyciągi po znaczniku początku \"[Wyciagi_Start]\" nie ma w pliku %1 ani "
+                                       "jednego wiersza operacji")
+                         .arg(path);
 }
 
 // The statement table maps fields 1 to 6 to the columns in their order.
@@ -156,8 +167,8 @@ TEST_F(ImportRunTest, FileOfOneEmptyLineIsNotEmpty) {
         {tables.table(TableKind::Header), tables.table(TableKind::Rows), tables.table(TableKind::Substitutions)},
         ws.header().values(), rows().rowCount(), rows().stage(), notes, progress);
     ASSERT_NO_THROW(run.loadFile(path));
-    EXPECT_EQ(run.importAll(), 0);
-    EXPECT_EQ(notes.texts(), (QStringList{kNoHeader, kNoBlock}));
+    EXPECT_THROW(run.importAll(), Error); // no statement block
+    EXPECT_EQ(notes.texts(), QStringList{kNoHeader});
     EXPECT_TRUE(run.importHeader(0)); // the empty line is there
     try {
         run.importHeader(1);
@@ -168,7 +179,7 @@ TEST_F(ImportRunTest, FileOfOneEmptyLineIsNotEmpty) {
 
     // The action.
     importCommonFile(ws, ui, path);
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, NoBlockError(path)}));
 }
 
 TEST_F(ImportRunTest, RunWorksOnItsOwnCopies) {
@@ -319,8 +330,8 @@ TEST_F(ImportRunTest, MarkersMatchTheLeadingFieldsOfALine) {
         ui.messages.clear();
         rows().clear();
         ws.header().setText(HeaderItem::Nip, QString());
-        importAll({QString::fromUtf8(c.headerMarker), "111;222;Firma", QString::fromUtf8(c.blockMarker),
-                   "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"});
+        importAll({QString::fromUtf8(c.headerMarker), "111;222;Firma", "[Naglowek_Koniec]",
+                   QString::fromUtf8(c.blockMarker), "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"});
         if (c.found) {
             EXPECT_EQ(ui.texts(), QStringList{Count(1)});
             EXPECT_EQ(numbers(), QList<int>{7});
@@ -378,7 +389,7 @@ TEST_F(ImportRunTest, HeaderLayouts) {
         for (const UiMessage& m : ui.messages)
             if (m.kind != UiMessage::Warning)
                 told << m.text;
-        EXPECT_EQ(told, (QStringList{kNoBlock, Count(0)}));
+        EXPECT_EQ(told, QStringList{NoBlockError(dir.filePath(QStringLiteral("import.txt")))});
         const bool endLost = !c.rowLayout && !c.block.contains(QStringLiteral("[Naglowek_Koniec]"));
         EXPECT_EQ(ws.losses().size() - lossesBefore, endLost ? 1 : 0);
         EXPECT_EQ(header(HeaderItem::Nip), QString::fromUtf8(c.nip));
@@ -447,12 +458,12 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
     } cases[] = {
         {"two blocks, appending off: the last block stays", false, twoBlocks, 2, Count(2), {kNoHeader}},
         {"two blocks, appending on: the growth", true, twoBlocks, 10, Count(5), {kNoHeader}},
-        {"no block, appending off: the growth, 0",
+        {"no block: an error, the rows stay",
          false,
          {"1;2024-01-02;A;B;1,00;2,00"},
          5,
-         Count(0),
-         {kNoHeader, kNoBlock}},
+         NoBlockError(dir.filePath(QStringLiteral("import.txt"))),
+         {kNoHeader}},
         {"a block without its end marker runs to the end of the file, with a loss",
          false,
          {"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00"},
@@ -461,7 +472,12 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
          {kNoHeader, QString::fromUtf8("Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca "
                                        "[Wyciagi_Koniec]; plik mógł zostać ucięty")
                          .arg(dir.filePath(QStringLiteral("import.txt")))}},
-        {"an empty block, appending off", false, {"[Wyciagi_Start]", "[Wyciagi_Koniec]"}, 0, Count(0), {kNoHeader}},
+        {"an empty block: an error; the block emptied the table",
+         false,
+         {"[Wyciagi_Start]", "[Wyciagi_Koniec]"},
+         0,
+         EmptyBlockError(dir.filePath(QStringLiteral("import.txt"))),
+         {kNoHeader}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -671,7 +687,8 @@ TEST_F(ImportRunTest, ColumnLayoutOfStatementsImportsNothing) {
     settings().setChecked(Setting::RowsInColumns, true);
     addRows(2);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00"});
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, QStringLiteral("todo-sprzedaz kolumnowa"), Count(0)}));
+    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, QStringLiteral("todo-sprzedaz kolumnowa"),
+                                       EmptyBlockError(dir.filePath(QStringLiteral("import.txt")))}));
     EXPECT_EQ(rows().rowCount(), 0); // the block still emptied the table
 }
 
@@ -940,9 +957,9 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
                                     texts[0].startsWith(QStringLiteral("Plik %1 wygląda").arg(randomFile)) ||
                                     texts[0].startsWith(QStringLiteral("Plik %1: kodowanie").arg(randomFile))))
             texts.removeFirst();
-        ASSERT_EQ(texts.size(), 4) << ui.texts().join(u'|').toStdString();
+        ASSERT_EQ(texts.size(), 3) << ui.texts().join(u'|').toStdString();
         EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
-        EXPECT_EQ(texts.mid(1), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+        EXPECT_EQ(texts.mid(1), (QStringList{kNoHeader, NoBlockError(randomFile)}));
     }
 
     // A file of carriage returns only: a million empty lines, in a common and a separate file.
@@ -950,7 +967,7 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
     settings().setItemIndex(Setting::Encoding, 0);
     const QString crs = write(QByteArray(1'000'000, '\r'), "crs.txt");
     importCommonFile(ws, ui, crs);
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, NoBlockError(crs)}));
     ui.messages.clear();
     settings().setChecked(Setting::RowsFromOwnFile, true);
     importRowsFile(ws, ui, crs);
