@@ -147,12 +147,13 @@ void ImportRun::putOldestFirst(qsizetype first) {
     const qsizetype count = rows.size() - first;
     if (count < 2)
         return;
-    // Newest first: every date present, none later than the one before it, the last earlier than
+    // Newest first: every date there, none later than the one before it, the last earlier than
     // the first. Within a day the bank lists the rows newest first as well, so turning the whole
     // run round puts each day's rows in their order too and keeps every running balance after the
     // operation it belongs to.
     for (qsizetype i = first; i < rows.size(); ++i) {
-        if (rows[i].isNull(kOperationDateColumn))
+        // A date that did not read is the date value 0: it says nothing of the order.
+        if (rows[i].isNull(kOperationDateColumn) || rows[i].number(kOperationDateColumn) == kNoDate)
             return;
         if (i > first && rows[i].number(kOperationDateColumn) > rows[i - 1].number(kOperationDateColumn))
             return;
