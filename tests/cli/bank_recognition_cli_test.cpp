@@ -18,8 +18,8 @@ const QString kPresets = QStringLiteral(JPKWB_SOURCE_DIR "/examples/banki/");
 } // namespace
 
 TEST(CliBankRecognition, EachFileOfADifferentBankGetsItsOwnPreset) {
-    const CliRun run = RunCli(
-        {"preview", "--no-config", "--json", kData + "pko_5_kolumn.csv", kData + "ing_z_saldem.csv"});
+    const CliRun run =
+        RunCli({"preview", "--no-config", "--json", kData + "pko_5_kolumn.csv", kData + "ing_z_saldem.csv"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QString::fromUtf8("Rozpoznano eksport: PKO BP — historia rachunku")))
         << run.err.toStdString();
@@ -43,7 +43,8 @@ TEST(CliBankRecognition, AFileWithoutAStatementBlockWritesNoFile) {
     } cases[] = {
         {"no preset recognises it", {"--no-config", kPresets + "README.md"}, "Brak bloku Wyciągi"},
         // A preset loaded with -c is the user's own tables: nothing is recognised, its marker is missing.
-        {"the settings' own tables", {"-c", kPresets + "pko_bp_ipko.ini", kData + "ing_z_saldem.csv"},
+        {"the settings' own tables",
+         {"-c", kPresets + "pko_bp_ipko.ini", kData + "ing_z_saldem.csv"},
          "\"Data operacji\",\"Data waluty\""},
     };
     for (const Case& c : cases) {

@@ -58,8 +58,7 @@ BankPreset readBankPreset(const QByteArray& settingsFileBytes, const QString& fi
         throw Error(problems.join(u'\n'));
     const Settings& settings = workspace.settings();
     preset.options = importOptionsOf(settings);
-    preset.headerFromFirstLine =
-        !preset.options.rowsFromCommonFile && settings.isChecked(Setting::HeaderFromOwnFile);
+    preset.headerFromFirstLine = !preset.options.rowsFromCommonFile && settings.isChecked(Setting::HeaderFromOwnFile);
     const ConnectionTables& tables = workspace.tables();
     preset.tables = ImportTables{tables.table(TableKind::Header), tables.table(TableKind::Rows),
                                  tables.table(TableKind::Substitutions)};

@@ -20,8 +20,8 @@ namespace jpkwb {
 class Workspace;
 
 struct BankPreset {
-    QString name;       // "PKO BP — historia rachunku"
-    QString fileName;   // the settings file's name
+    QString name;     // "PKO BP — historia rachunku"
+    QString fileName; // the settings file's name
     ImportOptions options;
     ImportTables tables;
     bool headerFromFirstLine = false; // a file of rows only: the header is its first line

@@ -111,10 +111,11 @@ QString startsWithNulMessage(const QString& fileName) {
 }
 
 QString openQuoteMessage(const QString& fileName, qsizetype line) {
-    return FormatMessage(QStringLiteral("Plik %s, wiersz %d: cudzysłów otwarty w tym wierszu nie jest zamknięty do końca "
-                                        "pliku; wiersze od tego miejsca wczytano bez łączenia, pola mogą być "
-                                        "podzielone błędnie"),
-                         {fileName, QString::number(line)});
+    return FormatMessage(
+        QStringLiteral("Plik %s, wiersz %d: cudzysłów otwarty w tym wierszu nie jest zamknięty do końca "
+                       "pliku; wiersze od tego miejsca wczytano bez łączenia, pola mogą być "
+                       "podzielone błędnie"),
+        {fileName, QString::number(line)});
 }
 
 QString cutImportFileMessage(const QString& fileName, qsizetype line) {

@@ -170,8 +170,8 @@ void ImportRun::completeFromRows(bool period, bool balances) {
     QList<StatementRow>& rows = m_rows.rows;
     if (rows.isEmpty())
         return;
-    const bool noBalance = std::all_of(rows.cbegin(), rows.cend(),
-                                       [](const StatementRow& row) { return row.isNull(kBalanceColumn); });
+    const bool noBalance =
+        std::all_of(rows.cbegin(), rows.cend(), [](const StatementRow& row) { return row.isNull(kBalanceColumn); });
     if (noBalance) {
         const double opening = m_header.amount(HeaderItem::OpeningBalance);
         rows = withRunningBalances(std::move(rows), opening);
@@ -204,7 +204,8 @@ void ImportRun::completeFromRows(bool period, bool balances) {
         m_header.setAmount(HeaderItem::OpeningBalance, opening);
         m_header.setAmount(HeaderItem::ClosingBalance, rows.last().number(kBalanceColumn));
     } else if (balances && noBalance) {
-        m_header.setAmount(HeaderItem::ClosingBalance, closingBalanceOf(rows, m_header.amount(HeaderItem::OpeningBalance)));
+        m_header.setAmount(HeaderItem::ClosingBalance,
+                           closingBalanceOf(rows, m_header.amount(HeaderItem::OpeningBalance)));
     }
 }
 

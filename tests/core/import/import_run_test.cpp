@@ -1065,9 +1065,17 @@ TEST_F(ImportRunTest, RowsWrittenNewestFirstArePutOldestFirst) {
          false,
          {4, 3, 2, 1},
          {note.arg(4), Count(4)}},
-        {"oldest first stays", {"1;2024-01-02;A;B;1,00;1,00", "2;2024-01-03;A;B;1,00;2,00"}, true, false, {1, 2},
+        {"oldest first stays",
+         {"1;2024-01-02;A;B;1,00;1,00", "2;2024-01-03;A;B;1,00;2,00"},
+         true,
+         false,
+         {1, 2},
          {Count(2)}},
-        {"one day stays", {"1;2024-01-02;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"}, true, false, {1, 2},
+        {"one day stays",
+         {"1;2024-01-02;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"},
+         true,
+         false,
+         {1, 2},
          {Count(2)}},
         {"no order stays",
          {"1;2024-01-05;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00", "3;2024-01-03;A;B;1,00;3,00"},
@@ -1087,7 +1095,11 @@ TEST_F(ImportRunTest, RowsWrittenNewestFirstArePutOldestFirst) {
          false,
          {1, 2},
          {Count(2)}},
-        {"the setting off", {"1;2024-01-03;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"}, false, false, {1, 2},
+        {"the setting off",
+         {"1;2024-01-03;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"},
+         false,
+         false,
+         {1, 2},
          {Count(2)}},
         {"appended: only the new rows",
          {"1;2024-01-03;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"},
@@ -1164,7 +1176,8 @@ TEST_F(ImportRunTest, ABlockWithoutRowsIsAnErrorNamingItsMarker) {
         QStringList lines;
         QString told;
     } cases[] = {
-        {"no marker", {"1;2024-01-02;A;B;1,00;1,00"},
+        {"no marker",
+         {"1;2024-01-02;A;B;1,00;1,00"},
          kPrefix + QString::fromUtf8("Brak bloku Wyciągi: w pliku %1 nie ma wiersza zaczynającego się znacznikiem "
                                      "początku \"[Wyciagi_Start]\"")
                        .arg(path)},

@@ -284,15 +284,15 @@ TEST(LabelledFields, TheFirstFieldInTheRangeThatBeginsWithTheLabel) {
         EvalResult result;
         const char* value;
     } cases[] = {
-        {"#(@2-6:Tytuł:)", EvalResult::Value, "ZWROT"},            // the first of two, label and blanks off
-        {"#(@3-6:Tytuł:)", EvalResult::Value, "DRUGI"},            // the range starts later
+        {"#(@2-6:Tytuł:)", EvalResult::Value, "ZWROT"}, // the first of two, label and blanks off
+        {"#(@3-6:Tytuł:)", EvalResult::Value, "DRUGI"}, // the range starts later
         {"#(@2-6:Nazwa odbiorcy:)", EvalResult::Value, "JAN NOWAK"},
-        {"#(@2-3:Adres:)", EvalResult::NoValue, ""},               // beyond the range
-        {"#(@2-99:Adres:)", EvalResult::Value, "X"},               // a range past the last field
-        {"#(@1-6:Lokalizacja:)", EvalResult::NoValue, ""},         // no field has it
-        {"#(@1-6:tytuł:)", EvalResult::NoValue, ""},               // letter case counts
+        {"#(@2-3:Adres:)", EvalResult::NoValue, ""},       // beyond the range
+        {"#(@2-99:Adres:)", EvalResult::Value, "X"},       // a range past the last field
+        {"#(@1-6:Lokalizacja:)", EvalResult::NoValue, ""}, // no field has it
+        {"#(@1-6:tytuł:)", EvalResult::NoValue, ""},       // letter case counts
         {"[#(@2-6:Nazwa nadawcy:)#(@2-6:Nazwa odbiorcy:)]", EvalResult::Value, "[JAN NOWAK]"},
-        {"#(@2:Tytuł:)", EvalResult::NoValue, ""},                 // no range: the substitution form as before
+        {"#(@2:Tytuł:)", EvalResult::NoValue, ""}, // no range: the substitution form as before
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
