@@ -110,6 +110,23 @@ const Export kExports[] = {
      {{2019, 10, 28, -10.00, "Operacja kartą na kwotę 10,00 PLN w Play, GDANSK, PL",
        "Operacja kartą na kwotę 10,00 PLN w Play, GDANSK, PL", 1574.59},
       {2019, 10, 30, 9839.29, "Employer", "Employer", 11413.88}}},
+    {"millennium.csv", // obciążenia and uznania in two columns, the name joined to its address by a no-break space
+     "Bank Millennium — historia transakcji",
+     {{2024, 4, 2, -9.00, "Bank Millennium SA", "OPŁATA ZA PROWADZENIE RACHUNKU 03/2024", 1991.00},
+      {2024, 4, 5, -250.49, "STACJA PALIW ORLEN, KRAKOW", "STACJA PALIW ORLEN, KRAKOW", 1740.51},
+      {2024, 4, 15, 3000.00, "KLIENT SP. Z O.O.\xc2\xa0UL. DŁUGA 5 KRAKÓW", "FV 4/2024", 4740.51},
+      {2024, 4, 15, -1200.00, "URZĄD SKARBOWY", "VAT-7 03/2024", 3540.51}}},
+    {"bnp_paribas.csv", // the counterparty is the sender of incoming transfers and the recipient of the rest
+     "BNP Paribas — historia transakcji",
+     {{2024, 5, 6, 4500.00, "HURTOWNIA ŻÓŁW SP. Z O.O.", "FV 12/05/2024", kComputed},
+      {2024, 5, 10, -86.40, "SKLEP BUDOWLANY KRAKÓW", "Transakcja kartą", kComputed},
+      {2024, 5, 20, -1500.00, "ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH", "SKŁADKI 04/2024", kComputed},
+      {2024, 5, 31, -15.00, "BNP Paribas Bank Polska S.A.", "Opłata za prowadzenie rachunku", kComputed}}},
+    {"credit_agricole.csv", // Windows-1250, amounts with a space between thousands
+     "Credit Agricole — historia operacji",
+     {{2024, 6, 3, -10.00, "Credit Agricole Bank Polska S.A.", "OPŁATA", 990.00},
+      {2024, 6, 12, -340.00, "URZĄD SKARBOWY", "PIT-4R 05/2024", 650.00},
+      {2024, 6, 28, 2460.00, "SPÓŁDZIELNIA ŁĄKA", "ZAPŁATA FV 6/2024", 3110.00}}},
     {"revolut.csv",
      "Revolut — wyciąg z rachunku",
      {{2024, 1, 10, 100.00, "Top-up by card", "Top-up by card", 100.00},
