@@ -223,7 +223,7 @@ public:
         RunResult result;
         std::optional<ContentCheckOutcome> checks;
         if (m_options.command == Command::Convert) {
-            if (importFailed) {
+            if (importFailed || m_importFailed) {
                 // Data that did not come in whole goes into no file.
                 result.hasOutput = true;
                 result.hasValid = m_options.validate;
@@ -319,7 +319,9 @@ private:
     bool runAction(const Action& action, const QList<HeaderAssignment>& headerValues, qsizetype& nextHeader) {
         switch (action.kind) {
         case Action::Input:
-            importCommonFile(m_ws, m_ui, action.file);
+            // An import that an error ended leaves data that is not the file's: convert writes none.
+            if (importCommonFile(m_ws, m_ui, action.file) == ImportEnd::Failed)
+                m_importFailed = true;
             return true;
         case Action::HeaderFile:
             importHeaderFile(m_ws, m_ui, action.file);
@@ -684,6 +686,7 @@ private:
     bool m_wroteToStandardOutput = false;
     QStringList m_bankFiles; // every --bank-file, folders and globs read out
     bool m_bankImportDone = false;
+    bool m_importFailed = false; // an import of a common file ended with an error
     Workspace m_ws;
     SettingsStore m_store;
     CliUi m_ui;

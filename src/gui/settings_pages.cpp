@@ -280,6 +280,16 @@ QWidget* MainWindow::buildRowsImportPage() {
     grid->addWidget(lines, 3, 0);
     grid->addWidget(skip, 3, 1);
     grid->addWidget(columns, 4, 0);
+    auto* oldestFirst = new QCheckBox(QStringLiteral("operacje zapisane od najnowszej ułóż od najstarszej"), box);
+    oldestFirst->setObjectName(QStringLiteral("chb_wb_OdNajstarszej"));
+    bindSettingCheck(oldestFirst, settings, Setting::RowsOldestFirst);
+    registerInput(Setting::RowsOldestFirst, oldestFirst);
+    grid->addWidget(oldestFirst, 2, 1);
+    auto* withoutAmount = new QCheckBox(QStringLiteral("pomiń wiersze bez kwoty (niezaksięgowane blokady)"), box);
+    withoutAmount->setObjectName(QStringLiteral("chb_wb_PominBezKwoty"));
+    bindSettingCheck(withoutAmount, settings, Setting::RowsWithoutAmountLeftOut);
+    registerInput(Setting::RowsWithoutAmountLeftOut, withoutAmount);
+    grid->addWidget(withoutAmount, 4, 1);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(box);

@@ -34,53 +34,50 @@ struct Preset {
 } // namespace
 
 TEST(CliBankPresets, EachExportImportsThroughItsSettings) {
-    const QJsonValue none = QJsonValue::Null;
+    // The exports list operations newest first; they are read oldest first. PKO's labels are not
+    // copied; ING's card block without an amount is left out.
     const Preset presets[] = {
         {"mbank_lista_operacji.ini",
          "mbank_lista_operacji.csv",
          "2024-03-01",
          "2024-03-31",
-         {{"2024-03-29", "PRZELEW WEWNĘTRZNY PRZYCHODZĄCY  JAN PRZYKŁADOWY  ZWROT ZALICZKI",
-           "PRZELEW WEWNĘTRZNY PRZYCHODZĄCY  JAN PRZYKŁADOWY  ZWROT ZALICZKI", 1000, 17215.75},
-          {"2024-03-28", "PRZELEW ZEWNĘTRZNY PRZYCHODZĄCY  HURTOWNIA ŻÓŁW S.C.  ZAPŁATA ZA FV 12/03/2024",
-           "PRZELEW ZEWNĘTRZNY PRZYCHODZĄCY  HURTOWNIA ŻÓŁW S.C.  ZAPŁATA ZA FV 12/03/2024", 15452.25, 16215.75},
-          {"2024-03-12", "PRZELEW ZEWNĘTRZNY WYCHODZĄCY  BIURO RACHUNKOWE KOWALSKA SP. Z O.O.  FV/2024/02/118",
-           "PRZELEW ZEWNĘTRZNY WYCHODZĄCY  BIURO RACHUNKOWE KOWALSKA SP. Z O.O.  FV/2024/02/118", -999, 763.5},
+         {{"2024-03-01", "OPŁATA ZA PROWADZENIE RACHUNKU", "OPŁATA ZA PROWADZENIE RACHUNKU", -1.5, 1998.5},
           {"2024-03-05", "ZAKUP PRZY UŻYCIU KARTY  SKLEP PAPIERNICZY BIURO-PLUS  KRAKÓW",
            "ZAKUP PRZY UŻYCIU KARTY  SKLEP PAPIERNICZY BIURO-PLUS  KRAKÓW", -236, 1762.5},
-          {"2024-03-01", "OPŁATA ZA PROWADZENIE RACHUNKU", "OPŁATA ZA PROWADZENIE RACHUNKU", -1.5, 1998.5}}},
+          {"2024-03-12", "PRZELEW ZEWNĘTRZNY WYCHODZĄCY  BIURO RACHUNKOWE KOWALSKA SP. Z O.O.  FV/2024/02/118",
+           "PRZELEW ZEWNĘTRZNY WYCHODZĄCY  BIURO RACHUNKOWE KOWALSKA SP. Z O.O.  FV/2024/02/118", -999, 763.5},
+          {"2024-03-28", "PRZELEW ZEWNĘTRZNY PRZYCHODZĄCY  HURTOWNIA ŻÓŁW S.C.  ZAPŁATA ZA FV 12/03/2024",
+           "PRZELEW ZEWNĘTRZNY PRZYCHODZĄCY  HURTOWNIA ŻÓŁW S.C.  ZAPŁATA ZA FV 12/03/2024", 15452.25, 16215.75},
+          {"2024-03-29", "PRZELEW WEWNĘTRZNY PRZYCHODZĄCY  JAN PRZYKŁADOWY  ZWROT ZALICZKI",
+           "PRZELEW WEWNĘTRZNY PRZYCHODZĄCY  JAN PRZYKŁADOWY  ZWROT ZALICZKI", 1000, 17215.75}}},
         {"pko_bp_ipko.ini",
          "pko_bp_ipko.csv",
          nullptr,
          nullptr,
-         {{"2024-03-28", "Nazwa nadawcy: KOWALSKI I WSPÓLNICY SP.J.", "Tytuł: ZAPŁATA ZA FV/2024/03/118", 8610,
-           12345.67},
-          {"2024-03-15", "Nazwa odbiorcy: ZAKŁAD ENERGETYCZNY PRZYKŁAD S.A.", "Tytuł: ENERGIA 02/2024", -1523.77,
-           3735.67},
-          {"2024-03-05", "Lokalizacja: Adres: SKLEP PAPIERNICZY BIURO-PLUS Miasto: GLIWICE Kraj: POLSKA",
-           "Płatność kartą Lokalizacja: Adres: SKLEP PAPIERNICZY BIURO-PLUS Miasto: GLIWICE Kraj: POLSKA", -318.29,
+         {{"2024-03-01", "PKO Bank Polski S.A.", "OPŁATA ZA PROWADZENIE RACHUNKU 02/2024", -12, 5577.73},
+          {"2024-03-05", "SKLEP PAPIERNICZY BIURO-PLUS Miasto: GLIWICE Kraj: POLSKA", "00000012345678901234", -318.29,
            5259.44},
-          {"2024-03-01", "PKO Bank Polski S.A.", "Tytuł: OPŁATA ZA PROWADZENIE RACHUNKU 02/2024", -12, 5577.73}}},
+          {"2024-03-15", "ZAKŁAD ENERGETYCZNY PRZYKŁAD S.A.", "ENERGIA 02/2024", -1523.77, 3735.67},
+          {"2024-03-28", "KOWALSKI I WSPÓLNICY SP.J.", "ZAPŁATA ZA FV/2024/03/118", 8610, 12345.67}}},
         {"ing.ini",
          "ing.csv",
          nullptr,
          nullptr,
-         {{"2024-03-29", "SPÓŁDZIELNIA MLECZARSKA ŁĄKA UL. POLNA 3 00-950 WARSZAWA", "Faktura FV/77/03/2024", 4780,
-           10221.58},
-          // A card payment that is only blocked has no amount: it is marked for the user to remove.
-          {"2024-03-28", "STACJA PALIW PRZYKŁAD KRAKÓW",
-           "BLOKADA - operacja niezaksięgowana: Płatność kartą 28.03.2024 Nr karty 4246xx1234", none, none},
-          {"2024-03-20", "ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH", "Składki 02/2024", -2314, 5441.58},
+         {{"2024-03-05", "HURTOWNIA ŻÓŁW S.C. UL. LEŚNA 5 31-234 KRAKÓW", "Zapłata za FV 12/02/2024", 2500.58, 7770.58},
           {"2024-03-10", "ING Bank Śląski S.A.", "Opłata za prowadzenie rachunku", -15, 7755.58},
-          {"2024-03-05", "HURTOWNIA ŻÓŁW S.C. UL. LEŚNA 5 31-234 KRAKÓW", "Zapłata za FV 12/02/2024", 2500.58,
-           7770.58}}},
+          {"2024-03-20", "ZAKŁAD UBEZPIECZEŃ SPOŁECZNYCH", "Składki 02/2024", -2314, 5441.58},
+          {"2024-03-29", "SPÓŁDZIELNIA MLECZARSKA ŁĄKA UL. POLNA 3 00-950 WARSZAWA", "Faktura FV/77/03/2024", 4780,
+           10221.58}}},
     };
     for (const Preset& p : presets) {
         SCOPED_TRACE(p.settings);
         const jpktest::CliRun run =
             jpktest::RunCli({"preview", "--json", "-c", kBanks + p.settings, kBanks + p.export_});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.err, QStringLiteral("Wczytano %1 pozycji Wyciągów\n\n").arg(p.rows.size()));
+        EXPECT_TRUE(run.err.endsWith(QStringLiteral("Wczytano %1 pozycji Wyciągów\n\n").arg(p.rows.size())))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("wczytano je od najstarszej (%1)").arg(p.rows.size())))
+            << run.err.toStdString();
         const QJsonObject json = run.json();
         const QJsonObject header = json.value("header").toObject();
         EXPECT_EQ(header.value("DataOd"), p.dateFrom ? QJsonValue(p.dateFrom) : QJsonValue());

@@ -268,7 +268,7 @@ TEST(CliPreview, ExitStatus) {
         {"nothing to do", {"--no-config"}, 0, ""},
         {"the example", {"-c", kExampleIni, kExampleTxt}, 0, "Wczytano 38 pozycji"},
         {"an error message", {"-c", kExampleIni, noMarker}, 1, "Plik nie zawiera ustalonego wyróżnika"},
-        {"a file without blocks only informs", {"--no-config", kExampleIni}, 0, "Brak bloku"},
+        {"a file without a statement block is an error", {"--no-config", kExampleIni}, 1, "Brak bloku Wyciągi"},
         {"unknown option", {"--no-config", "--bogus"}, 2, "--bogus"},
         {"missing settings file", {"-c", dir.filePath("brak.ini")}, 2, "brak.ini"},
         {"two settings sources", {"--no-config", "--cnf", "01"}, 2, ""},

@@ -2,6 +2,7 @@
 // "Importuj Dane" on that file): each is one run on copies of the workspace's header, tables and
 // settings, off the user-interface thread in the window, and its result taken over at its end.
 #include "app/actions.h"
+#include "app/bank_presets.h"
 #include "app/outcomes.h"
 #include "app/ui_notes.h"
 #include "app/workspace.h"
@@ -22,15 +23,27 @@ const QString kImportError = QStringLiteral("Błąd imporu danych:");
 // Runs `steps` on an import run over the workspace's data. The run's result is taken over unless
 // the user stopped it; an error that ended it is shown behind "Błąd imporu danych:". `rowsRead`
 // counts the statement rows that the run read. `sourceLosses` join the losses of the run.
+// A recognised bank export is read by its preset's options and tables instead of the workspace's.
 ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(ImportRun&)>& steps,
-                    qsizetype* rowsRead = nullptr, const QList<Loss>& sourceLosses = {}) {
+                    qsizetype* rowsRead = nullptr, const QList<Loss>& sourceLosses = {},
+                    const BankPreset* preset = nullptr) {
     Workspace::BusyScope busy(workspace);
     if (!busy.started())
         return ImportEnd::NotRun; // one import at a time: the running one holds the lines and the rows
-    const ImportOptions options = importOptionsOf(workspace.settings());
+    ImportOptions options = importOptionsOf(workspace.settings());
     const ConnectionTables& tables = workspace.tables();
-    const ImportTables copies{tables.table(TableKind::Header), tables.table(TableKind::Rows),
-                              tables.table(TableKind::Substitutions)};
+    ImportTables copies{tables.table(TableKind::Header), tables.table(TableKind::Rows),
+                        tables.table(TableKind::Substitutions)};
+    if (preset) {
+        const ImportOptions own = options;
+        options = preset->options;
+        // The user's choices of the run stay: appending rows and the order.
+        options.appendRows = own.appendRows;
+        options.rowsOldestFirst = own.rowsOldestFirst;
+        if (own.encoding.fixed)
+            options.encoding = own.encoding;
+        copies = preset->tables;
+    }
     const StatementHeader header = workspace.header().values();
     const int rowCount = workspace.statementRows().rowCount();
     const StagedRows staged = workspace.statementRows().stage();
@@ -79,14 +92,37 @@ QString errorText(const std::exception& e) {
 }
 
 ImportEnd importCommonFile(Workspace& workspace, Ui& ui, const QString& fileName, const QList<Loss>& sourceLosses) {
+    // Without tables of its own, a bank's export is read by the preset that recognises it.
+    const BankPreset* preset = nullptr;
+    if (!workspace.isBusy() && !hasOwnImportTables(workspace)) {
+        preset = recognizeBankExport(fileName);
+        if (preset)
+            ui.inform(FormatMessage(QStringLiteral("Rozpoznano eksport: %s"), {preset->name}));
+    }
     std::optional<int> count;
     const ImportEnd end = RunImport(
         workspace, ui,
         [&](ImportRun& run) {
             run.loadFile(fileName);
-            count = run.importAll();
+            if (!preset) {
+                count = run.importAll();
+                return;
+            }
+            if (preset->options.rowsFromCommonFile) {
+                count = run.importAll();
+                run.completeFromRows(!preset->exportGivesPeriod, !preset->exportGivesBalances);
+                return;
+            }
+            // A file of rows only: the header (when the preset takes one) is its first line.
+            if (preset->headerFromFirstLine)
+                run.importHeader(0);
+            run.importRows(0);
+            count = static_cast<int>(run.rows().rows.size());
+            if (*count == 0)
+                throw Error(FormatMessage(QStringLiteral("Plik %s nie ma ani jednego wiersza operacji"), {fileName}));
+            run.completeFromRows(!preset->exportGivesPeriod, !preset->exportGivesBalances);
         },
-        nullptr, sourceLosses);
+        nullptr, sourceLosses, preset);
     if (end != ImportEnd::Done)
         return end;
     ui.showOutcome(count ? rowsReadOutcome(*count) : QStringLiteral("Wczytano dane nagłówka"));

@@ -73,6 +73,8 @@ const QList<Declaration>& Declarations() {
         {"chb_wyroznik_Checked", Setting::CheckDiscriminator, kCheck, kStored},
         {"chb_zaslon_Checked", Setting::HideConfigTabs, kCheck, kStored},
         {"chb_wb_append_Checked", Setting::AppendRows, kCheck, kStored},
+        {"chb_wb_OdNajstarszej_Checked", Setting::RowsOldestFirst, kCheck, kStored, 1},
+        {"chb_wb_PominBezKwoty_Checked", Setting::RowsWithoutAmountLeftOut, kCheck, kStored},
         {"chb_Imp_Application_Checked", Setting::ImportThroughApp, kCheck, kStored},
         {"fn_Imp_Aplikacja_FileName", Setting::ClientAppPath, kText, kStored},
         {"fn_Imp_PlikWymiany_FileName", Setting::ExchangeFilePath, kText, kStored},
@@ -271,6 +273,8 @@ ImportOptions importOptionsOf(const Settings& s) {
     o.appendRows = s.isChecked(Setting::AppendRows);
     o.rowsInLines = s.isChecked(Setting::RowsInLines);
     o.rowsSkipFirstLine = s.isChecked(Setting::RowsSkipFirstLine);
+    o.rowsOldestFirst = s.isChecked(Setting::RowsOldestFirst);
+    o.rowsWithoutAmountLeftOut = s.isChecked(Setting::RowsWithoutAmountLeftOut);
     return o;
 }
 

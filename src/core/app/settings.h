@@ -46,6 +46,8 @@ enum class Setting {
     RowsInLines,        // rb_wb_wiersze
     RowsInColumns,      // rb_wb_kolumny
     RowsSkipFirstLine,  // chb_wb_OdDrugiegoWiersza
+    RowsOldestFirst,    // chb_wb_OdNajstarszej: rows written newest first are put oldest first
+    RowsWithoutAmountLeftOut, // chb_wb_PominBezKwoty: rows without an amount are left out
     // The window.
     ActivePage,          // PageControl: the name of the tab page shown
     TaxOfficeHint,       // ed_KodUrzedu.TextHint

@@ -16,8 +16,17 @@ class ImportLines {
 public:
     ImportLines() = default;
     // Splits a text into lines: CR LF, a lone CR and a lone LF each end a line; a break at the very
-    // end makes no extra empty line; a character 0 ends the text.
-    explicit ImportLines(QString text);
+    // end makes no extra empty line; a character 0 ends the text. With a field separator given (not
+    // U+0000 or Tab), a field that opens with a double quote runs to its closing quote ("" inside is
+    // a quote): a line break inside it belongs to the field, so one line of the list may span
+    // several lines of the file. A quote that no later quote closes joins nothing: the lines from
+    // the one it opened in are taken as they stand, and quoteLeftOpenInLine() tells where.
+    explicit ImportLines(QString text, QChar quotedSeparator = QChar());
+
+    // The number (from 1) of the file line in which a quote opened that the file never closes, or 0.
+    qsizetype quoteLeftOpenInLine() const { return m_quoteLeftOpenInLine; }
+    // The number (from 1) of the file line on which the line at the index begins.
+    qsizetype lineNumber(qsizetype index) const { return m_lines[static_cast<size_t>(index)].fileLine; }
 
     // The number (from 1) of the line in which a character 0 cut the text, or 0 when none did.
     qsizetype cutInLine() const { return m_cutInLine; }
@@ -35,10 +44,12 @@ private:
     struct Span {
         qsizetype start;
         qsizetype length;
+        qsizetype fileLine;
     };
     QString m_text;
     std::vector<Span> m_lines;
     qsizetype m_cutInLine = 0;
+    qsizetype m_quoteLeftOpenInLine = 0;
     bool m_endsWithLineBreak = false;
 };
 
@@ -47,12 +58,16 @@ private:
 // decoding met goes to `notes` (TellDecoding). Throws jpkwb::Error for a file that cannot be read,
 // "Plik jest \"pusty\"" for one without a line and startsWithNulMessage() for one whose text a
 // character 0 ends before its first line.
-ImportLines readImportFile(const QString& fileName, const EncodingChoice& encoding, NoteSink& notes);
+// With a quoted separator, lines are joined as ImportLines says.
+ImportLines readImportFile(const QString& fileName, const EncodingChoice& encoding, NoteSink& notes,
+                           QChar quotedSeparator = QChar());
 // The same in a fixed encoding, telling nothing.
 ImportLines readImportFile(const QString& fileName, TextEncoding encoding);
 
 // The loss of a file whose text a character 0 cut in the given line.
 QString cutImportFileMessage(const QString& fileName, qsizetype line);
+// The loss of a file in whose given line a quote opens that nothing closes.
+QString openQuoteMessage(const QString& fileName, qsizetype line);
 // Why a file that begins with a character 0 gives no line.
 QString startsWithNulMessage(const QString& fileName);
 

@@ -29,6 +29,11 @@ struct ImportOptions {
     bool appendRows = false;
     bool rowsInLines = true; // the row layout; the column layout is not offered
     bool rowsSkipFirstLine = false;
+    // Rows whose dates run newest first are put oldest first (see ImportRun).
+    bool rowsOldestFirst = true;
+    // Lines that give a row without an amount (a bank's unbooked card blocks) are left out, and
+    // their number told.
+    bool rowsWithoutAmountLeftOut = false;
 };
 
 } // namespace jpkwb

@@ -4,7 +4,12 @@
 #include "common/notes.h"
 #include "common/number_text.h"
 #include "common/progress.h"
+#include "import/block_marker.h"
 #include "mapping/apply_table.h"
+#include "statement/sums.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace jpkwb {
 
@@ -52,8 +57,10 @@ const ImportLines& ImportRun::lines() const {
 void ImportRun::loadFile(const QString& path) {
     m_lines.reset();
     ProgressMeter(m_progress, 0).checkCancel();
-    m_lines.emplace(readImportFile(path, m_options.encoding, m_notes));
+    m_lines.emplace(readImportFile(path, m_options.encoding, m_notes, m_options.lineFormat.separator));
     m_path = path;
+    if (m_lines->quoteLeftOpenInLine() > 0)
+        m_notes.loss(openQuoteMessage(path, m_lines->quoteLeftOpenInLine()), path, m_lines->quoteLeftOpenInLine());
     if (m_lines->cutInLine() > 0)
         m_notes.loss(cutImportFileMessage(path, m_lines->cutInLine()), path, m_lines->cutInLine());
     m_meter = std::make_unique<ProgressMeter>(m_progress, m_lines->count());
@@ -69,19 +76,23 @@ std::optional<int> ImportRun::importAll() {
     }
 
     if (m_options.headerFromCommonFile) {
+        const BlockMarker headerStart(m_options.headerStartMarker, m_options.lineFormat);
+        const BlockMarker headerEnd(m_options.headerEndMarker, m_options.lineFormat);
         qsizetype found = -1;
         for (qsizetype i = 0; i < impStrings.count() && found < 0; ++i)
-            if (impStrings.view(i) == m_options.headerStartMarker)
+            if (headerStart.matches(impStrings.view(i)))
                 found = i;
         if (found >= 0 && !m_options.headerInOneLine && !m_options.headerEndMarker.isEmpty()) {
             qsizetype end = found + 1;
-            while (end < impStrings.count() && impStrings.view(end) != m_options.headerEndMarker)
+            while (end < impStrings.count() && !headerEnd.matches(impStrings.view(end)))
                 ++end;
-            if (end == impStrings.count())
+            if (end == impStrings.count()) {
+                const qsizetype line = impStrings.lineNumber(found);
                 m_notes.loss(FormatMessage(QStringLiteral("Plik %s: blok NAGŁÓWEK rozpoczęty w wierszu %d nie ma "
                                                           "znacznika końca %s; plik mógł zostać ucięty"),
-                                           {m_path, QString::number(found + 1), m_options.headerEndMarker}),
-                             m_path, found + 1);
+                                           {m_path, QString::number(line), m_options.headerEndMarker}),
+                             m_path, line);
+            }
         }
         if (found >= 0)
             importHeader(found + 1); // the mapping reports its own errors
@@ -91,27 +102,111 @@ std::optional<int> ImportRun::importAll() {
 
     if (!m_options.rowsFromCommonFile)
         return std::nullopt;
-    const QString& start = m_options.rowsStartMarker;
+    const BlockMarker start(m_options.rowsStartMarker, m_options.lineFormat);
     auto nextStart = [&](qsizetype from) -> qsizetype {
         for (qsizetype i = from; i < impStrings.count(); ++i)
-            if (impStrings.view(i) == start)
+            if (start.matches(impStrings.view(i)))
                 return i;
         return -1;
     };
     // A block also ends where the next one begins: a block without its end marker must not swallow
     // the blocks after it, which would make the work grow with the square of the number of blocks.
     qsizetype block = nextStart(0);
-    const bool found = block >= 0;
+    if (block < 0)
+        throw Error(FormatMessage(QStringLiteral("Brak bloku Wyciągi: w pliku %s nie ma wiersza zaczynającego się "
+                                                 "znacznikiem początku \"%s\""),
+                                  {m_path, m_options.rowsStartMarker}));
+    m_blockLines = 0;
+    const qsizetype firstNew = m_options.appendRows ? m_rows.rows.size() : 0;
     while (block >= 0) {
         const qsizetype following = nextStart(block + 1);
         importRows(block + 1, following, true);
         block = following;
     }
-    if (!found)
-        m_notes.info(QStringLiteral("Brak bloku Wyciągi"));
+    if (m_blockLines == 0)
+        throw Error(FormatMessage(QStringLiteral("Blok Wyciągi po znaczniku początku \"%s\" nie ma w pliku %s ani "
+                                                 "jednego wiersza operacji"),
+                                  {m_options.rowsStartMarker, m_path}));
+    putOldestFirst(firstNew);
     const int before = m_rowCountBefore;
     const int after = (m_rows.replace ? 0 : before) + static_cast<int>(m_rows.rows.size());
-    return (m_options.appendRows || !found) ? after - before : after;
+    return m_options.appendRows ? after - before : after;
+}
+
+bool ImportRun::importRows(qsizetype start) {
+    const qsizetype first = m_options.appendRows ? m_rows.rows.size() : 0;
+    const bool imported = importRows(start, -1, false);
+    putOldestFirst(first);
+    return imported;
+}
+
+void ImportRun::putOldestFirst(qsizetype first) {
+    if (!m_options.rowsOldestFirst)
+        return;
+    QList<StatementRow>& rows = m_rows.rows;
+    const qsizetype count = rows.size() - first;
+    if (count < 2)
+        return;
+    // Newest first: every date there, none later than the one before it, the last earlier than
+    // the first. Within a day the bank lists the rows newest first as well, so turning the whole
+    // run round puts each day's rows in their order too and keeps every running balance after the
+    // operation it belongs to.
+    for (qsizetype i = first; i < rows.size(); ++i) {
+        // A date that did not read is the date value 0: it says nothing of the order.
+        if (rows[i].isNull(kOperationDateColumn) || rows[i].number(kOperationDateColumn) == kNoDate)
+            return;
+        if (i > first && rows[i].number(kOperationDateColumn) > rows[i - 1].number(kOperationDateColumn))
+            return;
+    }
+    if (!(rows.last().number(kOperationDateColumn) < rows[first].number(kOperationDateColumn)))
+        return;
+    std::reverse(rows.begin() + first, rows.end());
+    m_notes.info(FormatMessage(QStringLiteral("Operacje w pliku %s były ułożone od najnowszej; wczytano je od "
+                                              "najstarszej (%d)"),
+                               {m_path, QString::number(count)}));
+}
+
+void ImportRun::completeFromRows(bool period, bool balances) {
+    QList<StatementRow>& rows = m_rows.rows;
+    if (rows.isEmpty())
+        return;
+    const bool noBalance =
+        std::all_of(rows.cbegin(), rows.cend(), [](const StatementRow& row) { return row.isNull(kBalanceColumn); });
+    if (noBalance) {
+        const double opening = m_header.amount(HeaderItem::OpeningBalance);
+        rows = withRunningBalances(std::move(rows), opening);
+        m_notes.info(FormatMessage(QStringLiteral("Plik %s nie podaje sald po operacjach: wyliczono je od salda "
+                                                  "początkowego %s"),
+                                   {m_path, m_header.text(HeaderItem::OpeningBalance).isEmpty()
+                                                ? QStringLiteral("0,00")
+                                                : m_header.text(HeaderItem::OpeningBalance)}));
+    }
+    if (period) {
+        DateValue first = 0;
+        DateValue last = 0;
+        for (const StatementRow& row : rows) {
+            if (row.isNull(kOperationDateColumn))
+                continue;
+            const DateValue date = row.number(kOperationDateColumn);
+            if (first == 0 || date < first)
+                first = date;
+            if (last == 0 || date > last)
+                last = date;
+        }
+        if (first != 0) {
+            m_header.setDate(HeaderItem::PeriodFrom, first);
+            m_header.setDate(HeaderItem::PeriodTo, last);
+        }
+    }
+    if (balances && !noBalance && !rows.first().isNull(kBalanceColumn) && !rows.last().isNull(kBalanceColumn)) {
+        const double opening =
+            std::round((rows.first().number(kBalanceColumn) - rows.first().number(kAmountColumn)) * 100) / 100;
+        m_header.setAmount(HeaderItem::OpeningBalance, opening);
+        m_header.setAmount(HeaderItem::ClosingBalance, rows.last().number(kBalanceColumn));
+    } else if (balances && noBalance) {
+        m_header.setAmount(HeaderItem::ClosingBalance,
+                           closingBalanceOf(rows, m_header.amount(HeaderItem::OpeningBalance)));
+    }
 }
 
 void ImportRun::checkFieldNumbers(bool headerTable) {
@@ -143,8 +238,9 @@ bool ImportRun::importHeader(qsizetype start) {
     }
     // Column layout: line k of the block is field k; each line is followed by the separator.
     const QChar separator = m_options.lineFormat.separator;
+    const BlockMarker end(m_options.headerEndMarker, m_options.lineFormat);
     QString text;
-    for (qsizetype i = start; i < impStrings.count() && impStrings.view(i) != m_options.headerEndMarker; ++i) {
+    for (qsizetype i = start; i < impStrings.count() && !end.matches(impStrings.view(i)); ++i) {
         text += impStrings.view(i);
         text += separator;
     }
@@ -165,9 +261,12 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpect
         const qsizetype first = start + (m_options.rowsSkipFirstLine ? 1 : 0);
         // The block's end first, so that its rows are made in one allocation: growing by doubling
         // would hold the old and the new copy at once, a quarter more memory at the peak.
+        const BlockMarker endMarker(m_options.rowsEndMarker, m_options.lineFormat);
         qsizetype end = first;
-        while (end < last && impStrings.view(end) != m_options.rowsEndMarker)
+        while (end < last && !endMarker.matches(impStrings.view(end)))
             ++end;
+        if (end > first)
+            m_blockLines += end - first;
         if (end > first)
             m_rows.rows.reserve(m_rows.rows.size() + (end - first));
         if (end >= first)
@@ -176,32 +275,42 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpect
         // its end marker, and with it perhaps rows; a last row without a line break after it may be
         // cut. (An empty end marker ends a block at an empty line: no marker is expected then.)
         if (endMarkerExpected && !m_options.rowsEndMarker.isEmpty() && end == last) {
+            const qsizetype startLine = start > 0 ? impStrings.lineNumber(start - 1) : 0;
             m_notes.loss(FormatMessage(QStringLiteral("Plik %s: blok Wyciągi rozpoczęty w wierszu %d nie ma znacznika "
                                                       "końca %s; plik mógł zostać ucięty"),
-                                       {m_path, QString::number(start), m_options.rowsEndMarker}),
-                         m_path, start);
-            if (last == impStrings.count() && end > first && !impStrings.endsWithLineBreak())
+                                       {m_path, QString::number(startLine), m_options.rowsEndMarker}),
+                         m_path, startLine);
+            if (last == impStrings.count() && end > first && !impStrings.endsWithLineBreak()) {
+                const qsizetype lastLine = impStrings.lineNumber(last - 1);
                 m_notes.loss(FormatMessage(QStringLiteral("Plik %s: ostatni wiersz (%d) nie kończy się znakiem końca "
                                                           "wiersza; mógł zostać ucięty w połowie"),
-                                           {m_path, QString::number(last)}),
-                             m_path, last);
+                                           {m_path, QString::number(lastLine)}),
+                             m_path, lastLine);
+            }
         }
         LineNotes lineNotes(m_notes, m_path);
+        qsizetype leftOut = 0;
         for (qsizetype i = first; i < end; ++i) {
             m_meter->advance(i);
             const QStringView line = impStrings.view(i);
             // After a line that was not imported the rest of the block is only passed over.
             if (!result)
                 continue;
-            lineNotes.setLine(i + 1);
+            lineNotes.setLine(impStrings.lineNumber(i));
             std::optional<StatementRow> row =
                 applyStatementLine(line, m_options.lineFormat, m_tables.rows, &m_tables.substitutions, kRowsBlockName,
                                    m_rows.longestSeen, lineNotes);
-            if (row)
+            if (row && m_options.rowsWithoutAmountLeftOut && row->isNull(kAmountColumn))
+                ++leftOut;
+            else if (row)
                 m_rows.rows.append(std::move(*row));
             else
                 result = false;
         }
+        if (leftOut > 0)
+            m_notes.info(FormatMessage(QStringLiteral("Plik %s: pominięto operacje bez kwoty (niezaksięgowane "
+                                                      "blokady): %d"),
+                                       {m_path, QString::number(leftOut)}));
     } else {
         // The column layout of statement rows is not offered; a stored setting may still ask for it.
         m_notes.warning(QStringLiteral("todo-sprzedaz kolumnowa"));

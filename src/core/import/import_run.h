@@ -63,7 +63,14 @@ public:
     // The statement rows that begin at line index `start` and run to the end marker or the end of
     // the file. False, after "Nie wszystką sprzedaż wczytano poprawnie", when a line was not
     // imported; the rest of the block is then passed over.
-    bool importRows(qsizetype start) { return importRows(start, -1, false); }
+    // Rows whose dates run newest first are then put oldest first (unless the options say not to).
+    bool importRows(qsizetype start);
+
+    // For a bank's export: rows that carry no balance get running balances from the header's opening
+    // balance (a note says so); the header's period (`period`) and balances (`balances`), which the
+    // export does not state, follow from the rows: the first and last date, the balance before the
+    // first operation and after the last.
+    void completeFromRows(bool period, bool balances);
 
     // What the run has made so far.
     const StatementHeader& header() const { return m_header; }
@@ -74,6 +81,8 @@ private:
     // common file must end with its end marker.
     bool importRows(qsizetype start, qsizetype stop, bool endMarkerExpected);
     const ImportLines& lines() const;
+    // Turns the rows from index `first` round when their dates run newest first, and says so.
+    void putOldestFirst(qsizetype first);
     // Tells, once per run, each row of the table whose "#pozycji" is no number.
     void checkFieldNumbers(bool headerTable);
 
@@ -89,6 +98,7 @@ private:
     std::unique_ptr<ProgressMeter> m_meter;
     bool m_headerNumbersChecked = false;
     bool m_rowNumbersChecked = false;
+    qsizetype m_blockLines = 0; // the lines that the statement blocks held
 };
 
 } // namespace jpkwb

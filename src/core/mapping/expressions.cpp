@@ -36,6 +36,40 @@ void ListLookup(QStringView value, QStringView list, QString& out) {
     }
 }
 
+// The last field of a labelled call "#(@nn-mm:Label)": mm, when the call has that form; else 0.
+int LabelRangeEnd(QStringView call) {
+    qsizetype i = call.indexOf(u'@');
+    if (i < 0)
+        return 0;
+    ++i;
+    const qsizetype digitsFrom = i;
+    while (i < call.size() && call[i] >= u'0' && call[i] <= u'9')
+        ++i;
+    if (i == digitsFrom || i >= call.size() || call[i] != u'-')
+        return 0;
+    const qsizetype lastFrom = ++i;
+    while (i < call.size() && call[i] >= u'0' && call[i] <= u'9')
+        ++i;
+    if (i == lastFrom || i >= call.size() || call[i] != u':')
+        return 0;
+    return qMax(0, firstNumber(call.mid(lastFrom, i - lastFrom)));
+}
+
+// The text after the label of the first field from `first` to `last` that begins with it (blanks
+// at both ends removed); empty when none does. Banks that put labelled parts ("Tytuł: ...") in
+// varying columns are read by the label instead of the column.
+QString LabelledField(const EvalContext& context, int first, int last, QStringView label) {
+    const QStringView wanted = TrimBlanks(label);
+    if (wanted.isEmpty())
+        return QString();
+    for (int n = first; n <= last && n <= context.parser.fieldCount(); ++n) {
+        const QString text = context.field(n);
+        if (text.startsWith(wanted))
+            return TrimBlanks(QStringView(text).mid(wanted.size())).toString();
+    }
+    return QString();
+}
+
 } // namespace
 
 int firstNumber(QStringView text) {
@@ -103,6 +137,8 @@ EvalResult evalDefaultValue(QStringView expression, EvalContext& context) {
             out += context.substitutionText(nn);
         } else if (colon < 0) {
             out += context.field(nn);
+        } else if (const int last = LabelRangeEnd(call); last > 0) {
+            out += LabelledField(context, nn, last, call.mid(colon + 1));
         } else if (text[open + colon + 1] == u'[') {
             // The list runs from after "[" to before the character that precedes ")" (its "]").
             const qsizetype from = open + colon + 2;

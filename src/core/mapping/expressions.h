@@ -2,7 +2,8 @@
 // The default-value expressions and conditions of the statement connection table.
 //
 // A default value is text with calls "#(nn)", "#(@nn)", "#(@nn:T)" and "#(@nn:[p1=w1|p2=w2|...])"
-// that insert substitution texts and fields of the line. A condition "@IF(nr|value|action)" or
+// that insert substitution texts and fields of the line, and "#(@nn-mm:Label)" that inserts the
+// rest of the first of the fields nn to mm that begins with Label. A condition "@IF(nr|value|action)" or
 // "@IFN(...)" compares a field with a value and may abandon the line (ABORT), skip the column
 // (IGNORE) or fill it with the default value (DEF). Both read text exactly as the rules below say,
 // not as a grammar: calls do not nest, the first ")" closes a call, the number of a call is sought

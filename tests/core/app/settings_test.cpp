@@ -58,6 +58,8 @@ const char* const kStoredKeys[] = {
     "chb_wyroznik_Checked",
     "chb_zaslon_Checked",
     "chb_wb_append_Checked",
+    "chb_wb_OdNajstarszej_Checked",
+    "chb_wb_PominBezKwoty_Checked",
     "chb_Imp_Application_Checked",
     "fn_Imp_Aplikacja_FileName",
     "fn_Imp_PlikWymiany_FileName",

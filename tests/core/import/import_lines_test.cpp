@@ -55,6 +55,45 @@ TEST(ImportLines, TellsTheLineInWhichACharacterZeroCutTheText) {
     }
 }
 
+TEST(ImportLines, AQuotedFieldHoldsLineBreaksAndSeparators) {
+    struct Case {
+        const char* name;
+        QString text;
+        QChar separator;
+        QStringList lines;
+        QList<qsizetype> lineNumbers; // the file line on which each line begins
+        qsizetype quoteLeftOpenInLine;
+    } cases[] = {
+        {"a break inside quotes", "a;\"b\r\nc\";d\r\ne;f\r\n", u';', {"a;\"b\r\nc\";d", "e;f"}, {1, 3}, 0},
+        {"two breaks, a lone LF and CR", "\"x\ny\rz\";1\n2\n", u';', {"\"x\ny\rz\";1", "2"}, {1, 4}, 0},
+        {"a doubled quote does not close", "\"a\"\"\nb\";1\nc\n", u';', {"\"a\"\"\nb\";1", "c"}, {1, 3}, 0},
+        {"a quote inside a field is a character", "a\"b;c\nd;e\"\n", u';', {"a\"b;c", "d;e\""}, {1, 2}, 0},
+        {"a quote after a blank is a character", "a; \"b\nc\n", u';', {"a; \"b", "c"}, {1, 2}, 0},
+        {"the separator counts, not another one", "a,\"b\nc\";d\n", u';', {"a,\"b", "c\";d"}, {1, 2}, 0},
+        {"an unclosed quote joins nothing",
+         "a;1\n\"b;2\nc;3\nd;4",
+         u';',
+         {"a;1", "\"b;2", "c;3", "d;4"},
+         {1, 2, 3, 4},
+         2},
+        {"an unclosed quote after a joined line", "\"a\nb\";1\n\"c\nd", u',', {"\"a\nb\";1", "\"c", "d"}, {1, 3, 4}, 3},
+        {"Tab: quotes mean nothing", "\"a\tb\nc\"\n", u'\t', {"\"a\tb", "c\""}, {1, 2}, 0},
+        {"no separator: quotes mean nothing", "\"a\nb\"\n", QChar(), {"\"a", "b\""}, {1, 2}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportLines lines(c.text, c.separator);
+        EXPECT_EQ(Lines(lines), c.lines);
+        QList<qsizetype> numbers;
+        for (qsizetype i = 0; i < lines.count(); ++i)
+            numbers << lines.lineNumber(i);
+        EXPECT_EQ(numbers, c.lineNumbers);
+        EXPECT_EQ(lines.quoteLeftOpenInLine(), c.quoteLeftOpenInLine);
+    }
+    // A character 0 is told in the file line where it stands, breaks inside quotes counted.
+    EXPECT_EQ(ImportLines(QString("\"a\nb\";1\nc") + QChar(0), u';').cutInLine(), 3);
+}
+
 TEST(ImportLines, IndexBeyondTheEndIsAnError) {
     ImportLines l("a\nb");
     EXPECT_THROW(l.at(2), Error);

@@ -30,12 +30,23 @@ namespace {
 const QString kPrefix = QString::fromUtf8("Błąd imporu danych:");
 const QString kNotAll = QString::fromUtf8("Nie wszystką sprzedaż wczytano poprawnie");
 const QString kNoHeader = QString::fromUtf8("Brak bloku NAGŁÓWEK");
-const QString kNoBlock = QString::fromUtf8("Brak bloku Wyciągi");
 const QString kRowsFileDone = QString::fromUtf8("Wczytano dane Wyciągów");
 const QString kRowsFileFailed = QString::fromUtf8("Nie udało sie pobrać poprawnie danych Wyciągów");
 
 QString Count(int n) {
     return QString::fromUtf8("Wczytano %1 pozycji Wyciągów").arg(n);
+}
+
+// The error of a file without the statement block's start marker, as the action tells it.
+QString NoBlockError(const QString& path) {
+    return kPrefix + QString::fromUtf8("Brak bloku Wyciągi: w pliku %1 nie ma wiersza zaczynającego się znacznikiem "
+                                       "początku \"[Wyciagi_Start]\"")
+                         .arg(path);
+}
+QString EmptyBlockError(const QString& path) {
+    return kPrefix + QString::fromUtf8("Blok Wyciągi po znaczniku początku \"[Wyciagi_Start]\" nie ma w pliku %1 ani "
+                                       "jednego wiersza operacji")
+                         .arg(path);
 }
 
 // The statement table maps fields 1 to 6 to the columns in their order.
@@ -156,8 +167,8 @@ TEST_F(ImportRunTest, FileOfOneEmptyLineIsNotEmpty) {
         {tables.table(TableKind::Header), tables.table(TableKind::Rows), tables.table(TableKind::Substitutions)},
         ws.header().values(), rows().rowCount(), rows().stage(), notes, progress);
     ASSERT_NO_THROW(run.loadFile(path));
-    EXPECT_EQ(run.importAll(), 0);
-    EXPECT_EQ(notes.texts(), (QStringList{kNoHeader, kNoBlock}));
+    EXPECT_THROW(run.importAll(), Error); // no statement block
+    EXPECT_EQ(notes.texts(), QStringList{kNoHeader});
     EXPECT_TRUE(run.importHeader(0)); // the empty line is there
     try {
         run.importHeader(1);
@@ -168,7 +179,7 @@ TEST_F(ImportRunTest, FileOfOneEmptyLineIsNotEmpty) {
 
     // The action.
     importCommonFile(ws, ui, path);
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, NoBlockError(path)}));
 }
 
 TEST_F(ImportRunTest, RunWorksOnItsOwnCopies) {
@@ -296,25 +307,44 @@ TEST_F(ImportRunTest, Discriminator) {
     }
 }
 
-TEST_F(ImportRunTest, MarkersAreWholeExactLines) {
+// A marker matches a line whose leading fields are its fields, quotes and blanks taken off; a line
+// that holds it otherwise is no marker, and a file without the statement marker is an error that
+// names it.
+TEST_F(ImportRunTest, MarkersMatchTheLeadingFieldsOfALine) {
     struct Case {
         const char* name;
         const char* headerMarker;
         const char* blockMarker;
+        bool found;
     } cases[] = {
-        {"trailing blank", "[Naglowek_Start] ", "[Wyciagi_Start] "},
-        {"leading blank", " [Naglowek_Start]", " [Wyciagi_Start]"},
-        {"letter case", "[naglowek_start]", "[WYCIAGI_START]"},
-        {"part of a line", "x[Naglowek_Start]", "[Wyciagi_Start];"},
+        {"the exact lines", "[Naglowek_Start]", "[Wyciagi_Start]", true},
+        {"trailing blank", "[Naglowek_Start] ", "[Wyciagi_Start] ", true},
+        {"leading blank", " [Naglowek_Start]", " [Wyciagi_Start]", true},
+        {"in quotes, more fields after it", "\"[Naglowek_Start]\";;", "\"[Wyciagi_Start]\";\"\";x", true},
+        {"letter case", "[naglowek_start]", "[WYCIAGI_START]", false},
+        {"part of a field", "x[Naglowek_Start]", "[Wyciagi_Start]x;", false},
+        {"not the first field", ";[Naglowek_Start]", ";[Wyciagi_Start]", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.messages.clear();
-        importAll({QString::fromUtf8(c.headerMarker), "111;222;Firma", QString::fromUtf8(c.blockMarker),
-                   "7;2024-01-02;A;B;1,00;2,00"});
-        EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
-        EXPECT_EQ(rows().rowCount(), 0);
-        EXPECT_EQ(header(HeaderItem::Nip), QString());
+        rows().clear();
+        ws.header().setText(HeaderItem::Nip, QString());
+        importAll({QString::fromUtf8(c.headerMarker), "111;222;Firma", "[Naglowek_Koniec]",
+                   QString::fromUtf8(c.blockMarker), "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"});
+        if (c.found) {
+            EXPECT_EQ(ui.texts(), QStringList{Count(1)});
+            EXPECT_EQ(numbers(), QList<int>{7});
+            EXPECT_EQ(header(HeaderItem::Nip), QStringLiteral("111"));
+        } else {
+            EXPECT_EQ(ui.texts(),
+                      (QStringList{kNoHeader, kPrefix + QString::fromUtf8("Brak bloku Wyciągi: w pliku %1 nie ma "
+                                                                          "wiersza zaczynającego się znacznikiem "
+                                                                          "początku \"[Wyciagi_Start]\"")
+                                                            .arg(dir.filePath(QStringLiteral("import.txt")))}));
+            EXPECT_EQ(rows().rowCount(), 0);
+            EXPECT_EQ(header(HeaderItem::Nip), QString());
+        }
     }
 }
 
@@ -359,7 +389,7 @@ TEST_F(ImportRunTest, HeaderLayouts) {
         for (const UiMessage& m : ui.messages)
             if (m.kind != UiMessage::Warning)
                 told << m.text;
-        EXPECT_EQ(told, (QStringList{kNoBlock, Count(0)}));
+        EXPECT_EQ(told, QStringList{NoBlockError(dir.filePath(QStringLiteral("import.txt")))});
         const bool endLost = !c.rowLayout && !c.block.contains(QStringLiteral("[Naglowek_Koniec]"));
         EXPECT_EQ(ws.losses().size() - lossesBefore, endLost ? 1 : 0);
         EXPECT_EQ(header(HeaderItem::Nip), QString::fromUtf8(c.nip));
@@ -428,12 +458,12 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
     } cases[] = {
         {"two blocks, appending off: the last block stays", false, twoBlocks, 2, Count(2), {kNoHeader}},
         {"two blocks, appending on: the growth", true, twoBlocks, 10, Count(5), {kNoHeader}},
-        {"no block, appending off: the growth, 0",
+        {"no block: an error, the rows stay",
          false,
          {"1;2024-01-02;A;B;1,00;2,00"},
          5,
-         Count(0),
-         {kNoHeader, kNoBlock}},
+         NoBlockError(dir.filePath(QStringLiteral("import.txt"))),
+         {kNoHeader}},
         {"a block without its end marker runs to the end of the file, with a loss",
          false,
          {"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-02;A;B;1,00;2,00"},
@@ -442,7 +472,12 @@ TEST_F(ImportRunTest, BlocksAndTheCountMessage) {
          {kNoHeader, QString::fromUtf8("Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca "
                                        "[Wyciagi_Koniec]; plik mógł zostać ucięty")
                          .arg(dir.filePath(QStringLiteral("import.txt")))}},
-        {"an empty block, appending off", false, {"[Wyciagi_Start]", "[Wyciagi_Koniec]"}, 0, Count(0), {kNoHeader}},
+        {"an empty block: an error; the block emptied the table",
+         false,
+         {"[Wyciagi_Start]", "[Wyciagi_Koniec]"},
+         0,
+         EmptyBlockError(dir.filePath(QStringLiteral("import.txt"))),
+         {kNoHeader}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -652,7 +687,8 @@ TEST_F(ImportRunTest, ColumnLayoutOfStatementsImportsNothing) {
     settings().setChecked(Setting::RowsInColumns, true);
     addRows(2);
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00"});
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, QStringLiteral("todo-sprzedaz kolumnowa"), Count(0)}));
+    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, QStringLiteral("todo-sprzedaz kolumnowa"),
+                                       EmptyBlockError(dir.filePath(QStringLiteral("import.txt")))}));
     EXPECT_EQ(rows().rowCount(), 0); // the block still emptied the table
 }
 
@@ -921,9 +957,9 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
                                     texts[0].startsWith(QStringLiteral("Plik %1 wygląda").arg(randomFile)) ||
                                     texts[0].startsWith(QStringLiteral("Plik %1: kodowanie").arg(randomFile))))
             texts.removeFirst();
-        ASSERT_EQ(texts.size(), 4) << ui.texts().join(u'|').toStdString();
+        ASSERT_EQ(texts.size(), 3) << ui.texts().join(u'|').toStdString();
         EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Plik %1 zawiera znak o kodzie 0 w wierszu ").arg(randomFile)));
-        EXPECT_EQ(texts.mid(1), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+        EXPECT_EQ(texts.mid(1), (QStringList{kNoHeader, NoBlockError(randomFile)}));
     }
 
     // A file of carriage returns only: a million empty lines, in a common and a separate file.
@@ -931,7 +967,7 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
     settings().setItemIndex(Setting::Encoding, 0);
     const QString crs = write(QByteArray(1'000'000, '\r'), "crs.txt");
     importCommonFile(ws, ui, crs);
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, kNoBlock, Count(0)}));
+    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, NoBlockError(crs)}));
     ui.messages.clear();
     settings().setChecked(Setting::RowsFromOwnFile, true);
     importRowsFile(ws, ui, crs);
@@ -1008,4 +1044,171 @@ TEST_F(ImportRunTest, NoSecondImportWhileOneRuns) {
     EXPECT_GT(impatient.progressReports.size(), 0);
     EXPECT_EQ(impatient.progressEnds, 1); // the presses started no work of their own
     EXPECT_FALSE(ws.isBusy());
+}
+
+TEST_F(ImportRunTest, RowsWrittenNewestFirstArePutOldestFirst) {
+    const QString note = QString::fromUtf8("Operacje w pliku %1 były ułożone od najnowszej; wczytano je od "
+                                           "najstarszej (%2)")
+                             .arg(dir.filePath(QStringLiteral("import.txt")));
+    struct Case {
+        const char* name;
+        QStringList rows; // the block's lines
+        bool oldestFirst; // the setting
+        bool append;
+        QList<int> numbers; // the table afterwards
+        QStringList told;
+    } cases[] = {
+        {"newest first, two on one day: the whole run turned round",
+         {"1;2024-01-09;A;B;5,00;115,00", "2;2024-01-05;A;B;-10,00;110,00", "3;2024-01-05;A;B;20,00;120,00",
+          "4;2024-01-02;A;B;100,00;100,00"},
+         true,
+         false,
+         {4, 3, 2, 1},
+         {note.arg(4), Count(4)}},
+        {"oldest first stays",
+         {"1;2024-01-02;A;B;1,00;1,00", "2;2024-01-03;A;B;1,00;2,00"},
+         true,
+         false,
+         {1, 2},
+         {Count(2)}},
+        {"one day stays",
+         {"1;2024-01-02;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"},
+         true,
+         false,
+         {1, 2},
+         {Count(2)}},
+        {"no order stays",
+         {"1;2024-01-05;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00", "3;2024-01-03;A;B;1,00;3,00"},
+         true,
+         false,
+         {1, 2, 3},
+         {Count(3)}},
+        {"a row without a date: nothing is turned",
+         {"1;2024-01-05;A;B;1,00;1,00", "2;;A;B;1,00;2,00", "3;2024-01-03;A;B;1,00;3,00"},
+         true,
+         false,
+         {1, 2, 3},
+         {Count(3)}},
+        {"a date that does not read is no date: nothing is turned",
+         {"1;2024-01-05;A;B;1,00;1,00", "2;12;A;B;1,00;2,00"},
+         true,
+         false,
+         {1, 2},
+         {Count(2)}},
+        {"the setting off",
+         {"1;2024-01-03;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"},
+         false,
+         false,
+         {1, 2},
+         {Count(2)}},
+        {"appended: only the new rows",
+         {"1;2024-01-03;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"},
+         true,
+         true,
+         {1000, 2, 1},
+         {note.arg(2), Count(2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        rows().clear();
+        if (c.append)
+            addRows(1);
+        settings().setChecked(Setting::RowsOldestFirst, c.oldestFirst);
+        settings().setChecked(Setting::AppendRows, c.append);
+        settings().setChecked(Setting::HeaderFromCommonFile, false);
+        importAll(QStringList{"[Wyciagi_Start]"} + c.rows + QStringList{"[Wyciagi_Koniec]"});
+        EXPECT_EQ(numbers(), c.numbers);
+        EXPECT_EQ(ui.texts(), c.told);
+    }
+    // The balances stay with their rows: turned round, they follow one another again.
+    rows().clear();
+    settings().setChecked(Setting::RowsOldestFirst, true);
+    settings().setChecked(Setting::AppendRows, false);
+    importAll({"[Wyciagi_Start]", "1;2024-01-09;A;B;5,00;115,00", "2;2024-01-05;A;B;-10,00;110,00",
+               "3;2024-01-05;A;B;20,00;120,00", "4;2024-01-02;A;B;100,00;100,00", "[Wyciagi_Koniec]"});
+    ASSERT_EQ(rows().rowCount(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(rows().row(i - 1).number(kBalanceColumn) + rows().row(i).number(kAmountColumn),
+                         rows().row(i).number(kBalanceColumn));
+}
+
+TEST_F(ImportRunTest, AQuotedLineBreakKeepsItsRowAndTheRowsAfterIt) {
+    settings().setChecked(Setting::HeaderFromCommonFile, false);
+    importAll({"[Wyciagi_Start]", "1;2024-01-02;\"Sklep\";\"Zapłata", "za FV; 1/2024\";1,00;1,00",
+               "2;2024-01-03;\"A \"\"B\"\"\";C;1,00;2,00", "3;2024-01-04;A;B;1,00;3,00", "[Wyciagi_Koniec]"});
+    EXPECT_EQ(ui.texts(), QStringList{Count(3)});
+    ASSERT_EQ(numbers(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(rows().row(0).text(kDescriptionColumn), QString::fromUtf8("Zapłata\r\nza FV; 1/2024"));
+    EXPECT_EQ(rows().row(1).text(kCounterpartyColumn), QStringLiteral("A \"B\""));
+
+    // A loss after a joined line names the line of the file, not of the list.
+    ui.messages.clear();
+    importAll({"[Wyciagi_Start]", "1;2024-01-02;\"Sklep", "Alfa\";B;1,00;1,00", "2;2024-01-03;A;B;1,2,3;3,00",
+               "[Wyciagi_Koniec]"});
+    ASSERT_EQ(ws.losses().size(), 1) << ui.texts().join(u'|').toStdString();
+    EXPECT_EQ(ws.losses()[0].line, 4);
+    EXPECT_TRUE(ws.losses()[0].text.contains(QStringLiteral(", wiersz 4: "))) << ws.losses()[0].text.toStdString();
+}
+
+TEST_F(ImportRunTest, AQuoteThatNothingClosesIsALossNamingFileAndLine) {
+    settings().setChecked(Setting::HeaderFromCommonFile, false);
+    importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;1,00", "2;2024-01-03;\"A;B;1,00;2,00",
+               "3;2024-01-04;A;B;1,00;3,00", "[Wyciagi_Koniec]"});
+    const QString path = dir.filePath(QStringLiteral("import.txt"));
+    ASSERT_EQ(ws.losses().size(), 1);
+    EXPECT_EQ(ws.losses()[0].file, path);
+    EXPECT_EQ(ws.losses()[0].line, 3);
+    EXPECT_EQ(ws.losses()[0].text, openQuoteMessage(path, 3));
+    EXPECT_TRUE(ws.losses()[0].text.contains(path));
+    // The lines stand as they are: the rows after it are read.
+    EXPECT_EQ(numbers(), (QList<int>{1, 2, 3}));
+}
+
+TEST_F(ImportRunTest, ABlockWithoutRowsIsAnErrorNamingItsMarker) {
+    settings().setChecked(Setting::HeaderFromCommonFile, false);
+    const QString path = dir.filePath(QStringLiteral("import.txt"));
+    const QString empty = kPrefix + QString::fromUtf8("Blok Wyciągi po znaczniku początku \"[Wyciagi_Start]\" nie ma "
+                                                      "w pliku %1 ani jednego wiersza operacji")
+                                        .arg(path);
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QString told;
+    } cases[] = {
+        {"no marker",
+         {"1;2024-01-02;A;B;1,00;1,00"},
+         kPrefix + QString::fromUtf8("Brak bloku Wyciągi: w pliku %1 nie ma wiersza zaczynającego się znacznikiem "
+                                     "początku \"[Wyciagi_Start]\"")
+                       .arg(path)},
+        {"an empty block", {"[Wyciagi_Start]", "[Wyciagi_Koniec]"}, empty},
+        {"two empty blocks", {"[Wyciagi_Start]", "[Wyciagi_Koniec]", "[Wyciagi_Start]", "[Wyciagi_Koniec]"}, empty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        rows().clear();
+        addRows(2);
+        EXPECT_EQ(importCommonFile(ws, ui, writeLines(c.lines)), ImportEnd::Failed);
+        ASSERT_EQ(ui.messages.size(), 1) << ui.texts().join(u'|').toStdString();
+        EXPECT_EQ(ui.messages[0].kind, UiMessage::Error);
+        EXPECT_EQ(ui.messages[0].text, c.told);
+    }
+}
+
+TEST_F(ImportRunTest, RowsWithoutAnAmountAreLeftOutWhenTheSettingSaysSo) {
+    settings().setChecked(Setting::HeaderFromCommonFile, false);
+    const QStringList lines = {"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;1,00", "2;2024-01-03;BLOKADA;B;;",
+                               "3;2024-01-04;A;B;1,00;2,00", "[Wyciagi_Koniec]"};
+    importAll(lines);
+    EXPECT_EQ(numbers(), (QList<int>{1, 2, 3})); // off: kept as before
+
+    ui.messages.clear();
+    settings().setChecked(Setting::RowsWithoutAmountLeftOut, true);
+    importAll(lines);
+    EXPECT_EQ(numbers(), (QList<int>{1, 3}));
+    EXPECT_EQ(ui.texts(), (QStringList{QString::fromUtf8("Plik %1: pominięto operacje bez kwoty (niezaksięgowane "
+                                                         "blokady): 1")
+                                           .arg(dir.filePath(QStringLiteral("import.txt"))),
+                                       Count(2)}));
 }

@@ -272,3 +272,35 @@ TEST_F(Expressions, FieldsAndSubstitutionTextsOfTheContext) {
     EXPECT_EQ(without.substitutionText(3), QString());
     EXPECT_EQ(without.field(2), QStringLiteral("Sklep"));
 }
+
+// "#(@nn-mm:Label)" takes the rest of the first field from nn to mm that begins with the label, so
+// that parts a bank labels read right whichever column they stand in.
+TEST(LabelledFields, TheFirstFieldInTheRangeThatBeginsWithTheLabel) {
+    LineParser parser(QString::fromUtf8("Przelew;Tytuł: ZWROT;Nazwa odbiorcy:  JAN NOWAK ;Tytuł: DRUGI;;Adres: X"),
+                      LineFormat{u';', u',', 1}, true);
+    const ConnectionTable substitutions = defaultTable(TableKind::Substitutions);
+    struct Case {
+        const char* expression;
+        EvalResult result;
+        const char* value;
+    } cases[] = {
+        {"#(@2-6:Tytuł:)", EvalResult::Value, "ZWROT"}, // the first of two, label and blanks off
+        {"#(@3-6:Tytuł:)", EvalResult::Value, "DRUGI"}, // the range starts later
+        {"#(@2-6:Nazwa odbiorcy:)", EvalResult::Value, "JAN NOWAK"},
+        {"#(@2-3:Adres:)", EvalResult::NoValue, ""},       // beyond the range
+        {"#(@2-99:Adres:)", EvalResult::Value, "X"},       // a range past the last field
+        {"#(@1-6:Lokalizacja:)", EvalResult::NoValue, ""}, // no field has it
+        {"#(@1-6:tytuł:)", EvalResult::NoValue, ""},       // letter case counts
+        {"[#(@2-6:Nazwa nadawcy:)#(@2-6:Nazwa odbiorcy:)]", EvalResult::Value, "[JAN NOWAK]"},
+        {"#(@2:Tytuł:)", EvalResult::NoValue, ""}, // no range: the substitution form as before
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        parser.valueText.clear();
+        EvalContext context(parser, &substitutions);
+        EXPECT_EQ(evalDefaultValue(QString::fromUtf8(c.expression), context), c.result);
+        if (c.result == EvalResult::Value) {
+            EXPECT_EQ(parser.valueText, QString::fromUtf8(c.value));
+        }
+    }
+}
