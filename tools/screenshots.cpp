@@ -14,9 +14,10 @@
 #include "app/workspace.h"
 #include "bank_accounts_ui.h"
 #include "command_line.h"
-#include "page_tabs.h"
 #include "connection_table_view.h"
 #include "main_window.h"
+#include "messages_panel.h"
+#include "page_tabs.h"
 #include "presenter.h"
 #include "report_actions.h"
 #include "report_printing.h"
@@ -60,7 +61,7 @@ public:
     void showMessage(QWidget* parent, const QString& title, const QString& text) override {
         picture(parent, title, text, QMessageBox::Ok);
     }
-    bool askYesNo(QWidget* parent, const QString& title, const QString& text) override {
+    bool askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer) override {
         picture(parent, title, text, QMessageBox::Yes | QMessageBox::No);
         return true;
     }
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
     QTemporaryDir programDir; // a clean start: no settings file
     QTranslator qtTexts;
     installQtTranslations(qtTexts);
+    installOwnTranslations();
 
     Workspace workspace;
     PicturePresenter presenter(folder);
@@ -248,6 +250,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowActive(&window))
         std::fprintf(stderr, "the window did not become active\n");
     std::printf("okno: %dx%d\n", window.width(), window.height());
+
     Walk walk(window, presenter, folder);
     walk.picture(QStringLiteral("01_start.png"));
 
@@ -358,6 +361,9 @@ int main(int argc, char** argv) {
         walk.showPage(Page::Rows);
         walk.find<QComboBox>("cb_Rachunek")->setCurrentIndex(1);
         walk.picture(QStringLiteral("24_rachunki.png"));
+        // The notes of the runs so far in the messages panel under the tabs.
+        window.messagesPanel()->show();
+        walk.picture(QStringLiteral("25_komunikaty.png"));
     }
     std::printf("wczytano pozycji: %d\n", imported);
     return imported > 0 ? 0 : 1;

@@ -1,11 +1,54 @@
 #include "translations.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 namespace jpkwb::gui {
+
+namespace {
+
+// The texts of Qt's print dialogs that Qt's own Polish translation leaves in English, by their
+// English text; the context does not matter, since each means the same wherever it appears.
+const char* const kPrintDialogTexts[][2] = {
+    {"Pages", "Strony"},
+    {"Long side binding", "Oprawa wzdłuż dłuższej krawędzi"},
+    {"Short side binding", "Oprawa wzdłuż krótszej krawędzi"},
+};
+
+// The print dialogs' contexts: the dialog, its page setup, its options and the printer's
+// properties.
+bool IsPrintDialogContext(const char* context) {
+    const QByteArray name(context);
+    return name.startsWith("QPrint") || name.startsWith("QPageSetup") || name.startsWith("QUnixPrint") ||
+           name.startsWith("QCups") || name.startsWith("QPPD");
+}
+
+// The program's own small translation, asked before Qt's.
+class OwnTranslator : public QTranslator {
+public:
+    OwnTranslator() {
+        for (const auto& text : kPrintDialogTexts)
+            m_texts.insert(QByteArray(text[0]), QString::fromUtf8(text[1]));
+    }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        if (!context || !sourceText || !IsPrintDialogContext(context))
+            return QString();
+        QByteArray key(sourceText);
+        key.replace("&", "");
+        return m_texts.value(key);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
+} // namespace
 
 bool installQtTranslations(QTranslator& translator) {
     const QLocale polish(QLocale::Polish, QLocale::Poland);
@@ -14,6 +57,13 @@ bool installQtTranslations(QTranslator& translator) {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     return QCoreApplication::installTranslator(&translator);
+}
+
+void installOwnTranslations() {
+    // Installed after Qt's, so that it is asked first.
+    static OwnTranslator own;
+    QCoreApplication::removeTranslator(&own);
+    QCoreApplication::installTranslator(&own);
 }
 
 } // namespace jpkwb::gui

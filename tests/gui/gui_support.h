@@ -27,13 +27,14 @@ public:
         QString title;
         QString text;
         bool question = false;
+        bool noByDefault = false; // a question whose default answer is No
     };
 
     void showMessage(QWidget*, const QString& title, const QString& text) override {
         shown.append({title, text, false});
     }
-    bool askYesNo(QWidget*, const QString& title, const QString& text) override {
-        shown.append({title, text, true});
+    bool askYesNo(QWidget*, const QString& title, const QString& text, DefaultAnswer byDefault) override {
+        shown.append({title, text, true, byDefault == NoByDefault});
         return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
     QString openFileName(QWidget*, const jpkwb::gui::FileRequest& request) override {

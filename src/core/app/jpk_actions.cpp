@@ -13,10 +13,20 @@
 #include "validation/http_download.h"
 #include "validation/xml_validator.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace jpkwb {
+
+namespace {
+
+// A written file as the messages name it: with its folder, also when it was named without one.
+QString writtenFileText(const QString& fileName) {
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+} // namespace
 
 GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     GenerateOutcome outcome;
@@ -31,7 +41,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     correctJpkFileNameSetting(workspace, ui);
     outcome.fileName = workspace.settings().text(Setting::JpkFileName);
     if (!workspace.losses().isEmpty() && !workspace.lossesAccepted()) {
-        if (!ui.ask(lossQuestion(workspace.losses()), generateQuestionTitle())) {
+        if (!ui.askRisky(lossQuestion(workspace.losses()), generateQuestionTitle())) {
             outcome.kind = GenerateOutcome::Kind::Declined;
             return outcome;
         }
@@ -93,7 +103,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
         return outcome;
     }
     outcome.kind = GenerateOutcome::Kind::Written;
-    const QString writtenOutcome = QStringLiteral("Zapisano plik ") + outcome.fileName;
+    const QString writtenOutcome = QStringLiteral("Zapisano plik ") + writtenFileText(outcome.fileName);
     ui.showOutcome(writtenOutcome);
     if (workspace.settings().isChecked(Setting::VerifyAfterGenerate)) {
         outcome.valid = verifyJpkFile(ui, outcome.fileName);
@@ -102,7 +112,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
         ui.showOutcome(writtenOutcome + (*outcome.valid ? QStringLiteral(" — zgodny ze schemą XSD")
                                                         : QStringLiteral(" — niezgodny ze schemą XSD")));
     } else
-        ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + outcome.fileName);
+        ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + writtenFileText(outcome.fileName));
     return outcome;
 }
 
@@ -194,7 +204,9 @@ namespace {
 void Tell(Ui& ui, const ValidationReport& report) {
     if (report.message.isEmpty())
         return;
-    if (report.isError())
+    if (report.outcome == ValidationReport::Outcome::Invalid)
+        ui.errorTitled(QStringLiteral("Błąd budowy"), report.message);
+    else if (report.isError())
         ui.error(report.message);
     else
         ui.inform(report.message);
