@@ -14,8 +14,16 @@ namespace {
 // English text; the context does not matter, since each means the same wherever it appears.
 const char* const kPrintDialogTexts[][2] = {
     {"Pages", "Strony"},
+    {"Double Sided Printing", "Drukowanie dwustronne"},
+    {"Off", "Wyłączone"},
     {"Long side binding", "Oprawa wzdłuż dłuższej krawędzi"},
     {"Short side binding", "Oprawa wzdłuż krótszej krawędzi"},
+    {"Advanced", "Zaawansowane"},
+    {"There are conflicts in some options. Please fix them.", "Niektóre opcje wykluczają się. Popraw je."},
+    {"Day (06:00 to 17:59)", "Dzień (06:00 do 17:59)"},
+    {"Night (18:00 to 05:59)", "Noc (18:00 do 05:59)"},
+    {"Second Shift (16:00 to 23:59)", "Druga zmiana (16:00 do 23:59)"},
+    {"Third Shift (00:00 to 07:59)", "Trzecia zmiana (00:00 do 07:59)"},
 };
 
 // The print dialogs' contexts: the dialog, its page setup, its options and the printer's

@@ -13,22 +13,28 @@
 #include "statement/statement_row.h"
 #include "statement/statement_table.h"
 #include "statement_view.h"
+#include "translations.h"
 #include "window_ui.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTranslator>
 #include <QTreeView>
 #include <QtTest/QTestAccessibility>
 
@@ -479,6 +485,34 @@ private Q_SLOTS:
         w->action("act_SprawdzPlikJPK")->trigger();
         QCOMPARE(w.presenter.shown.size(), 1);
         QCOMPARE(w.presenter.shown.first().title, QString::fromUtf8("Błąd budowy"));
+    }
+
+    // Qt's print dialog speaks Polish also where Qt's own translation leaves English.
+    void thePrintDialogSpeaksPolish() {
+        QTranslator translator;
+        QVERIFY2(installQtTranslations(translator), "Qt's Polish translation (qt6-translations-l10n) is not installed");
+        installOwnTranslations();
+        const auto removed = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer);
+        dialog.show();
+        QApplication::processEvents();
+        QStringList texts;
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            texts << button->text().remove(u'&');
+        for (QGroupBox* box : dialog.findChildren<QGroupBox*>())
+            texts << box->title();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text();
+        for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        for (const char* english : {"Pages", "Off", "Long side binding", "Short side binding", "Double Sided Printing"})
+            QVERIFY2(!texts.contains(QLatin1String(english)), english);
+        QVERIFY2(!texts.filter(QStringLiteral(":00 to ")).size(),
+                 qPrintable(texts.filter(QStringLiteral(" to ")).join(u'|')));
+        for (const char* polish : {"Strony", "Drukowanie dwustronne", "Oprawa wzdłuż dłuższej krawędzi"})
+            QVERIFY2(texts.contains(QString::fromUtf8(polish)), polish);
     }
 
     // The bank import counts in Polish, and the account strip shows dates as every input does.
