@@ -337,8 +337,10 @@ int main(int argc, char** argv) {
                    programDir.path());
     if (args.size() >= 4) {
         // 7. A bank statement file in place of the rows, then the content check with a mistyped NIP.
-        presenter.nextFile = QFileInfo(args[3]).absoluteFilePath();
+        // The bank import takes its files from a dialog of several files.
+        presenter.nextFiles = {QFileInfo(args[3]).absoluteFilePath()};
         window.action(QStringLiteral("act_ImportujWyciagBankowy"))->trigger();
+        presenter.nextFiles.clear();
         walk.showPage(Page::Rows);
         walk.picture(QStringLiteral("15_wyciag_bankowy.png"));
         walk.showPage(Page::Header);

@@ -2,6 +2,7 @@
 // nothing, the encoding and append settings, and a stop.
 #include "app/actions.h"
 #include "app/workspace.h"
+#include "common/number_text.h"
 #include "common/progress.h"
 #include "common/recording_ui.h"
 
@@ -26,8 +27,9 @@ QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The count in its Polish form: "1 pozycję", "2 pozycje", "5 pozycji".
 QString imported(int count) {
-    return utf8("Wczytano %1 pozycji z wyciągu bankowego").arg(count);
+    return utf8("Wczytano %1 z wyciągu bankowego").arg(jpkwb::CountedNoun(count, "pozycję", "pozycje", "pozycji"));
 }
 
 QByteArray readBytes(const QString& path) {
