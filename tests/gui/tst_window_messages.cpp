@@ -427,6 +427,27 @@ private Q_SLOTS:
         QVERIFY(w.workspace.statementRows().row(2).text(kDescriptionColumn) != third);
     }
 
+    // At the window's smallest size the panel leaves the grid room for rows, and the status bar
+    // stays in the window.
+    void thePanelLeavesTheGridRoomAtTheSmallestSize() {
+        TestWindow w({}, jpktest::ExampleSettings());
+        w->resize(w->minimumSize());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+        w.presenter.files.enqueue(jpktest::ExampleImport());
+        w->action("act_Importuj")->trigger();
+        w->showPage(Page::Rows);
+        w->messagesPanel()->show();
+        w->messagesPanel()->add({PanelMessage::Kind::Warning, QStringLiteral("uwaga"), QStringLiteral("a.txt"), 3, 0});
+        QApplication::processEvents();
+        QCOMPARE(w->size(), w->minimumSize());
+        QVERIFY2(w->grid()->viewport()->height() >= 4 * w->grid()->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(w->grid()->viewport()->height())));
+        QVERIFY(w->messagesPanel()->view()->viewport()->height() >= w->messagesPanel()->view()->fontMetrics().height());
+        const QRect bar(w->statusBar()->mapTo(w.window.get(), QPoint(0, 0)), w->statusBar()->size());
+        QVERIFY(w->rect().contains(bar));
+    }
+
     // The window's own texts.
     void theWindowsTexts() {
         // A filter whose description names its patterns shows them once.
