@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTranslator>
 #include <QTreeView>
 #include <QtTest/QTestAccessibility>
@@ -446,6 +447,28 @@ private Q_SLOTS:
         QVERIFY(w->messagesPanel()->view()->viewport()->height() >= w->messagesPanel()->view()->fontMetrics().height());
         const QRect bar(w->statusBar()->mapTo(w.window.get(), QPoint(0, 0)), w->statusBar()->size());
         QVERIFY(w->rect().contains(bar));
+    }
+
+    // A check of the client program that fails brings its tab forward before its message comes.
+    void theClientProgramsTabComesBeforeItsMessage() {
+        QTemporaryDir dir;
+        QFile settings(dir.filePath(QStringLiteral("ustawienia.ini")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Form_ImportJPKVAT]\r\nchb_Imp_Application_Checked=TRUE\r\n");
+        settings.close();
+        TestWindow w({}, settings.fileName());
+        w->show();
+        w->showPage(Page::Header);
+        qsizetype toldBeforeTab = -1;
+        connect(w->pageControl(), &QTabWidget::currentChanged, this, [&] {
+            if (toldBeforeTab < 0)
+                toldBeforeTab = w.presenter.shown.size();
+        });
+        w->action("act_ImportujZAplikacji")->trigger();
+        QCOMPARE(w->pageControl()->currentWidget(), w->page(Page::ImportFile));
+        QCOMPARE(toldBeforeTab, qsizetype(0));
+        QCOMPARE(w.presenter.texts(),
+                 QStringList{QString::fromUtf8("Uzupełnij ścieżkę dostępu do wywoływanej aplikacji")});
     }
 
     // The window's own texts.
