@@ -36,7 +36,7 @@ namespace {
 class QuietPresenter : public Presenter {
 public:
     void showMessage(QWidget*, const QString&, const QString&) override {}
-    bool askYesNo(QWidget*, const QString&, const QString&) override { return true; }
+    bool askYesNo(QWidget*, const QString&, const QString&, DefaultAnswer) override { return true; }
     QString openFileName(QWidget*, const FileRequest&) override { return QString(); }
     QString saveFileName(QWidget*, const FileRequest&) override { return QString(); }
     void beep() override {}

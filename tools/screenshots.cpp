@@ -16,10 +16,11 @@
 #include "bank_accounts_ui.h"
 #include "common/encoding.h"
 #include "command_line.h"
-#include "page_tabs.h"
 #include "connection_table_view.h"
 #include "csv_wizard_dialog.h"
 #include "main_window.h"
+#include "messages_panel.h"
+#include "page_tabs.h"
 #include "presenter.h"
 #include "report_actions.h"
 #include "report_printing.h"
@@ -64,7 +65,7 @@ public:
     void showMessage(QWidget* parent, const QString& title, const QString& text) override {
         picture(parent, title, text, QMessageBox::Ok);
     }
-    bool askYesNo(QWidget* parent, const QString& title, const QString& text) override {
+    bool askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer) override {
         picture(parent, title, text, QMessageBox::Yes | QMessageBox::No);
         return true;
     }
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
     QTemporaryDir programDir; // a clean start: no settings file
     QTranslator qtTexts;
     installQtTranslations(qtTexts);
+    installOwnTranslations();
 
     Workspace workspace;
     PicturePresenter presenter(folder);
@@ -252,6 +254,7 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowActive(&window))
         std::fprintf(stderr, "the window did not become active\n");
     std::printf("okno: %dx%d\n", window.width(), window.height());
+
     Walk walk(window, presenter, folder);
     walk.picture(QStringLiteral("01_start.png"));
 
@@ -338,8 +341,10 @@ int main(int argc, char** argv) {
                    programDir.path());
     if (args.size() >= 4) {
         // 7. A bank statement file in place of the rows, then the content check with a mistyped NIP.
-        presenter.nextFile = QFileInfo(args[3]).absoluteFilePath();
+        // The bank import takes its files from a dialog of several files.
+        presenter.nextFiles = {QFileInfo(args[3]).absoluteFilePath()};
         window.action(QStringLiteral("act_ImportujWyciagBankowy"))->trigger();
+        presenter.nextFiles.clear();
         walk.showPage(Page::Rows);
         walk.picture(QStringLiteral("15_wyciag_bankowy.png"));
         walk.showPage(Page::Header);
@@ -362,6 +367,9 @@ int main(int argc, char** argv) {
         walk.showPage(Page::Rows);
         walk.find<QComboBox>("cb_Rachunek")->setCurrentIndex(1);
         walk.picture(QStringLiteral("24_rachunki.png"));
+        // The notes of the runs so far in the messages panel under the tabs.
+        window.messagesPanel()->show();
+        walk.picture(QStringLiteral("25_komunikaty.png"));
     }
     // 9. The column wizard on a bank export of a layout no settings know: the proposal, one column's
     //    role corrected, the rows imported with the settings it made.

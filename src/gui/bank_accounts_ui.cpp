@@ -4,6 +4,7 @@
 #include "app/held_accounts.h"
 #include "app/outcomes.h"
 #include "app/workspace.h"
+#include "inputs.h"
 #include "main_window.h"
 #include "presenter.h"
 #include "window_ui.h"
@@ -28,7 +29,8 @@ namespace {
 QString periodText(DateValue from, DateValue to) {
     if (from == kNoDate)
         return QStringLiteral("bez dat");
-    return QStringLiteral("%1 – %2").arg(DateToText(from), DateToText(to));
+    // Dates as every input of the window shows them: dd.mm.rrrr.
+    return QStringLiteral("%1 – %2").arg(DateInput::dateText(from), DateInput::dateText(to));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -78,11 +79,23 @@ DateInput::DateInput(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(10);
     QAction* picker = addAction(CalendarIcon(palette()), QLineEdit::TrailingPosition);
     picker->setText(QStringLiteral("Wybierz datę"));
-    picker->setToolTip(QStringLiteral("Wybierz datę z kalendarza"));
+    picker->setToolTip(QStringLiteral("Wybierz datę z kalendarza (Alt+↓ lub F4)"));
+    setAccessibleDescription(QStringLiteral("dd.mm.rrrr; kalendarz: Alt+strzałka w dół lub F4"));
     connect(picker, &QAction::triggered, this, &DateInput::pick);
     connect(this, &QLineEdit::textChanged, this, &DateInput::takeText);
     watchEntries(
         this, [this] { return m_showing; }, [this] { finishEntry(); });
+}
+
+void DateInput::keyPressEvent(QKeyEvent* event) {
+    // The picker from the keyboard, as a drop-down opens: Alt+Down or F4.
+    const bool altDown = event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier;
+    const bool f4 = event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier;
+    if ((altDown || f4) && isEnabled() && !isReadOnly()) {
+        pick();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 std::optional<DateValue> DateInput::readDate(const QString& typed) {
@@ -146,9 +159,11 @@ void DateInput::finishEntry() {
 
 void DateInput::pick() {
     QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dlg_Kalendarz"));
     dialog.setWindowTitle(m_pickerTitle.isEmpty() ? window()->windowTitle() : m_pickerTitle);
     auto* calendar = new QCalendarWidget(&dialog);
     calendar->setGridVisible(true);
+    calendar->setAccessibleName(QStringLiteral("Kalendarz"));
     calendar->setFirstDayOfWeek(Qt::Monday);
     const QDate current = DateValueToQDate(m_date);
     if (m_date != kNoDate && current.isValid())

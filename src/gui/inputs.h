@@ -27,9 +27,9 @@ QLabel* buddyLabel(const QString& text, QWidget* input, QWidget* parent);
 void watchEntries(QLineEdit* edit, std::function<bool()> showingValue, std::function<void()> finished);
 
 // A date typed as dd.mm.yyyy (also yyyy-mm-dd, or without leading zeros), or nothing for no date;
-// the calendar action inside the input opens a picker. Every text that reads as a date is the
-// input's date at once; a text that does not keeps the date it had, and when its entry ends it is
-// told and gives way to the date again (unless the input keeps invalid text).
+// the calendar action inside the input opens a picker, and so do Alt+Down and F4. Every text that
+// reads as a date is the input's date at once; a text that does not keeps the date it had, and when
+// its entry ends it is told and gives way to the date again (unless the input keeps invalid text).
 class DateInput : public QLineEdit {
     Q_OBJECT
 public:
@@ -52,6 +52,9 @@ Q_SIGNALS:
     void dateChanged(jpkwb::DateValue date);
     // An entry ended with a text that does not read as a date; the input shows its date again.
     void invalidDate(const QString& typedText);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void takeText(const QString& text);

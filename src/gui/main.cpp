@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));
     QTranslator qtTexts;
     jpkwb::gui::installQtTranslations(qtTexts);
+    jpkwb::gui::installOwnTranslations();
     const jpkwb::gui::CommandLine commandLine = jpkwb::gui::parseCommandLine(QApplication::arguments().mid(1));
     jpkwb::Workspace workspace;
     jpkwb::gui::DialogPresenter presenter;

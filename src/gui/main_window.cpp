@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/file_io.h"
 #include "csv_wizard_dialog.h"
+#include "messages_panel.h"
 #include "navigator.h"
 #include "page_tabs.h"
 #include "presenter.h"
@@ -17,6 +18,7 @@
 #include "validation/schema_resolver.h"
 #include "window_ui.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,6 +74,16 @@ MainWindow::MainWindow(Workspace& workspace, Presenter& presenter, const Command
     setMinimumSize(855, 600);
     m_ui = std::make_unique<WindowUi>(this, presenter, programTitle());
 
+    // The messages of the runs, under the tabs; shown when something is told.
+    m_messages = new MessagesPanel(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_messages);
+    m_messages->hide();
+    m_ui->setMessagesPanel(m_messages);
+    connect(m_messages, &MessagesPanel::statementRowChosen, this, [this](int row) {
+        showPage(Page::Rows);
+        m_grid->setFocus();
+        m_grid->goToRow(row - 1);
+    });
     createActions();
     createMenusAndToolBar();
     createStatusBar();
@@ -167,8 +179,12 @@ void MainWindow::createActions() {
         auto* action = new QAction(QString::fromUtf8(d.caption), this);
         action->setObjectName(QLatin1String(d.name));
         action->setShortcut(d.shortcut);
+        // Each action is one run: its notes go to the messages panel, and it tells in one box at most.
         if (d.run)
-            connect(action, &QAction::triggered, this, d.run);
+            connect(action, &QAction::triggered, this, [this, run = d.run] {
+                WindowUi::RunScope scope(*m_ui);
+                (this->*run)();
+            });
         m_actions.insert(QLatin1String(d.name), action);
     }
     connect(action(QStringLiteral("Act_Koniec")), &QAction::triggered, this, &QWidget::close);
@@ -193,7 +209,17 @@ void MainWindow::createMenusAndToolBar() {
     QMenu* program = menuBar()->addMenu(QStringLiteral("P&rogram"));
     program->setObjectName(QStringLiteral("mm_Program"));
     program->addAction(action(QStringLiteral("act_About")));
-    program->addAction(action(QStringLiteral("Act_Koniec")));
+    // An entry of its own, so that its place on the screen is its own and not that of the one in
+    // "Plik"; the shortcut stays with that one (the same key on two actions would be ambiguous).
+    auto* programEnd = new QAction(action(QStringLiteral("Act_Koniec"))->text(), program);
+    programEnd->setObjectName(QStringLiteral("Act_KoniecProgram"));
+    connect(programEnd, &QAction::triggered, this, &QWidget::close);
+    program->addAction(programEnd);
+    program->addSeparator();
+    QAction* panelShown = m_messages->toggleViewAction();
+    panelShown->setObjectName(QStringLiteral("act_Komunikaty"));
+    panelShown->setText(QStringLiteral("Panel Komunikaty"));
+    program->addAction(panelShown);
 
     QToolBar* tools = addToolBar(QStringLiteral("Narzędzia"));
     tools->setObjectName(QStringLiteral("ToolBar1"));
@@ -231,7 +257,7 @@ void MainWindow::createMenusAndToolBar() {
 void MainWindow::createStatusBar() {
     m_statusText = new QLabel(this);
     m_statusText->setObjectName(QStringLiteral("StatusBar"));
-    m_statusText->setAccessibleName(QStringLiteral("Stan"));
+    m_statusText->setAccessibleDescription(QStringLiteral("Stan"));
     statusBar()->addWidget(m_statusText, 1);
 
     // The running work on the right: its name, its gauge and "Przerwij" (also Esc).
@@ -280,7 +306,14 @@ void MainWindow::updateStatusText() {
     // The configuration's name, then how the last long work ended.
     const bool named = m_commandLine.cnf && !m_commandLine.cnf->isEmpty();
     const QString prefix = named ? QStringLiteral("Zadana konfiguracja [%1] | ").arg(*m_commandLine.cnf) : QString();
-    m_statusText->setText(prefix + m_ui->outcome());
+    const QString text = prefix + m_ui->outcome();
+    m_statusText->setText(text);
+    // A screen reader reads what is shown, and hears when it changes.
+    if (m_statusText->accessibleName() != text) {
+        m_statusText->setAccessibleName(text);
+        QAccessibleEvent changed(m_statusText, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     action(QStringLiteral("act_About"))->setText(QStringLiteral("o Programie"));
 }
 
@@ -295,7 +328,11 @@ void MainWindow::restoreWindowSettings() {
         const int right = pos[2].trimmed().toInt(&ok[2]);
         const int bottom = pos[3].trimmed().toInt(&ok[3]);
         if (ok[0] && ok[1] && ok[2] && ok[3] && right > left && bottom > top) {
-            setGeometry(left, top, qMax(right - left, minimumWidth()), qMax(bottom - top, minimumHeight()));
+            const QRect stored(left, top, qMax(right - left, minimumWidth()), qMax(bottom - top, minimumHeight()));
+            QScreen* on = QGuiApplication::screenAt(stored.center());
+            if (!on)
+                on = screen() ? screen() : QGuiApplication::primaryScreen();
+            setGeometry(fitToScreen(stored, on->availableGeometry(), minimumSize()));
             m_placementRestored = true;
         }
     }
@@ -316,10 +353,27 @@ void MainWindow::restoreWindowSettings() {
     }
 }
 
+QRect MainWindow::fitToScreen(const QRect& wanted, const QRect& available, const QSize& minimum) {
+    // The window manager's frame and title take some of the screen too.
+    const QRect room = available.adjusted(kFrame.width() / 2, kFrame.height() - kFrame.width() / 2, -kFrame.width() / 2,
+                                          -kFrame.width() / 2);
+    QRect fitted(wanted.topLeft(), wanted.size().boundedTo(room.size()).expandedTo(minimum));
+    // Moved in from the right and bottom first, so that the left and top edges win.
+    if (fitted.right() > room.right())
+        fitted.moveRight(room.right());
+    if (fitted.bottom() > room.bottom())
+        fitted.moveBottom(room.bottom());
+    if (fitted.left() < room.left())
+        fitted.moveLeft(room.left());
+    if (fitted.top() < room.top())
+        fitted.moveTop(room.top());
+    return fitted;
+}
+
 QSize MainWindow::firstStartSize() const {
     const QRect available = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     // The window manager's frame and title take some of the screen too.
-    const QSize room = available.size() - QSize(16, 40);
+    const QSize room = available.size() - kFrame;
     QSize size = sizeHint().expandedTo(minimumSize());
     // Height beyond the content's is room for rows of the statement grid.
     size.setHeight(qMax(size.height(), room.height() * 3 / 4));
@@ -508,13 +562,13 @@ void MainWindow::importRowsFile() {
 }
 
 void MainWindow::importThroughApplication() {
-    const ClientAppOutcome outcome = importThroughClientApp(m_ws, *m_ui);
-    if (outcome.kind != ClientAppOutcome::Kind::CheckFailed || !outcome.checkPlace)
-        return;
-    // A check that failed shows its tab, even when it is covered, and the input to fill in.
-    showPage(outcome.checkPlace->page);
-    if (QWidget* item = input(outcome.checkPlace->input))
-        item->setFocus();
+    // A check that failed shows its tab, even when it is covered, and the input to fill in, before
+    // its message comes.
+    importThroughClientApp(m_ws, *m_ui, [this](const CheckPlace& place) {
+        showPage(place.page);
+        if (QWidget* item = input(place.input))
+            item->setFocus();
+    });
 }
 
 void MainWindow::generate() {

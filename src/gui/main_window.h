@@ -39,6 +39,7 @@ class Workspace;
 namespace jpkwb::gui {
 
 class ConnectionTableView;
+class MessagesPanel;
 class Navigator;
 class PageTabs;
 class Presenter;
@@ -67,6 +68,12 @@ public:
     // The size the window takes at its first start: what its content asks for (the largest page,
     // the whole tool bar), within the available part of the screen it opens on.
     QSize firstStartSize() const;
+    // A stored window place within the available part of a screen: shrunk to it and moved onto it,
+    // with room for the window manager's frame, so that every edge and the status bar show.
+    static QRect fitToScreen(const QRect& wanted, const QRect& available, const QSize& minimum);
+    // The room the window manager's frame and title take around the window.
+    static constexpr QSize kFrame{16, 40};
+    MessagesPanel* messagesPanel() const { return m_messages; }
     WindowUi& windowUi() const { return *m_ui; }
     StatementView* grid() const { return m_grid; }
     QTreeWidget* findingsList() const { return m_findings; }
@@ -133,6 +140,8 @@ private:
     void sumColumn();
     void showAbout();
     bool askDeleteRow(int row);
+    // The row goes when the user agrees ("Usuń wiersz", Delete, the navigator's "−").
+    void deleteRow(int row);
 
     Workspace& m_ws;
     Presenter& m_presenter;
@@ -152,6 +161,7 @@ private:
     QProgressBar* m_gauge = nullptr; // on the tool bar
     QAction* m_toolBarGaugeShown = nullptr;
     QLabel* m_statusText = nullptr;
+    MessagesPanel* m_messages = nullptr;
 
     StatementModel* m_statementModel = nullptr;
     StatementView* m_grid = nullptr;

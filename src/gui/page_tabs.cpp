@@ -44,6 +44,8 @@ public:
 QWidget* scrollablePage(QWidget* content) {
     auto* area = new PageScrollArea;
     area->setFrameShape(QFrame::NoFrame);
+    // Only the page's own inputs are Tab stops; the area still scrolls to the one that has the focus.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
     area->setWidget(content);
     return area;

@@ -17,14 +17,19 @@ QString withLineBreaks(QString text) {
 
 QString qtFileFilter(const QString& filter) {
     // "Opis|*.A;*.B|Opis 2|*.C" -> "Opis (*.A *.B);;Opis 2 (*.C)". A description that already ends
-    // with its patterns in brackets keeps them and gets the real patterns behind, since Qt reads
-    // the last brackets.
+    // with its patterns in brackets is taken as it is ("Pliki (*.ccv)", not "Pliki (*.ccv) (*.ccv)");
+    // one that ends with other brackets gets the real patterns behind, since Qt reads the last ones.
     const QStringList parts = filter.split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
+        const QString description = parts[i].trimmed();
+        const QString bracketed = QStringLiteral("(%1)").arg(patterns.trimmed());
+        if (description.endsWith(bracketed, Qt::CaseInsensitive))
+            out << description;
+        else
+            out << QStringLiteral("%1 %2").arg(description, bracketed);
     }
     return out.join(QLatin1String(";;"));
 }
@@ -34,11 +39,11 @@ void DialogPresenter::showMessage(QWidget* parent, const QString& title, const Q
     box.exec();
 }
 
-bool DialogPresenter::askYesNo(QWidget* parent, const QString& title, const QString& text) {
+bool DialogPresenter::askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer byDefault) {
     QMessageBox box(QMessageBox::NoIcon, title, withLineBreaks(text), QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Tak"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Nie"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(byDefault == NoByDefault ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 

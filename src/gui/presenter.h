@@ -27,7 +27,9 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     virtual void showMessage(QWidget* parent, const QString& title, const QString& text) = 0;
-    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Which answer Enter gives: No where Yes writes or imports data that may be wrong.
+    enum DefaultAnswer { YesByDefault, NoByDefault };
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer byDefault) = 0;
     // The chosen file, or empty when the user cancelled. An open dialog accepts only a file that
     // exists.
     virtual QString openFileName(QWidget* parent, const FileRequest& request) = 0;
@@ -45,7 +47,7 @@ public:
 class DialogPresenter : public Presenter {
 public:
     void showMessage(QWidget* parent, const QString& title, const QString& text) override;
-    bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
+    bool askYesNo(QWidget* parent, const QString& title, const QString& text, DefaultAnswer byDefault) override;
     QString openFileName(QWidget* parent, const FileRequest& request) override;
     QString saveFileName(QWidget* parent, const FileRequest& request) override;
     QStringList openFileNames(QWidget* parent, const FileRequest& request) override;

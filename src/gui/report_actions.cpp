@@ -161,11 +161,12 @@ ReportOutcome ReportActions::run(const ReportChoice& choice, ReportRenderer& ren
 QString ReportActions::suggestedPdfName(const ReportChoice& choice) const {
     if (!choice.windowData) {
         const QFileInfo jpk(choice.file);
-        return jpk.dir().filePath(jpk.completeBaseName() + QStringLiteral(".pdf"));
+        return QDir::toNativeSeparators(jpk.absoluteDir().filePath(jpk.completeBaseName() + QStringLiteral(".pdf")));
     }
+    // Beside the JPK file, in its folder named in full (a name without a folder: the current one).
     const QFileInfo jpk(m_window.workspace().settings().text(Setting::JpkFileName));
     const QString base = jpk.completeBaseName().isEmpty() ? QStringLiteral("JPK_WB") : jpk.completeBaseName();
-    return jpk.dir().filePath(base + QStringLiteral("_raport.pdf"));
+    return QDir::toNativeSeparators(jpk.absoluteDir().filePath(base + QStringLiteral("_raport.pdf")));
 }
 
 ReportOutcome ReportActions::savePdf(const ReportChoice& choice, const QString& pdfFile) {

@@ -63,7 +63,9 @@ ReportPreviewDialog::ReportPreviewDialog(QWidget* parent, std::unique_ptr<QPrint
                                          std::unique_ptr<ReportDocument> document, ReportSource source)
     : QDialog(parent), m_printer(std::move(printer)), m_document(std::move(document)), m_source(std::move(source)) {
     setObjectName(QStringLiteral("ReportPreviewDialog"));
-    setWindowTitle(QStringLiteral("Podgląd wydruku: raport ") + m_source.title);
+    // The data of the window are written to a folder of their own; a file is named.
+    setWindowTitle(m_source.folder ? QStringLiteral("Podgląd wydruku — raport danych w oknie")
+                                   : QStringLiteral("Podgląd wydruku — raport pliku ") + m_source.title);
 
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     m_preview->setObjectName(QStringLiteral("ReportPreview"));

@@ -5,6 +5,7 @@
 #include "bank_accounts_ui.h"
 #include "flow_layout.h"
 #include "main_window.h"
+#include "messages_panel.h"
 #include "navigator.h"
 #include "statement/statement_model.h"
 #include "statement_view.h"
@@ -62,8 +63,7 @@ QWidget* MainWindow::buildStatementPage() {
             m_grid->insertRowHere();
             break;
         case Navigator::Delete:
-            if (row >= 0 && askDeleteRow(row))
-                m_statementModel->removeRows(row, 1);
+            deleteRow(row);
             break;
         case Navigator::Edit:
             m_grid->setFocus();
@@ -122,6 +122,22 @@ QWidget* MainWindow::buildStatementPage() {
     menu->setObjectName(QStringLiteral("PopupMenu_KOL"));
     menu->setAccessibleName(QStringLiteral("Menu pozycji wyciągu"));
     menu->addAction(action(QStringLiteral("act_SumaWgPola")));
+    // Rows by hand: the menu, Insert and Delete, as the navigator's "+" and "−".
+    menu->addSeparator();
+    auto* addRow = menu->addAction(QStringLiteral("Dodaj wiersz"));
+    addRow->setObjectName(QStringLiteral("act_DodajPozycje"));
+    addRow->setShortcut(QKeySequence(Qt::Key_Insert));
+    addRow->setShortcutContext(Qt::WidgetShortcut); // the grid's own key handles it
+    connect(addRow, &QAction::triggered, this, [this] {
+        m_grid->setFocus();
+        m_grid->insertRowHere();
+    });
+    auto* removeRow = menu->addAction(QStringLiteral("Usuń wiersz"));
+    removeRow->setObjectName(QStringLiteral("act_UsunPozycje"));
+    removeRow->setShortcut(QKeySequence(Qt::Key_Delete));
+    removeRow->setShortcutContext(Qt::WidgetShortcut);
+    connect(removeRow, &QAction::triggered, this, [this] { deleteRow(m_grid->currentRow()); });
+    connect(m_grid, &StatementView::deleteRowRequested, this, &MainWindow::deleteRow);
     m_grid->setContextMenu(menu);
 
     // The findings of the content checks, below the grid once a check has run.
@@ -163,6 +179,12 @@ QWidget* MainWindow::buildStatementPage() {
     return page;
 }
 
+void MainWindow::deleteRow(int row) {
+    if (row >= 0 && row < m_ws.statementRows().rowCount() && askDeleteRow(row))
+        m_statementModel->removeRows(row, 1);
+    m_grid->setFocus();
+}
+
 void MainWindow::checkContent() {
     const ContentCheckOutcome outcome = checkStatementContent(m_ws, *m_ui);
     showFindings(outcome);
@@ -183,6 +205,13 @@ void MainWindow::showFindings(const ContentCheckOutcome& outcome) {
         item->setData(0, Qt::UserRole, finding.row ? *finding.row : 0);
         item->setData(0, Qt::UserRole + 1, finding.item);
         items << item;
+        m_messages->add(
+            {PanelMessage::Kind::Finding,
+             (finding.severity == Finding::Error ? QStringLiteral("błąd: ") : QStringLiteral("ostrzeżenie: ")) +
+                 finding.text,
+             {},
+             0,
+             finding.row ? *finding.row : 0});
     }
     m_findings->addTopLevelItems(items);
     m_findingsBox->setTitle(QStringLiteral(" Kontrola zgodności: %1 ")

@@ -114,7 +114,9 @@ StatementView::StatementView(StatementModel& model, QWidget* parent) : QTableVie
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(true);
+    // Tab leaves the grid for the next control, as it leaves any other; the arrows move between
+    // cells (in an open editor Tab still takes the value and goes on to the next cell).
+    setTabKeyNavigation(false);
     setAlternatingRowColors(true);
     setWordWrap(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -308,6 +310,11 @@ void StatementView::keyPressEvent(QKeyEvent* event) {
     }
     if (!isEditing() && event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
         insertRowHere();
+        return;
+    }
+    if (!isEditing() && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        if (currentRow() >= 0)
+            Q_EMIT deleteRowRequested(currentRow());
         return;
     }
     if (!isEditing() && event->key() == Qt::Key_Escape && m_insertedRow) {

@@ -1,6 +1,7 @@
 #pragma once
 // The statement grid (grid_WB): a view on the statement model with a row indicator, editing in
-// place, Tab between cells, a column chooser behind the top-left corner, and the rule that a row
+// place, arrows between cells (Tab goes on to the next control), Insert and Delete for rows, a
+// column chooser behind the top-left corner, and the rule that a row
 // inserted in the grid and left unchanged goes away when the grid is left. A typed value that does
 // not convert is refused with a message and the cell stays in editing with the text as typed.
 // There is a current row whenever there are rows: the first after the rows were replaced (an
@@ -73,6 +74,8 @@ public:
 Q_SIGNALS:
     void currentRowChanged(int row);
     void editingChanged(bool editing);
+    // Delete was pressed on the row (the window asks before the row goes).
+    void deleteRowRequested(int row);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -11,4 +11,8 @@ namespace jpkwb::gui {
 // False when that translation is not installed (Qt's dialogs then speak English).
 bool installQtTranslations(QTranslator& translator);
 
+// Installs the program's own small translation of the Qt texts that Qt's leaves in English (in
+// the print dialogs), after Qt's, so that it is asked first.
+void installOwnTranslations();
+
 } // namespace jpkwb::gui

@@ -1,8 +1,10 @@
 #include "window_ui.h"
 
 #include "common/async_job.h"
+#include "common/number_text.h"
 #include "common/progress.h"
 #include "download_dialog.h"
+#include "messages_panel.h"
 #include "presenter.h"
 #include "validation/http_download.h"
 
@@ -12,11 +14,13 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 
 namespace jpkwb::gui {
 
@@ -79,20 +83,152 @@ auto WindowUi::onUiThread(F show) {
     }
 }
 
+void WindowUi::setMessagesPanel(MessagesPanel* panel) {
+    m_panel = panel;
+}
+
+MessagesPanel* WindowUi::messagesPanel() const {
+    return m_panel;
+}
+
+WindowUi::RunScope::RunScope(WindowUi& ui) : m_ui(ui) {
+    m_ui.beginRun();
+}
+
+WindowUi::RunScope::~RunScope() {
+    m_ui.endRun();
+}
+
+void WindowUi::beginRun() {
+    if (m_runDepth++ > 0)
+        return;
+    m_held.clear();
+    m_noteCounts.fill(0);
+    if (m_panel)
+        m_panel->beginRun();
+}
+
+namespace {
+
+// The first line of a message, without the colon that led to what followed it.
+QString Headline(const QString& text) {
+    QString line = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).trimmed();
+    if (line.endsWith(u':'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+void WindowUi::endRun() {
+    if (--m_runDepth > 0)
+        return;
+    const QList<HeldMessage> held = std::exchange(m_held, {});
+    const auto [infos, warnings, losses, errors] = m_noteCounts;
+    const int notes = infos + warnings + losses + errors;
+    QString told;
+    if (notes == 0 || (notes == infos && notes == 1 && held.isEmpty())) {
+        // Nothing else to tell: the action's own message (or its one note) as it always was.
+        QStringList texts;
+        for (const HeldMessage& message : held)
+            texts << message.text;
+        told = held.isEmpty() && notes == 1 ? m_lastNote : texts.join(QStringLiteral("\r\r"));
+        if (told.isEmpty() && notes == 1)
+            told = m_lastNote;
+    } else {
+        // One summary; the action's own messages join the notes in the panel.
+        QStringList counts;
+        if (warnings > 0)
+            counts << CountedNoun(warnings, "ostrzeżenie", "ostrzeżenia", "ostrzeżeń");
+        if (losses > 0)
+            counts << CountedNoun(losses, "utrata danych", "utraty danych", "utrat danych");
+        if (errors > 0)
+            counts << CountedNoun(errors, "błąd", "błędy", "błędów");
+        if (counts.isEmpty())
+            counts << CountedNoun(infos, "informacja", "informacje", "informacji");
+        const QString head = held.isEmpty() ? QString() : Headline(held.first().text);
+        told = (head.isEmpty() ? QString() : head + QStringLiteral("; ")) + counts.join(QStringLiteral(", ")) +
+               QStringLiteral(" — szczegóły w panelu Komunikaty");
+        if (m_panel)
+            for (const HeldMessage& message : held)
+                m_panel->add(
+                    {message.warning ? PanelMessage::Kind::Warning : PanelMessage::Kind::Info, message.text, {}, 0, 0});
+    }
+    m_lastNote.clear();
+    if (told.isEmpty())
+        return;
+    if (m_panel && notes > 0)
+        m_panel->announce(told);
+    m_presenter.showMessage(m_window, m_title, told);
+}
+
+void WindowUi::tellNote(const RunNote& note) {
+    onUiThread([&] {
+        if (m_runDepth == 0 || !m_panel) {
+            Ui::tellNote(note);
+            return;
+        }
+        PanelMessage::Kind kind = PanelMessage::Kind::Info;
+        switch (note.kind) {
+        case RunNote::Kind::Info:
+            break;
+        case RunNote::Kind::Warning:
+            kind = PanelMessage::Kind::Warning;
+            break;
+        case RunNote::Kind::Loss:
+            kind = PanelMessage::Kind::Loss;
+            break;
+        case RunNote::Kind::Error:
+            kind = PanelMessage::Kind::Error;
+            break;
+        }
+        ++m_noteCounts[static_cast<size_t>(note.kind)];
+        m_lastNote = note.text;
+        m_panel->add({kind, note.text, note.file, note.line, 0});
+    });
+}
+
 void WindowUi::inform(const QString& text) {
-    onUiThread([&] { m_presenter.showMessage(m_window, m_title, text); });
+    onUiThread([&] {
+        if (m_runDepth > 0 && m_panel)
+            m_held.append({text, false});
+        else
+            m_presenter.showMessage(m_window, m_title, text);
+    });
 }
 
 void WindowUi::warn(const QString& text) {
-    onUiThread([&] { m_presenter.showMessage(m_window, m_title, text); });
+    onUiThread([&] {
+        if (m_runDepth > 0 && m_panel)
+            m_held.append({text, true});
+        else
+            m_presenter.showMessage(m_window, m_title, text);
+    });
 }
 
 void WindowUi::error(const QString& text) {
-    onUiThread([&] { m_presenter.showMessage(m_window, m_title, text); });
+    errorTitled(m_title, text);
+}
+
+void WindowUi::errorTitled(const QString& title, const QString& text) {
+    // An error that stops the run is its own box, at once; the panel keeps it with the run's notes.
+    onUiThread([&] {
+        if (m_runDepth > 0 && m_panel)
+            m_panel->add({PanelMessage::Kind::Error, text, {}, 0, 0});
+        m_presenter.showMessage(m_window, title, text);
+    });
 }
 
 bool WindowUi::ask(const QString& text, const QString& title) {
-    return onUiThread([&] { return m_presenter.askYesNo(m_window, title.isEmpty() ? m_title : title, text); });
+    return onUiThread([&] {
+        return m_presenter.askYesNo(m_window, title.isEmpty() ? m_title : title, text, Presenter::YesByDefault);
+    });
+}
+
+bool WindowUi::askRisky(const QString& text, const QString& title) {
+    return onUiThread([&] {
+        return m_presenter.askYesNo(m_window, title.isEmpty() ? m_title : title, text, Presenter::NoByDefault);
+    });
 }
 
 void WindowUi::bringToFront() {

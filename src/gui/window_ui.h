@@ -6,9 +6,11 @@
 // keeps painting. Any long work of any action shows so: runLongWork needs nothing else.
 #include "common/ui.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <atomic>
 
 class QAbstractButton;
@@ -19,6 +21,7 @@ class QWidget;
 
 namespace jpkwb::gui {
 
+class MessagesPanel;
 class Presenter;
 
 // What shows long work while it runs: the tool bar's gauge (shown through its tool bar action), and
@@ -39,11 +42,32 @@ public:
     WindowUi(QWidget* window, Presenter& presenter, QString title, QObject* parent = nullptr);
 
     void setProgressWidgets(const ProgressWidgets& widgets);
+    // Where the notes of runs are collected; without a panel every note is a box of its own.
+    void setMessagesPanel(MessagesPanel* panel);
+    MessagesPanel* messagesPanel() const;
+
+    // One run of a user's action, for its lifetime (runs inside a run are part of it). Its notes go
+    // to the messages panel; the action's own messages wait for its end, where it tells in one box
+    // at most: with warnings, losses or errors among its notes a summary that points to the panel,
+    // else its own message. Errors that stop it and questions are shown at once.
+    class RunScope {
+    public:
+        explicit RunScope(WindowUi& ui);
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        WindowUi& m_ui;
+    };
 
     void inform(const QString& text) override;
     void warn(const QString& text) override;
     void error(const QString& text) override;
     bool ask(const QString& text, const QString& title = QString()) override;
+    bool askRisky(const QString& text, const QString& title = QString()) override;
+    void errorTitled(const QString& title, const QString& text) override;
+    void tellNote(const RunNote& note) override;
     void runLongWork(const QString& what, const std::function<void(ProgressSink&)>& work) override;
     void waitFor(const QString& heading, AsyncJob& job) override;
     bool cancelRequested() const override { return m_cancel.load(); }
@@ -66,6 +90,13 @@ Q_SIGNALS:
     void outcomeChanged(const QString& text);
 
 private:
+    // The action's own message, held until its run ends.
+    struct HeldMessage {
+        QString text;
+        bool warning = false;
+    };
+    void beginRun();
+    void endRun();
     // Runs `show` on the user-interface thread, waiting for it when called from another thread.
     template <typename F>
     auto onUiThread(F show);
@@ -86,6 +117,12 @@ private:
     std::atomic<bool> m_cancel{false};
     int m_working = 0;
     QString m_outcome;
+    QPointer<MessagesPanel> m_panel;
+    int m_runDepth = 0;
+    QList<HeldMessage> m_held;
+    QString m_lastNote; // the run's last note
+    // The run's notes by kind: information, warnings, losses, errors.
+    std::array<int, 4> m_noteCounts{};
 };
 
 } // namespace jpkwb::gui

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "cli_run.h"
+#include "common/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The count in its Polish form: "1 pozycję", "2 pozycje", "5 pozycji".
 QString imported(int count) {
-    return utf8("Wczytano %1 pozycji z wyciągu bankowego").arg(count);
+    return utf8("Wczytano %1 z wyciągu bankowego").arg(jpkwb::CountedNoun(count, "pozycję", "pozycje", "pozycji"));
 }
 
 struct Message {
@@ -167,7 +169,7 @@ TEST(CliBankFile, SamplesImportAsTheirSourcesDescribe) {
     const CliRun text = RunCli({"preview", "--no-config", "--bank-file", kSamples + "mBank__with_newline_in_tnr.sta"});
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.err, utf8("Wyciąg 3/1: saldo końcowe 860,17 nie wynika z salda początkowego 0,46 i sumy operacji "
-                             "89,00 (0,46 + 89,00 = 89,46)\n\nWczytano 2 pozycji z wyciągu bankowego\n\n"));
+                             "89,00 (0,46 + 89,00 = 89,46)\n\nWczytano 2 pozycje z wyciągu bankowego\n\n"));
 }
 
 // A malformed file ends with its message (exit 1) and imports nothing: the rows of the action

@@ -194,7 +194,7 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
     EXPECT_EQ(texts(run, "info"),
               (QStringList{utf8("Wyciąg 5/1 z pliku 2024_05_kopia.sta powtarza wyciąg z pliku 2024_05.sta: wzięto go "
                                 "raz"),
-                           utf8("Wczytano 24 pozycji z wyciągu bankowego")}));
+                           utf8("Wczytano 24 pozycje z wyciągu bankowego")}));
 }
 
 // A quarter out of the year: its operations, the period as given and the balances at its edges.

@@ -5,6 +5,7 @@
 #include "app/workspace.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "messages_panel.h"
 #include "page_tabs.h"
 #include "presenter.h"
 
@@ -27,13 +28,14 @@ public:
         QString title;
         QString text;
         bool question = false;
+        bool noByDefault = false; // a question whose default answer is No
     };
 
     void showMessage(QWidget*, const QString& title, const QString& text) override {
         shown.append({title, text, false});
     }
-    bool askYesNo(QWidget*, const QString& title, const QString& text) override {
-        shown.append({title, text, true});
+    bool askYesNo(QWidget*, const QString& title, const QString& text, DefaultAnswer byDefault) override {
+        shown.append({title, text, true, byDefault == NoByDefault});
         return answers.isEmpty() ? defaultAnswer : answers.dequeue();
     }
     QString openFileName(QWidget*, const jpkwb::gui::FileRequest& request) override {
@@ -109,6 +111,15 @@ struct TestWindow {
     RecordingPresenter presenter;
     std::unique_ptr<jpkwb::gui::MainWindow> window;
 };
+
+// The texts of the messages panel's rows, newest run first (line breaks shown as spaces).
+inline QStringList PanelTexts(jpkwb::gui::MainWindow& window) {
+    QStringList texts;
+    jpkwb::gui::MessagesPanel* panel = window.messagesPanel();
+    for (int row = 0; row < panel->shownRowCount(); ++row)
+        texts << panel->shownRowText(row).section(u'\t', jpkwb::gui::MessagesPanel::TextColumn);
+    return texts;
+}
 
 inline QString SourceFile(const char* relative) {
     return QStringLiteral(JPKWB_SOURCE_DIR "/") + QLatin1String(relative);

@@ -165,8 +165,9 @@ private Q_SLOTS:
                                     "act_PodgladWydruku", "act_Drukuj", "-", "Act_Koniec"}));
         QStringList program;
         for (QAction* a : menus[1]->menu()->actions())
-            program << a->objectName();
-        QCOMPARE(program, (QStringList{"act_About", "Act_Koniec"}));
+            program << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        // "Zakończ pracę" of its own there; the messages panel shown again from there.
+        QCOMPARE(program, (QStringList{"act_About", "Act_KoniecProgram", "-", "act_Komunikaty"}));
         auto* tools = w.find<QToolBar>("ToolBar1");
         QStringList tool;
         for (QAction* a : tools->actions())

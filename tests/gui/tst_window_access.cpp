@@ -291,8 +291,12 @@ private Q_SLOTS:
         // A screen reader meets it as a menu whose entry is active.
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
         QCOMPARE(iface->role(), QAccessible::PopupMenu);
-        QCOMPARE(iface->childCount(), 1);
-        QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Suma wg kolumny."));
+        QStringList entries;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (iface->child(i)->role() != QAccessible::Separator)
+                entries << iface->child(i)->text(QAccessible::Name);
+        QCOMPARE(entries, (QStringList{QStringLiteral("Suma wg kolumny."), QStringLiteral("Dodaj wiersz"),
+                                       QString::fromUtf8("Usuń wiersz")}));
         QCOMPARE(menu->activeAction(), w->action("act_SumaWgPola"));
         // Enter runs it on the current cell.
         QTest::keyClick(menu, Qt::Key_Return);

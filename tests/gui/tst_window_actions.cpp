@@ -344,7 +344,12 @@ private Q_SLOTS:
         w->action("act_Importuj")->trigger();
         QCOMPARE(w.workspace.losses().size(), 2);
         const QString lossTold = w.workspace.losses().first().text;
-        QVERIFY(w.presenter.texts().contains(lossTold));
+        // Told in the messages panel, and counted in the run's one box.
+        QVERIFY(jpktest::PanelTexts(*w).contains(lossTold));
+        QCOMPARE(w.presenter.texts().size(), 1);
+        QVERIFY2(
+            w.presenter.texts().first().contains(QString::fromUtf8("2 utraty danych — szczegóły w panelu Komunikaty")),
+            qPrintable(w.presenter.texts().first()));
 
         const QString target = dir.filePath(QStringLiteral("JPK_WB_straty.xml"));
         s.setText(Setting::JpkFileName, target);
@@ -385,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(w.presenter.requests.last().filter,
                  QString::fromUtf8("Wyciągi bankowe [MT940, camt.053]|*.sta;*.mt940;*.txt;*.xml|"
                                    "Wszystkie pliki [*.*]|*.*"));
-        QCOMPARE(w.presenter.texts(), QStringList{QString::fromUtf8("Wczytano 3 pozycji z wyciągu bankowego")});
+        QCOMPARE(w.presenter.texts(), QStringList{QString::fromUtf8("Wczytano 3 pozycje z wyciągu bankowego")});
         QCOMPARE(w.workspace.statementRows().rowCount(), 3);
         QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL29114010810000267002001002"));
         QCOMPARE(w.find<QLabel>("Label_poz_sp")->text(), QStringLiteral("Pozycji : 3"));
@@ -461,7 +466,7 @@ private Q_SLOTS:
         w->action("act_ImportujWyciagBankowy")->trigger();
         QVERIFY(strip->isHidden());
         QCOMPARE(w.workspace.statementRows().rowCount(), 2); // the same statement twice is taken once
-        QVERIFY(w.presenter.texts().contains(QString::fromUtf8(
+        QVERIFY(jpktest::PanelTexts(*w).contains(QString::fromUtf8(
             "Wyciąg 4/1 z pliku encoding_cp852.sta powtarza wyciąg z pliku encoding_utf8.sta: wzięto go raz")));
     }
 
@@ -665,7 +670,7 @@ private Q_SLOTS:
         QCOMPARE(w.workspace.statementRows().rowCount(), 1);
         const QString loss = QString::fromUtf8(
             "Przestano czekać na aplikację, która jeszcze działa: jej plik wymiany może być niepełny");
-        QVERIFY(w.presenter.texts().contains(loss));
+        QVERIFY(jpktest::PanelTexts(*w).contains(loss));
         QCOMPARE(w.workspace.losses().size(), 1);
         QCOMPARE(w.workspace.losses().first().text, loss);
     }

@@ -129,7 +129,10 @@ struct ClientAppOutcome {
 // with an exit code other than 0 ("Aplikacja zakończyła się kodem 7"), was ended by a signal
 // ("Aplikacja została przerwana sygnałem 9") or was still running when the wait stopped is told
 // before the import, and is a loss of the data imported (its file may be partial).
-ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui);
+// `showCheckPlace`, when given, brings the input of a failed check into view before the check's
+// message is shown.
+ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui,
+                                        const std::function<void(const CheckPlace&)>& showCheckPlace = {});
 
 // The loss of a client program that did not end well; empty when it ended with exit code 0.
 QString clientProgramLoss(const ClientRunResult& result);

@@ -315,9 +315,10 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
         return allInPeriod;
     }
     workspace.heldAccounts().drop();
-    ui.showOutcome(rowsReadOutcome(count, QStringLiteral("z wyciągu bankowego")));
+    const QString read = rowsReadOutcome(count, QStringLiteral("z wyciągu bankowego"));
+    ui.showOutcome(read);
     ui.bringToFront();
-    ui.inform(FormatMessage(QStringLiteral("Wczytano %d pozycji z wyciągu bankowego"), {QString::number(count)}));
+    ui.inform(read);
     return allInPeriod;
 }
 

@@ -4,6 +4,7 @@
 #include "app/check_run.h"
 #include "app/workspace.h"
 #include "common/error.h"
+#include "common/number_text.h"
 #include "common/progress.h"
 #include "common/ui.h"
 #include "statement/statement_row.h"
@@ -17,14 +18,6 @@ namespace {
 
 const QString kLongWork = QStringLiteral("Kontrola zgodności");
 
-// "1 błąd", "2 błędy", "5 błędów", "22 błędy", "112 błędów".
-QString Counted(qint64 n, const char* one, const char* few, const char* many) {
-    const qint64 tens = n % 100;
-    const qint64 units = n % 10;
-    const char* word = n == 1 ? one : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? few : many;
-    return QString::number(n) + u' ' + QString::fromUtf8(word);
-}
-
 void TellFailure(Ui& ui, const std::exception& e) {
     ui.error(QStringLiteral("Błąd kontroli zgodności\r") + errorText(e));
 }
@@ -34,9 +27,9 @@ void TellFailure(Ui& ui, const std::exception& e) {
 QString contentCheckSummary(const ContentCheckResult& result) {
     QStringList parts;
     if (result.errorCount > 0)
-        parts << Counted(result.errorCount, "błąd", "błędy", "błędów");
+        parts << CountedNoun(result.errorCount, "błąd", "błędy", "błędów");
     if (result.warningCount > 0)
-        parts << Counted(result.warningCount, "ostrzeżenie", "ostrzeżenia", "ostrzeżeń");
+        parts << CountedNoun(result.warningCount, "ostrzeżenie", "ostrzeżenia", "ostrzeżeń");
     if (parts.isEmpty())
         parts << QStringLiteral("brak uwag");
     return QStringLiteral("Kontrola zgodności: ") + parts.join(QStringLiteral(", "));

@@ -42,7 +42,8 @@ CheckPlace clientAppCheckPlace(ClientAppCheckId id) {
     return {Page::ImportFile, Setting::ClientAppPath};
 }
 
-ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
+ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui,
+                                        const std::function<void(const CheckPlace&)>& showCheckPlace) {
     using Kind = ClientAppOutcome::Kind;
     ClientAppOutcome outcome;
     const Settings& settings = workspace.settings();
@@ -65,9 +66,11 @@ ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
     const DateValue dateTo = workspace.header().date(HeaderItem::PeriodTo);
     if (std::optional<ClientAppCheck> failed = firstFailedClientAppCheck(application, exchangeFile, dateFrom, dateTo)) {
         ui.beep();
+        outcome.checkPlace = clientAppCheckPlace(failed->id);
+        if (showCheckPlace)
+            showCheckPlace(*outcome.checkPlace);
         ui.error(failed->message);
         outcome.kind = Kind::CheckFailed;
-        outcome.checkPlace = clientAppCheckPlace(failed->id);
         outcome.failedCheck = std::move(failed);
         return outcome;
     }
@@ -97,13 +100,13 @@ ClientAppOutcome importThroughClientApp(Workspace& workspace, Ui& ui) {
     // A program that failed, was ended or still runs may have left its file half-written.
     QList<Loss> programLosses;
     if (const QString loss = clientProgramLoss(result); !loss.isEmpty()) {
-        ui.warn(loss);
+        ui.tellNote({RunNote::Kind::Loss, loss, application, 0});
         programLosses.append({loss, application, 0});
     }
 
     // The file that was there before the start is last period's, unless the user wants it.
     if (result.exchangeFile == ExchangeFileChange::Unchanged &&
-        !ui.ask(FormatMessage(QString::fromUtf16(kExchangeFileNotWrittenQuestion), {exchangeFile}))) {
+        !ui.askRisky(FormatMessage(QString::fromUtf16(kExchangeFileNotWrittenQuestion), {exchangeFile}))) {
         outcome.kind = Kind::Declined;
         return outcome;
     }

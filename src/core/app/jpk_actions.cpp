@@ -13,10 +13,20 @@
 #include "validation/http_download.h"
 #include "validation/xml_validator.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace jpkwb {
+
+namespace {
+
+// A written file as the messages name it: with its folder, also when it was named without one.
+QString writtenFileText(const QString& fileName) {
+    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
+} // namespace
 
 GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     GenerateOutcome outcome;
@@ -37,7 +47,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
         return outcome;
     }
     if (!workspace.losses().isEmpty() && !workspace.lossesAccepted()) {
-        if (!ui.ask(lossQuestion(workspace.losses()), generateQuestionTitle())) {
+        if (!ui.askRisky(lossQuestion(workspace.losses()), generateQuestionTitle())) {
             outcome.kind = GenerateOutcome::Kind::Declined;
             return outcome;
         }
@@ -45,8 +55,8 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
     }
     // Statements that do not cover the period: asked for each file, as the accounts differ.
     if (!workspace.statementGaps().empty() && !workspace.gapsAccepted()) {
-        if (!ui.ask(gapQuestion(workspace.header().text(HeaderItem::Account), workspace.statementGaps()),
-                    generateQuestionTitle())) {
+        if (!ui.askRisky(gapQuestion(workspace.header().text(HeaderItem::Account), workspace.statementGaps()),
+                         generateQuestionTitle())) {
             outcome.kind = GenerateOutcome::Kind::Declined;
             return outcome;
         }
@@ -107,7 +117,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
         return outcome;
     }
     outcome.kind = GenerateOutcome::Kind::Written;
-    const QString writtenOutcome = QStringLiteral("Zapisano plik ") + outcome.fileName;
+    const QString writtenOutcome = QStringLiteral("Zapisano plik ") + writtenFileText(outcome.fileName);
     ui.showOutcome(writtenOutcome);
     if (workspace.settings().isChecked(Setting::VerifyAfterGenerate)) {
         outcome.valid = verifyJpkFile(ui, outcome.fileName);
@@ -116,7 +126,7 @@ GenerateOutcome generateJpk(Workspace& workspace, Ui& ui, bool checkContent) {
         ui.showOutcome(writtenOutcome + (*outcome.valid ? QStringLiteral(" — zgodny ze schemą XSD")
                                                         : QStringLiteral(" — niezgodny ze schemą XSD")));
     } else
-        ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + outcome.fileName);
+        ui.inform(QStringLiteral("Utworzono plik JPK_WB\r") + writtenFileText(outcome.fileName));
     return outcome;
 }
 
@@ -244,7 +254,9 @@ namespace {
 void Tell(Ui& ui, const ValidationReport& report) {
     if (report.message.isEmpty())
         return;
-    if (report.isError())
+    if (report.outcome == ValidationReport::Outcome::Invalid)
+        ui.errorTitled(QStringLiteral("Błąd budowy"), report.message);
+    else if (report.isError())
         ui.error(report.message);
     else
         ui.inform(report.message);

@@ -1,7 +1,7 @@
 #pragma once
-// The notes of a run, shown to the user as they arise: information, warning or error boxes in the
-// order the run hands them over. A loss is shown as a warning and kept, for the workspace to take
-// over with the run's result (Workspace::takeLosses).
+// The notes of a run, handed to the user's side as they arise (Ui::tellNote): the window collects
+// them in its messages panel, the command line prints them. A loss is kept too, for the workspace
+// to take over with the run's result (Workspace::takeLosses).
 #include "common/notes.h"
 #include "common/ui.h"
 
@@ -13,18 +13,18 @@ public:
     void note(Kind kind, const QString& text) override {
         switch (kind) {
         case Kind::Info:
-            m_ui.inform(text);
+            m_ui.tellNote({RunNote::Kind::Info, text, {}, 0});
             break;
         case Kind::Warning:
-            m_ui.warn(text);
+            m_ui.tellNote({RunNote::Kind::Warning, text, {}, 0});
             break;
         case Kind::Error:
-            m_ui.error(text);
+            m_ui.tellNote({RunNote::Kind::Error, text, {}, 0});
             break;
         }
     }
     void loss(const QString& text, const QString& file = QString(), qsizetype line = 0) override {
-        m_ui.warn(text);
+        m_ui.tellNote({RunNote::Kind::Loss, text, file, line});
         m_losses.append({text, file, line});
     }
 

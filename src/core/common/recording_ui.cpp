@@ -31,6 +31,20 @@ void RecordingUi::showProgress(const QString&, qint64 done, qint64 total) {
         cancelled = true;
 }
 
+// Both go through the plain calls, so that a Ui built on this one shows them as it shows those.
+bool RecordingUi::askRisky(const QString& text, const QString& title) {
+    const bool answer = ask(text, title);
+    if (!messages.isEmpty())
+        messages.last().safeDefault = true;
+    return answer;
+}
+
+void RecordingUi::errorTitled(const QString& title, const QString& text) {
+    error(text);
+    if (!messages.isEmpty())
+        messages.last().title = title;
+}
+
 QStringList RecordingUi::texts() const {
     QStringList out;
     for (const auto& m : messages)

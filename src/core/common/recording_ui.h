@@ -15,8 +15,9 @@ struct UiMessage {
     enum Kind { Info, Warning, Error, Question };
     Kind kind;
     QString text;
-    QString title;       // questions only
+    QString title;       // questions and titled errors only
     bool answer = false; // questions only
+    bool safeDefault = false; // questions whose default answer is No
 
     static const char* kindName(Kind kind);
 };
@@ -27,6 +28,8 @@ public:
     void warn(const QString& text) override;
     void error(const QString& text) override;
     bool ask(const QString& text, const QString& title = QString()) override;
+    bool askRisky(const QString& text, const QString& title = QString()) override;
+    void errorTitled(const QString& title, const QString& text) override;
     void showProgress(const QString& what, qint64 done, qint64 total) override;
     void endProgress() override { ++progressEnds; }
     bool cancelRequested() const override { return cancelled; }

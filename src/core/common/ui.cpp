@@ -62,6 +62,21 @@ void Ui::waitFor(const QString& heading, AsyncJob& job) {
         loop.exec();
 }
 
+void Ui::tellNote(const RunNote& note) {
+    switch (note.kind) {
+    case RunNote::Kind::Info:
+        inform(note.text);
+        break;
+    case RunNote::Kind::Warning:
+    case RunNote::Kind::Loss:
+        warn(note.text);
+        break;
+    case RunNote::Kind::Error:
+        error(note.text);
+        break;
+    }
+}
+
 void Ui::showProgress(const QString&, qint64, qint64) {}
 
 void Ui::endProgress() {}

@@ -13,6 +13,17 @@ namespace jpkwb {
 class AsyncJob;
 class ProgressSink;
 
+// A note of a run that goes on after it: information, a warning, data not read as written (a
+// loss) or an error of one line; the file and its line (from 1; 0 when none) where it was met,
+// when known.
+struct RunNote {
+    enum class Kind { Info, Warning, Loss, Error };
+    Kind kind = Kind::Info;
+    QString text;
+    QString file;
+    qsizetype line = 0;
+};
+
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -25,6 +36,18 @@ public:
     virtual void error(const QString& text) = 0;
     // A Yes/No question without icon; true only for Yes.
     virtual bool ask(const QString& text, const QString& title = QString()) = 0;
+    // A question whose Yes writes or imports data that may be wrong (losses, a stale exchange
+    // file): No is the answer that Enter gives. By default an ordinary question.
+    virtual bool askRisky(const QString& text, const QString& title = QString()) { return ask(text, title); }
+    // An error box with a title of its own ("Błąd budowy"); by default an ordinary error.
+    virtual void errorTitled(const QString& title, const QString& text) {
+        Q_UNUSED(title)
+        error(text);
+    }
+    // A note of the running action, which goes on after it. By default shown at once: information,
+    // a warning (a loss too) or an error. The window collects them in its messages panel and tells
+    // the run in one summary.
+    virtual void tellNote(const RunNote& note);
 
     // Runs long work and returns when it has ended; an exception of the work comes out of this
     // call. The work reports to the sink it is given and stops (Cancelled) when that sink asks.

@@ -26,6 +26,37 @@ void ConnectionTables::setTable(TableKind kind, const ConnectionTable& table) {
     Q_EMIT tableReset(kind);
 }
 
+bool ConnectionTables::addRowAfter(TableKind kind, int row) {
+    const ConnectionTable& current = table(kind);
+    if (row < 0 || row >= current.rowCount() ||
+        qint64(current.rowCount() + 1) * current.colCount() > ConnectionTable::kMaxCells)
+        return false;
+    const int at = qMax(row, kFixedRowCount - 1) + 1;
+    ConnectionTable grown(current.colCount(), current.rowCount() + 1);
+    for (int r = 0; r < grown.rowCount(); ++r) {
+        const int from = r < at ? r : r - 1;
+        for (int col = 0; col < grown.colCount(); ++col)
+            if (r != at || (col < fixedColumnCount(kind) && row >= kFixedRowCount))
+                grown.setCell(col, r, current.cell(col, r == at ? row : from));
+    }
+    setTable(kind, grown);
+    setChanged(kind, true);
+    return true;
+}
+
+bool ConnectionTables::removeRow(TableKind kind, int row) {
+    const ConnectionTable& current = table(kind);
+    if (row < kFixedRowCount || row >= current.rowCount())
+        return false;
+    ConnectionTable shrunk(current.colCount(), current.rowCount() - 1);
+    for (int r = 0; r < shrunk.rowCount(); ++r)
+        for (int col = 0; col < shrunk.colCount(); ++col)
+            shrunk.setCell(col, r, current.cell(col, r < row ? r : r + 1));
+    setTable(kind, shrunk);
+    setChanged(kind, true);
+    return true;
+}
+
 void ConnectionTables::setChanged(TableKind kind, bool changed) {
     if (m_changed[Index(kind)] == changed)
         return;

@@ -25,6 +25,13 @@ public:
     // Back to the default layout ("Domyślne", "Nowy wzorzec", "Wyczyść"); no flag is set.
     void resetToDefault(TableKind kind) { setTable(kind, defaultTable(kind)); }
 
+    // A row added by hand right after `row` (after the title row at least) with the fixed cells of
+    // `row` copied and the rest empty: in the statement table a second source of the same column,
+    // applied after the first. Removing takes a row other than the title row away. Both set the
+    // table's flag; false when nothing changed (a row outside, the title row, a full table).
+    bool addRowAfter(TableKind kind, int row);
+    bool removeRow(TableKind kind, int row);
+
     bool isChanged(TableKind kind) const { return m_changed[Index(kind)]; }
     void setChanged(TableKind kind, bool changed);
     // A character typed into the table: a clear flag becomes isTableEditChar of it; a set flag stays.

@@ -2,6 +2,7 @@
 // nothing, the encoding and append settings, and a stop.
 #include "app/actions.h"
 #include "app/workspace.h"
+#include "common/number_text.h"
 #include "common/progress.h"
 #include "common/recording_ui.h"
 
@@ -27,8 +28,9 @@ QString utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The count in its Polish form: "1 pozycję", "2 pozycje", "5 pozycji".
 QString imported(int count) {
-    return utf8("Wczytano %1 pozycji z wyciągu bankowego").arg(count);
+    return utf8("Wczytano %1 z wyciągu bankowego").arg(jpkwb::CountedNoun(count, "pozycję", "pozycje", "pozycji"));
 }
 
 QByteArray readBytes(const QString& path) {
@@ -447,6 +449,7 @@ TEST_F(BankImportAction, GapsBetweenStatementsAreFindingsOfTheirAccount) {
     EXPECT_EQ(generateJpk(ws, declining).kind, GenerateOutcome::Kind::Declined);
     ASSERT_EQ(declining.messages.size(), 1);
     EXPECT_EQ(declining.messages.first().kind, UiMessage::Question);
+    EXPECT_TRUE(declining.messages.first().safeDefault) << "Enter must not write a file with gaps";
     EXPECT_TRUE(declining.messages.first().text.contains(gap.text.mid(gap.text.indexOf(u':') + 2)))
         << declining.messages.first().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
