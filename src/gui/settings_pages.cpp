@@ -29,7 +29,9 @@ namespace jpkwb::gui {
 
 namespace {
 
-const QString kTableFilter = QStringLiteral("Pliki TabeliPołaczenia (*.ccv)|*.ccv");
+// The program's own .ccv form, and the readable text form that jpkwb-cli --table also takes.
+const QString kTableFilter =
+    QStringLiteral("Pliki TabeliPołaczenia (*.ccv)|*.ccv|Tabela połączeń jako tekst (*.csv)|*.csv");
 
 // The help text on the expression language of the connection tables.
 const char* const kMemoInfo[] = {

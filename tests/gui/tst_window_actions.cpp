@@ -260,7 +260,9 @@ private Q_SLOTS:
         w.presenter.files.enqueue(file);
         w.find<QPushButton>("b_save_WB")->click();
         QCOMPARE(w.presenter.requests.last().title, QStringLiteral("Wybierz plik połączenia"));
-        QCOMPARE(w.presenter.requests.last().filter, QString::fromUtf8("Pliki TabeliPołaczenia (*.ccv)|*.ccv"));
+        QCOMPARE(w.presenter.requests.last().filter,
+                 QString::fromUtf8(
+                     "Pliki TabeliPołaczenia (*.ccv)|*.ccv|Tabela połączeń jako tekst (*.csv)|*.csv"));
         QCOMPARE(w.presenter.requests.last().defaultSuffix, QStringLiteral("ccv"));
         QVERIFY(QFileInfo::exists(file));
         w.workspace.tables().resetToDefault(TableKind::Rows);
@@ -272,6 +274,21 @@ private Q_SLOTS:
         QVERIFY(w.workspace.tables().isChanged(TableKind::Rows));
         // A cancelled dialog changes nothing.
         w.find<QPushButton>("b_Load_WB")->click();
+        QVERIFY(w.presenter.shown.isEmpty());
+
+        // A name ending in .csv saves and loads the readable text form.
+        const QString text = dir.filePath(QStringLiteral("wyciagi.csv"));
+        w.workspace.tables().setCell(TableKind::Rows, 3, 1, QStringLiteral("9"));
+        w.presenter.files.enqueue(text);
+        w.find<QPushButton>("b_save_WB")->click();
+        QFile saved(text);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString content = QString::fromUtf8(saved.readAll());
+        QVERIFY2(content.contains(u';') && content.contains(QStringLiteral("KwotaOperacji")), qPrintable(content));
+        w.workspace.tables().resetToDefault(TableKind::Rows);
+        w.presenter.files.enqueue(text);
+        w.find<QPushButton>("b_Load_WB")->click();
+        QCOMPARE(w.workspace.tables().table(TableKind::Rows).cell(3, 1), QStringLiteral("9"));
         QVERIFY(w.presenter.shown.isEmpty());
     }
 
