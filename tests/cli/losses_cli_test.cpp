@@ -117,8 +117,8 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
          1},
         {"an amount that does not read",
          {amount},
-         {QString::fromUtf8("Plik %1, wiersz 3: kwota \"sto złotych\" w kolumnie KwotaOperacji nie jest liczbą; "
-                            "wczytano 0")
+         {QString::fromUtf8("Plik %1, wiersz 3: kwota \"sto złotych\" w kolumnie KwotaOperacji nie jest liczbą "
+                            "(znaki inne niż cyfry); pole pozostawiono puste")
               .arg(amount)},
          3},
         {"a JPK file with an amount that does not read",

@@ -85,7 +85,7 @@ StatementRow Row(int day, double amount, const QString& description) {
     row.setDate(kOperationDateColumn, EncodeDate(2024, 3, day));
     row.setText(kCounterpartyColumn, QStringLiteral("Firma"));
     row.setText(kDescriptionColumn, description);
-    row.setAmount(kAmountColumn, amount);
+    row.setAmount(kAmountColumn, Zl(amount));
     return row;
 }
 
@@ -334,3 +334,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestWindowAccess)
 #include "tst_window_access.moc"
+#include "money_support.h"

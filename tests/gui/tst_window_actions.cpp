@@ -440,7 +440,7 @@ private Q_SLOTS:
         accounts->setCurrentIndex(1);
         QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL27114020040000300201355387"));
         QCOMPARE(w.find<QLineEdit>("ed_DomyslnyKodWaluty")->text(), QStringLiteral("EUR"));
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -30.25);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(-30.25));
 
         // "Generuj JPK": one file per account, the account in each name.
         const QString pattern = w.dir.filePath(QStringLiteral("JPK_czerwiec.xml"));
@@ -512,7 +512,7 @@ private Q_SLOTS:
         QCOMPARE(w.workspace.statementRows().rowCount(), 38);
         // One wrong balance in the 20th row and a NIP with a wrong check digit.
         StatementRow row = w.workspace.statementRows().rows().at(19);
-        row.setAmount(kBalanceColumn, row.number(kBalanceColumn) + 100);
+        row.setAmount(kBalanceColumn, row.amount(kBalanceColumn) + Zl(100));
         w.workspace.statementRows().setRow(19, row);
         auto* nipInput = w.find<QLineEdit>("ed_NIP");
         nipInput->selectAll();
@@ -637,7 +637,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(ended)); // the wait ended before the program did
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(w.workspace.statementRows().rowCount(), 1);
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), 12.5);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(12.5));
     }
 
     // While the client program runs, the stop button is in sight (also in the window's first size,
@@ -686,8 +686,8 @@ private Q_SLOTS:
             row.setDate(kOperationDateColumn, EncodeDate(2024, 3, 4));
             row.setText(kCounterpartyColumn, QStringLiteral("Kontrahent %1").arg(i % 997));
             row.setText(kDescriptionColumn, QStringLiteral("Zapłata za fakturę"));
-            row.setAmount(kAmountColumn, -10.5);
-            row.setAmount(kBalanceColumn, i);
+            row.setAmount(kAmountColumn, Zl(-10.5));
+            row.setAmount(kBalanceColumn, Zl(i));
             staged.rows.append(row);
         }
         w.workspace.statementRows().apply(staged);
@@ -764,3 +764,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestWindowActions)
 #include "tst_window_actions.moc"
+#include "money_support.h"

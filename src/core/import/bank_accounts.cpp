@@ -49,16 +49,16 @@ OrderKey orderKey(const BankStatement& s) {
 // What makes two statements the same one: the number, both balances with their days, and the
 // operations' count and total to the grosz.
 QString sameness(const BankStatement& s) {
-    double total = 0;
+    Money total;
     for (const BankOperation& op : s.operations)
         total += op.amount;
     auto balance = [](const std::optional<BankBalance>& b) {
-        return b ? QStringLiteral("%1@%2").arg(std::llround(b->amount * 100)).arg(b->date) : QStringLiteral("-");
+        return b ? QStringLiteral("%1@%2").arg(moneyXmlText(b->amount)).arg(b->date) : QStringLiteral("-");
     };
     return QStringLiteral("%1|%2|%3|%4|%5")
         .arg(s.number.trimmed(), balance(s.opening), balance(s.closing))
         .arg(s.operations.size())
-        .arg(std::llround(total * 100));
+        .arg(moneyXmlText(total));
 }
 
 } // namespace

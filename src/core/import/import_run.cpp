@@ -136,10 +136,12 @@ void ImportRun::checkFieldNumbers(bool headerTable) {
 bool ImportRun::importHeader(qsizetype start) {
     const ImportLines& impStrings = lines();
     checkFieldNumbers(true);
+    LineNotes lineNotes(m_notes, m_path);
     if (m_options.headerInOneLine) {
         const qsizetype index = start + (m_options.headerSkipFirstLine ? 1 : 0);
+        lineNotes.setLine(index + 1);
         return applyHeaderLine(impStrings.at(index), m_options.lineFormat, m_tables.header, m_options.trueWords,
-                               m_header, m_notes);
+                               m_header, lineNotes);
     }
     // Column layout: line k of the block is field k; each line is followed by the separator.
     const QChar separator = m_options.lineFormat.separator;
@@ -148,7 +150,8 @@ bool ImportRun::importHeader(qsizetype start) {
         text += impStrings.view(i);
         text += separator;
     }
-    return applyHeaderLine(text, m_options.lineFormat, m_tables.header, m_options.trueWords, m_header, m_notes);
+    lineNotes.setLine(start + 1);
+    return applyHeaderLine(text, m_options.lineFormat, m_tables.header, m_options.trueWords, m_header, lineNotes);
 }
 
 bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpected) {
@@ -196,7 +199,7 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpect
             lineNotes.setLine(i + 1);
             std::optional<StatementRow> row =
                 applyStatementLine(line, m_options.lineFormat, m_tables.rows, &m_tables.substitutions, kRowsBlockName,
-                                   m_rows.longestSeen, lineNotes);
+                                   m_rows.longestSeen, lineNotes, m_header.text(HeaderItem::Currency).trimmed());
             if (row)
                 m_rows.rows.append(std::move(*row));
             else

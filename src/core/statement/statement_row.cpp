@@ -1,6 +1,5 @@
 #include "statement/statement_row.h"
 
-#include "common/encoding.h"
 #include "common/notes.h"
 #include "common/number_text.h"
 #include "xml/node_path.h"
@@ -29,22 +28,17 @@ bool IsValidColumn(int column) {
     return column >= 0 && column < kStatementColumnCount;
 }
 
-// The amount in the Polish form without grouping, as an editor shows it: "-1234,50".
-QString EditAmount(double value) {
-    QString text = FixedHalfAwayFromZero(value, 15, 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    text.replace(u'.', u',');
-    return text;
+// A typed amount: grouping by a space or a no-break space, and a decimal comma or point; at most
+// two decimals and as many digits before the point as a JPK file takes.
+std::optional<Money> ReadTypedAmount(const QString& text) {
+    const QChar sign = text.contains(u',') ? u',' : u'.';
+    AmountReading reading = readAmountText(text, sign);
+    return reading.value;
 }
 
-std::optional<double> ReadTypedAmount(QString text) {
-    // Grouping by a space or a no-break space, and a decimal comma or point.
-    text.remove(u' ');
-    text.remove(QChar(0x00A0));
-    text.remove(QChar(0x202F));
-    text.replace(u',', u'.');
-    return ReadXmlNumber(text);
+// A character that a text column never keeps: the C0 and C1 controls and DEL.
+bool IsControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 std::optional<DateValue> ReadTypedDate(const QString& text) {
@@ -102,7 +96,7 @@ void offerColumnText(int column, const QString& text, LongestSeen& longestSeen, 
     const int length = static_cast<int>(qMin<qsizetype>(text.size(), INT_MAX));
     longestSeen.raise(column, length);
     if (length > info.width)
-        notes.info(FormatMessage(QStringLiteral("Do pola %s[%d] wczytywana wartość ma długość %d !"),
+        notes.loss(FormatMessage(QStringLiteral("Do pola %s[%d] wczytywana wartość ma długość %d !"),
                                  {info.name, QString::number(info.width), QString::number(length)}));
 }
 
@@ -120,13 +114,19 @@ double StatementRow::number(int column) const {
         return m_rowNumber;
     case kOperationDateColumn:
         return m_operationDate;
-    case kAmountColumn:
-        return m_amount;
-    case kBalanceColumn:
-        return m_balance;
     default:
         return 0;
     }
+}
+
+Money StatementRow::amount(int column) const {
+    if (isNull(column))
+        return Money();
+    if (column == kAmountColumn)
+        return m_amount;
+    if (column == kBalanceColumn)
+        return m_balance;
+    return Money();
 }
 
 QString StatementRow::text(int column) const {
@@ -151,7 +151,7 @@ QVariant StatementRow::value(int column) const {
     case ColumnType::Date:
         return QVariant(DateValueToQDate(m_operationDate));
     case ColumnType::Amount:
-        return QVariant(number(column));
+        return QVariant::fromValue(amount(column));
     case ColumnType::Text:
         return QVariant(text(column));
     }
@@ -182,7 +182,7 @@ void StatementRow::setDate(int column, DateValue value) {
     m_set |= static_cast<quint8>(1u << column);
 }
 
-void StatementRow::setAmount(int column, double value) {
+void StatementRow::setAmount(int column, Money value) {
     if (column == kAmountColumn)
         m_amount = value;
     else if (column == kBalanceColumn)
@@ -198,11 +198,25 @@ void StatementRow::setText(int column, const QString& value) {
     // Only as much of the text is looked at as the column can take: a text of a hundred million
     // characters costs no more than one of two hundred.
     QString kept = value;
-    if (kept.size() > kTextColumnWidth || !FitsWindows1250(kept)) {
+    bool clean = kept.size() <= kTextColumnWidth;
+    for (qsizetype i = 0; clean && i < kept.size(); ++i)
+        clean = !IsControl(kept[i].unicode());
+    if (!clean) {
         kept.clear();
-        for (qsizetype i = 0; i < value.size() && kept.size() < kTextColumnWidth; ++i)
-            if (IsWindows1250Char(value[i]))
-                kept.append(value[i]);
+        for (qsizetype i = 0; i < value.size() && kept.size() < kTextColumnWidth; ++i) {
+            const QChar c = value[i];
+            if (IsControl(c.unicode()))
+                continue;
+            // A character beyond the first plane is two units: both, or neither when only one fits.
+            if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+                if (kept.size() + 2 > kTextColumnWidth)
+                    break;
+                kept.append(c);
+                kept.append(value[++i]);
+                continue;
+            }
+            kept.append(c);
+        }
     }
     // A text made by appending has room to grow, a quarter of a statement's memory on a million
     // rows: the row keeps only what it holds.
@@ -244,11 +258,16 @@ bool StatementRow::setValue(int column, const QVariant& value) {
         return true;
     }
     case ColumnType::Amount: {
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        if (!ok)
+        if (value.canConvert<Money>() && value.userType() == qMetaTypeId<Money>()) {
+            setAmount(column, value.value<Money>());
+            return true;
+        }
+        if (value.typeId() != QMetaType::QString)
             return false;
-        setAmount(column, v);
+        const std::optional<Money> v = readPlainMoney(value.toString());
+        if (!v)
+            return false;
+        setAmount(column, *v);
         return true;
     }
     case ColumnType::Text:
@@ -264,7 +283,10 @@ bool StatementRow::operator==(const StatementRow& other) const {
     for (int c = 0; c < kStatementColumnCount; ++c) {
         if (isNull(c))
             continue;
-        if (columnInfo(c).type == ColumnType::Text ? text(c) != other.text(c) : number(c) != other.number(c))
+        const ColumnType type = columnInfo(c).type;
+        if (type == ColumnType::Text ? text(c) != other.text(c)
+            : type == ColumnType::Amount ? amount(c) != other.amount(c)
+                                         : number(c) != other.number(c))
             return false;
     }
     return true;
@@ -287,12 +309,12 @@ QString cellText(const StatementRow& row, int column, CellFormat format) {
     case ColumnType::Amount:
         switch (format) {
         case CellFormat::Xml:
-            return amountToXmlText(row.number(column));
+            return moneyXmlText(row.amount(column));
         case CellFormat::Edit:
-            return EditAmount(row.number(column));
+            return moneyEditText(row.amount(column));
         case CellFormat::Display:
         case CellFormat::Report:
-            return FormatAmount(row.number(column));
+            return moneyDisplayText(row.amount(column));
         }
         break;
     case ColumnType::Text:
@@ -331,7 +353,7 @@ bool readCellText(int column, const QString& typed, StatementRow& row, QString* 
         return true;
     }
     case ColumnType::Amount: {
-        const std::optional<double> value = ReadTypedAmount(text);
+        const std::optional<Money> value = ReadTypedAmount(text);
         if (!value)
             return refuse("'%s' nie jest poprawną liczbą zmiennoprzecinkową");
         row.setAmount(column, *value);

@@ -2,6 +2,7 @@
 #include "app/workspace.h"
 #include "common/error.h"
 #include "qt_printers.h"
+#include "money_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,7 +59,7 @@ TEST(Workspace, HeaderItemsWithTheirKindsAndInitialValues) {
         EXPECT_EQ(info.typingLimit, c.limit);
         EXPECT_EQ(ws.header().text(c.item), QLatin1String(c.initialText));
         EXPECT_EQ(ws.header().date(c.item), kNoDate);
-        EXPECT_EQ(ws.header().amount(c.item), 0.0);
+        EXPECT_EQ(ws.header().amount(c.item), Zl(0.0));
         EXPECT_EQ(headerItemByControlName(QString::fromLatin1(c.name).toUpper()), c.item);
     }
     EXPECT_FALSE(ws.header().isCorrection());
@@ -97,17 +98,17 @@ TEST(Workspace, AmountFromText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         StatementHeader h;
-        h.setAmount(HeaderItem::ClosingBalance, 5);
+        h.setAmount(HeaderItem::ClosingBalance, Zl(5));
         h.setText(HeaderItem::ClosingBalance, QString::fromUtf8(c.text));
-        EXPECT_EQ(h.amount(HeaderItem::ClosingBalance), c.amount);
+        EXPECT_EQ(h.amount(HeaderItem::ClosingBalance), Zl(c.amount));
         EXPECT_EQ(h.text(HeaderItem::ClosingBalance), QString::fromUtf8(c.text));
     }
     StatementHeader h;
-    h.setAmount(HeaderItem::ClosingBalance, -1234.5);
+    h.setAmount(HeaderItem::ClosingBalance, Zl(-1234.5));
     EXPECT_EQ(h.text(HeaderItem::ClosingBalance), QStringLiteral("-1 234,50"));
     // A text item keeps any text and has no amount.
     h.setText(HeaderItem::Nip, QStringLiteral("12,5"));
-    EXPECT_EQ(h.amount(HeaderItem::Nip), 0.0);
+    EXPECT_EQ(h.amount(HeaderItem::Nip), Zl(0.0));
     EXPECT_EQ(h.text(HeaderItem::Nip), QStringLiteral("12,5"));
 }
 

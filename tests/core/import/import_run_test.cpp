@@ -9,6 +9,7 @@
 #include "common/recording_ui.h"
 #include "import/import_run.h"
 #include "qt_printers.h"
+#include "money_support.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -244,14 +245,14 @@ TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
         EXPECT_EQ(h.text(HeaderItem::FullName), QString::fromUtf8("Zażółć Gęślą Jaźń Sp. z o.o."));
         EXPECT_EQ(h.text(HeaderItem::Street), QString::fromUtf8("ul. Źródlana"));
         EXPECT_EQ(h.date(HeaderItem::PeriodFrom), EncodeDate(2024, 3, 1));
-        EXPECT_EQ(h.amount(HeaderItem::OpeningBalance), 1000.0);
+        EXPECT_EQ(h.amount(HeaderItem::OpeningBalance), Zl(1000.0));
         EXPECT_EQ(h.text(HeaderItem::FlatNumber), QString()); // an empty line is a field
         EXPECT_EQ(h.text(HeaderItem::PostOffice), QString::fromUtf8("Łódź"));
         ASSERT_EQ(fresh.statementRows().rowCount(), 1);
         const StatementRow& row = fresh.statementRows().row(0);
         EXPECT_EQ(row.text(kCounterpartyColumn), QString::fromUtf8("Żabka Polska"));
         EXPECT_EQ(row.text(kDescriptionColumn), QString::fromUtf8("Zakupy środków czystości"));
-        EXPECT_EQ(row.number(kAmountColumn), -12.5);
+        EXPECT_EQ(row.amount(kAmountColumn), Zl(-12.5));
         EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2024, 3, 4));
     }
 }
@@ -524,7 +525,7 @@ TEST_F(ImportRunTest, LossesAreToldAndKeptWithTheirFileAndLine) {
         EXPECT_EQ(told, warnings);
         EXPECT_EQ(numbers(), c.numbers);
         if (QByteArray(c.name).startsWith("an amount")) {
-            EXPECT_EQ(rows().row(1).number(kAmountColumn), 0.0);
+            EXPECT_EQ(rows().row(1).amount(kAmountColumn), Zl(0.0));
         }
     }
 }
@@ -580,8 +581,8 @@ TEST_F(ImportRunTest, FieldNumberThatIsNoNumberIsToldOnce) {
                                                          "\"abc\" w kolumnie #pozycji nie jest numerem pola; "
                                                          "komórka traktowana jest jak pusta"),
                                        Count(2)}));
-    EXPECT_EQ(rows().row(0).number(kAmountColumn), 7.0);
-    EXPECT_EQ(rows().row(1).number(kBalanceColumn), 5.0);
+    EXPECT_EQ(rows().row(0).amount(kAmountColumn), Zl(7.0));
+    EXPECT_EQ(rows().row(1).amount(kBalanceColumn), Zl(5.0));
     EXPECT_TRUE(ws.losses().isEmpty());
 }
 
@@ -837,12 +838,12 @@ TEST_F(ImportRunTest, CancelHalfwayChangesNothing) {
     // Before the import: header values, three rows and the longest texts they were given.
     ws.header().setText(HeaderItem::Nip, QStringLiteral("9542751368"));
     ws.header().setText(HeaderItem::FullName, QStringLiteral("Przed importem"));
-    ws.header().setAmount(HeaderItem::OpeningBalance, 12.5);
+    ws.header().setAmount(HeaderItem::OpeningBalance, Zl(12.5));
     for (int i = 0; i < 3; ++i) {
         StatementRow row;
         row.setInteger(kRowNumberColumn, 500 + i);
         row.setText(kCounterpartyColumn, QStringLiteral("Stary %1").arg(i));
-        row.setAmount(kAmountColumn, -1.5 * i);
+        row.setAmount(kAmountColumn, Zl(-1.5 * i));
         rows().appendRow(row);
     }
     rows().raiseLongestSeen(kCounterpartyColumn, 10);

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "entity_bomb.h"
+#include "money_support.h"
 
 #include <gtest/gtest.h>
 
@@ -682,14 +683,14 @@ TEST(XmlTextToAmount, ReadsDecimalNumbersWithAPointAndGivesZeroForAnythingElse) 
         const char* text;
         double value;
     } cases[] = {
-        {"12.50", 12.5}, {"-3", -3},   {"+7.25", 7.25}, {"1E3", 1000},   {"-1.5e-2", -0.015},
+        {"12.50", 12.5}, {"-3", -3},   {"+7.25", 7.25}, {"1E3", 0},      {"-1.5e-2", 0}, {"12.345", 0},
         {".5", 0.5},     {"5.", 5},    {"12,50", 0},    {"1 200.00", 0}, {"12.50 PLN", 0},
         {"", 0},         {"-", 0},     {"1e", 0},       {"0x10", 0},     {"NaN", 0},
         {"inf", 0},      {"1e999", 0}, {"٣", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(xmlTextToAmount(QString::fromUtf8(c.text)), c.value);
+        EXPECT_EQ(xmlTextToAmount(QString::fromUtf8(c.text)), Zl(c.value));
     }
 }
 
@@ -701,7 +702,7 @@ TEST(JpkRoundTrip, AWrittenFileLoadsBackToTheSameHeaderAndRows) {
     RecordingUi writeUi;
     FillCompleteHeader(written);
     written.header().setCorrection(true);
-    written.header().setAmount(HeaderItem::ClosingBalance, 50777.416);
+    written.header().setAmount(HeaderItem::ClosingBalance, Zl(50777.416));
     StatementTable& t = written.statementRows();
     AppendRow(t, {{kRowNumberColumn, 7},
                   {kOperationDateColumn, EncodeDate(2024, 3, 1)},
@@ -722,10 +723,10 @@ TEST(JpkRoundTrip, AWrittenFileLoadsBackToTheSameHeaderAndRows) {
 
     // The header comes back whole (fn_JPK is no header item); the balance to two decimals.
     SetFileName(loaded, name);
-    written.header().setAmount(HeaderItem::ClosingBalance, 50777.42);
+    written.header().setAmount(HeaderItem::ClosingBalance, Zl(50777.42));
     EXPECT_EQ(Header(loaded), Header(written));
     EXPECT_EQ(loaded.header().text(HeaderItem::CreatedAt), written.header().text(HeaderItem::CreatedAt));
-    EXPECT_EQ(loaded.header().amount(HeaderItem::ClosingBalance), 50777.42);
+    EXPECT_EQ(loaded.header().amount(HeaderItem::ClosingBalance), Zl(50777.42));
 
     // Rows: the running numbers of the file, amounts to two decimals; the blanks of a text stay,
     // the ones around it are trimmed by the load.

@@ -9,6 +9,7 @@
 
 #include "jpk_file_support.h"
 #include "qt_printers.h"
+#include "money_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -286,7 +287,7 @@ TEST_F(JpkWriter, ACompleteStatementIsWrittenAsAFileThatTheOfficialSchemaAccepts
     EXPECT_EQ(ws.statementRows().rowCount(), 3);
     EXPECT_EQ(ws.statementRows().row(0).integer(kRowNumberColumn), 7);
     EXPECT_EQ(ws.header().text(HeaderItem::Nip), QStringLiteral("9542751368"));
-    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), 50777.42);
+    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), Zl(50777.42));
 }
 
 // The published schema of this version knows only CelZlozenia 1: a correction is written as

@@ -7,6 +7,7 @@
 #include "statement/statement_row.h"
 
 #include "qt_printers.h"
+#include "money_support.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,8 @@ TEST_F(ApplyStatement, FullRow) {
     EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2018, 1, 5));
     EXPECT_EQ(row.text(kCounterpartyColumn), QStringLiteral("Sklep"));
     EXPECT_EQ(row.text(kDescriptionColumn), QStringLiteral("Przelew"));
-    EXPECT_EQ(row.number(kAmountColumn), -150.5);
-    EXPECT_EQ(row.number(kBalanceColumn), 1000.0);
+    EXPECT_EQ(row.amount(kAmountColumn), Zl(-150.5));
+    EXPECT_EQ(row.amount(kBalanceColumn), Zl(1000.0));
     for (int c = 0; c < kStatementColumnCount; ++c)
         EXPECT_FALSE(row.isNull(c)) << c;
     EXPECT_TRUE(notes.notes.isEmpty());
@@ -136,7 +137,7 @@ TEST_F(ApplyStatement, DefaultValueGoesThroughTheColumnsConversion) {
     const StatementRow& row = rows.at(0);
     EXPECT_EQ(row.integer(kRowNumberColumn), 257);
     EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2018, 2, 3));
-    EXPECT_EQ(row.number(kAmountColumn), -1234.5);
+    EXPECT_EQ(row.amount(kAmountColumn), Zl(-1234.5));
     EXPECT_TRUE(row.isNull(kBalanceColumn));
 }
 
@@ -243,7 +244,7 @@ TEST_F(ApplyStatement, OtherBlockNameAndFormatWithoutSubstitutions) {
     EXPECT_EQ(row->integer(kRowNumberColumn), 0); // "x" reads as the default 0
     EXPECT_FALSE(row->isNull(kRowNumberColumn));
     EXPECT_EQ(row->number(kOperationDateColumn), EncodeDate(2018, 1, 5));
-    EXPECT_EQ(row->number(kAmountColumn), 1.5);
+    EXPECT_EQ(row->amount(kAmountColumn), Zl(1.5));
 }
 
 TEST_F(ApplyStatement, ImportSettingsAreReadForEveryLine) {
@@ -252,11 +253,11 @@ TEST_F(ApplyStatement, ImportSettingsAreReadForEveryLine) {
     settings.setItemIndex(Setting::DecimalSign, 1);
     settings.setItemIndex(Setting::DateLayout, 0);
     ASSERT_TRUE(Import(QStringLiteral("2|05-01-2018|a;x|b|1,5|2.25")));
-    EXPECT_EQ(rows.at(0).number(kAmountColumn), 1.5);
+    EXPECT_EQ(rows.at(0).amount(kAmountColumn), Zl(1.5));
     EXPECT_EQ(rows.at(1).number(kOperationDateColumn), EncodeDate(2018, 1, 5));
     EXPECT_EQ(rows.at(1).text(kCounterpartyColumn), QStringLiteral("a;x"));
-    EXPECT_EQ(rows.at(1).number(kAmountColumn), 15.0); // "," is no decimal separator now
-    EXPECT_EQ(rows.at(1).number(kBalanceColumn), 2.25);
+    EXPECT_EQ(rows.at(1).amount(kAmountColumn), Zl(15.0)); // "," is no decimal separator now
+    EXPECT_EQ(rows.at(1).amount(kBalanceColumn), Zl(2.25));
 }
 
 // ---- header --------------------------------------------------------------------------------------
@@ -300,8 +301,8 @@ TEST_F(ApplyHeader, DefaultTableFillsEveryItemInOrder) {
     EXPECT_EQ(header.date(Item("ed_DataOd")), EncodeDate(2018, 1, 1));
     EXPECT_EQ(header.date(Item("ed_DataDo")), EncodeDate(2018, 1, 31));
     EXPECT_EQ(header.text(Item("ed_NumerRachunku")), fields[2]);
-    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 1000.5);
-    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), -20.25);
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(1000.5));
+    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), Zl(-20.25));
     const char* textInputs[] = {
         "ed_DomyslnyKodWaluty", "ed_KodUrzedu",   "ed_NIP",   "ed_PelnaNazwa", "ed_REGON",  "ed_KodKraju",
         "ed_Wojewodztwo",       "ed_Powiat",      "ed_Gmina", "ed_Ulica",      "ed_NrDomu", "ed_NrLokalu",
@@ -396,12 +397,12 @@ TEST_F(ApplyHeader, AnErrorStopsTheLineAndKeepsWhatWasFilled) {
 }
 
 TEST_F(ApplyHeader, AmountInputsReadTheirText) {
-    header.setAmount(Item("ed_SaldoPoczatkowe"), 5);
+    header.setAmount(Item("ed_SaldoPoczatkowe"), Zl(5));
     ASSERT_TRUE(Apply(QStringLiteral(";;;1.234,50;"))); // two separators: keeps 5
     EXPECT_EQ(header.text(Item("ed_SaldoPoczatkowe")), QStringLiteral("1.234,50"));
-    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 5.0);
-    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), 0.0); // empty field, empty default: empty text is 0
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(5.0));
+    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), Zl(0.0)); // empty field, empty default: empty text is 0
     nag.setCell(2, 4, QStringLiteral("7,5"));
     ASSERT_TRUE(Apply(QStringLiteral(";;;;")));
-    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 7.5);
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(7.5));
 }

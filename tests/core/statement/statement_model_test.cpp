@@ -4,6 +4,7 @@
 
 #include "model_check.h"
 #include "qt_printers.h"
+#include "money_support.h"
 
 #include <QAbstractListModel>
 #include <QDate>
@@ -29,8 +30,8 @@ StatementRow FullRow() {
     row.setDate(kOperationDateColumn, EncodeDate(2018, 1, 5));
     row.setText(kCounterpartyColumn, QStringLiteral("Sklep"));
     row.setText(kDescriptionColumn, QStringLiteral("Przelew"));
-    row.setAmount(kAmountColumn, -150.5);
-    row.setAmount(kBalanceColumn, 1234.5);
+    row.setAmount(kAmountColumn, Zl(-150.5));
+    row.setAmount(kBalanceColumn, Zl(1234.5));
     return row;
 }
 
@@ -314,7 +315,7 @@ TEST_F(StatementModelTest, ValuesOfTheColumnsTypeAreTakenAsTheyAre) {
     EXPECT_TRUE(model.setData(at(0, kRowNumberColumn), 9, StatementModel::ValueRole));
     EXPECT_TRUE(model.setData(at(0, kCounterpartyColumn), QStringLiteral("1.5"), StatementModel::ValueRole));
     EXPECT_EQ(table.row(0).number(kOperationDateColumn), EncodeDate(2019, 12, 31));
-    EXPECT_EQ(table.row(0).number(kAmountColumn), -0.01);
+    EXPECT_EQ(table.row(0).amount(kAmountColumn), Zl(-0.01));
     EXPECT_EQ(table.row(0).integer(kRowNumberColumn), 9);
     EXPECT_EQ(table.row(0).text(kCounterpartyColumn), QStringLiteral("1.5"));
     EXPECT_TRUE(model.setData(at(0, kAmountColumn), QVariant(), StatementModel::ValueRole));

@@ -2,6 +2,7 @@
 #include "statement/statement_table.h"
 
 #include "qt_printers.h"
+#include "money_support.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(StatementTable, NewRowStartsEmptyAndAppendingKeepsOrder) {
 
     StatementTable table;
     StatementRow row;
-    row.setAmount(kAmountColumn, 0); // a value of 0 is a value, not an empty column
+    row.setAmount(kAmountColumn, Zl(0)); // a value of 0 is a value, not an empty column
     table.appendRow(row);
     ASSERT_EQ(table.rowCount(), 1);
     EXPECT_FALSE(table.row(0).isNull(kAmountColumn));
@@ -188,10 +189,10 @@ TEST(StatementTable, SetRowChangesOnlyThatRow) {
     QList<std::pair<int, int>> changed;
     QObject::connect(&table, &StatementTable::rowsChanged, [&](int first, int last) { changed.append({first, last}); });
     StatementRow edited = table.row(1);
-    edited.setAmount(kBalanceColumn, 100.25);
+    edited.setAmount(kBalanceColumn, Zl(100.25));
     EXPECT_TRUE(table.row(1).isNull(kBalanceColumn)); // a copy: the row itself not yet
     table.setRow(1, edited);
-    EXPECT_EQ(table.row(1).number(kBalanceColumn), 100.25);
+    EXPECT_EQ(table.row(1).amount(kBalanceColumn), Zl(100.25));
     EXPECT_EQ(table.row(1).integer(kRowNumberColumn), 2);
     EXPECT_TRUE(table.row(0).isNull(kBalanceColumn));
     EXPECT_TRUE(table.row(2).isNull(kBalanceColumn));
@@ -235,7 +236,7 @@ TEST(StatementTable, SetValueByNameAndByType) {
     const StatementRow& stored = table.row(0);
     EXPECT_EQ(stored.number(kOperationDateColumn), EncodeDate(2018, 1, 5));
     EXPECT_EQ(stored.value(kOperationDateColumn).toDate(), QDate(2018, 1, 5));
-    EXPECT_EQ(stored.number(kAmountColumn), -150.5);
+    EXPECT_EQ(stored.amount(kAmountColumn), Zl(-150.5));
     EXPECT_EQ(stored.integer(kRowNumberColumn), 12);
     EXPECT_EQ(stored.text(kDescriptionColumn), QStringLiteral("Przelew"));
     EXPECT_TRUE(stored.isNull(kCounterpartyColumn));
@@ -261,7 +262,7 @@ TEST(StatementTable, SetValueRefusesWhatDoesNotConvertAndEmptiesForAnEmptyVarian
         row.setInteger(kRowNumberColumn, 3);
         row.setDate(kOperationDateColumn, EncodeDate(2018, 1, 5));
         row.setText(kCounterpartyColumn, QStringLiteral("Sklep"));
-        row.setAmount(kAmountColumn, 7.5);
+        row.setAmount(kAmountColumn, Zl(7.5));
         const StatementRow before = row;
         EXPECT_EQ(row.setValue(c.column, c.value), c.accepted);
         if (c.accepted) {
