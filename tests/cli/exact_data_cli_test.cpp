@@ -165,7 +165,8 @@ TEST_F(CliExactData, WhatDoesNotReadAsWrittenIsALoss) {
         EXPECT_EQ(LossTexts(accepted.json()), QStringList{loss});
         const QByteArray written = ReadAll(output);
         EXPECT_FALSE(written.isEmpty());
-        if (!c.notInTheFile.isEmpty())
+        if (!c.notInTheFile.isEmpty()) {
             EXPECT_FALSE(written.contains(c.notInTheFile));
+        }
     }
 }

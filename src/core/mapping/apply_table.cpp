@@ -148,7 +148,10 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
     if (line.isEmpty())
         return std::nullopt;
     LineParser parser(line, format, true);
-    bool shortTold = false;
+    // The fields the line has: a separator at its end stands before one more, empty field. Without
+    // a separator every line is one field by the settings' choice, not by a cut.
+    const int fieldsInLine = parser.fieldCount() + (!format.separator.isNull() && line.endsWith(format.separator));
+    bool shortTold = format.separator.isNull();
     EvalContext context(parser, substitutions);
     try {
         StatementRow row;
@@ -169,10 +172,10 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
             if (!context.valueFromDefault) {
                 // A field the line does not have: the line was cut or split otherwise than the
                 // table expects, and what the column gets instead is not what the bank wrote.
-                if (n > parser.fieldCount() && !shortTold) {
+                if (n > fieldsInLine && !shortTold) {
                     shortTold = true;
                     notes.loss(FormatMessage(QStringLiteral("wiersz ma %s, a tabela połączeń czyta pole %d (%s)"),
-                                             {CountedNoun(parser.fieldCount(), "pole", "pola", "pól"),
+                                             {CountedNoun(fieldsInLine, "pole", "pola", "pól"),
                                               QString::number(n), name}));
                 }
                 if (n != 0 && context.field(n).isEmpty())

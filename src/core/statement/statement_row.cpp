@@ -5,6 +5,7 @@
 #include "xml/node_path.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <climits>
 
@@ -36,9 +37,13 @@ std::optional<Money> ReadTypedAmount(const QString& text) {
     return reading.value;
 }
 
-// A character that a text column never keeps: the C0 and C1 controls and DEL.
+// A character that a text column never keeps: the C0 controls but Tab, LF and CR, DEL, the C1
+// controls, and the replacement character that stands for bytes that did not decode (their loss
+// is told where the file is read).
 bool IsControl(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD;
 }
 
 std::optional<DateValue> ReadTypedDate(const QString& text) {
@@ -262,9 +267,18 @@ bool StatementRow::setValue(int column, const QVariant& value) {
             setAmount(column, value.value<Money>());
             return true;
         }
-        if (value.typeId() != QMetaType::QString)
+        // A number is taken by its shortest decimal text, which must have at most two decimals:
+        // -150.5 is -150,50, while 849.499 is refused rather than rounded.
+        QString text;
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            text = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            text = QString::number(value.toLongLong());
+        else if (value.typeId() == QMetaType::QString)
+            text = value.toString();
+        else
             return false;
-        const std::optional<Money> v = readPlainMoney(value.toString());
+        const std::optional<Money> v = readPlainMoney(text);
         if (!v)
             return false;
         setAmount(column, *v);

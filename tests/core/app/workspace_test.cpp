@@ -75,25 +75,27 @@ TEST(Workspace, HeaderItemsWithTheirKindsAndInitialValues) {
 TEST(Workspace, AmountFromText) {
     struct Case {
         const char* text;
-        double amount; // the amount after the text, starting from 5
+        double amount; // the amount after the text, starting from 5: a text that is not wholly a
+                       // number changes nothing
     } cases[] = {
         {"1 234,50", 1234.5},
         {"1\u00a0234.5", 1234.5},
         {"-30,5", -30.5},
         {"+7", 7},
-        {"12 zł", 12},
+        {"12 zł", 5},
         {"", 0},
-        {"zł", 0},
+        {"zł", 5},
         {"1.234,50", 5},
         {"12-3", 5},
         {"-", 5},
-        {",5", 0.5},
+        {",5", 5},
         {"5,", 5},
         {"--1", 5},
         {".", 5},
         {"0,00", 0},
-        {"(100,00)", 100},
-        {"1e3", 13},
+        {"(100,00)", 5},
+        {"1e3", 5},
+        {"12,345", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -212,8 +212,8 @@ TEST(BankImport, BalancesAndPeriodThatTheStatementsLeaveOut) {
 }
 
 TEST(BankImport, LongTextsAreCutAsAnImportCutsThem) {
-    const QString longName = QString(150, u'n');
-    const QString fullDescription = QString(127, u'o') + u'ś'; // exactly the column's width
+    const QString longName = QString(300, u'n');
+    const QString fullDescription = QString(255, u'o') + u'ś'; // exactly the column's width
     BankStatement s = statement("1", "2024-03-01", "2024-03-01", 0.0, 1.0, {{"2024-03-01", 1.0, "", "", ""}});
     s.operations[0].counterpartyName = longName;
     s.operations[0].description = fullDescription;
@@ -225,13 +225,13 @@ TEST(BankImport, LongTextsAreCutAsAnImportCutsThem) {
     NoProgress progress;
     fillFromBankStatements({s}, false, state, notes, progress);
 
-    ASSERT_EQ(notes.notes.size(), 1);
-    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Info);
-    EXPECT_EQ(notes.notes[0].text, utf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 150 !"));
-    EXPECT_EQ(state.rows.longestSeen.of(kCounterpartyColumn), 150);
+    // A cut is a loss, with the statement that held the text.
+    ASSERT_EQ(notes.losses.size(), 1);
+    EXPECT_EQ(notes.losses[0].text, utf8("Wyciąg 1: Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !"));
+    EXPECT_EQ(state.rows.longestSeen.of(kCounterpartyColumn), 300);
     EXPECT_EQ(state.rows.longestSeen.of(kDescriptionColumn), 300);
     ASSERT_EQ(state.rows.rows.size(), 1);
-    EXPECT_EQ(state.rows.rows[0].text(kCounterpartyColumn), longName.left(128));
+    EXPECT_EQ(state.rows.rows[0].text(kCounterpartyColumn), longName.left(256));
     EXPECT_EQ(state.rows.rows[0].text(kDescriptionColumn), fullDescription);
 }
 
@@ -378,7 +378,7 @@ TEST(BankImport, AStopChangesNothing) {
     for (BankOperation& op : statements[0].operations) {
         op.bookingDate = day("2024-03-02");
         op.amount = Zl(1.0);
-        op.counterpartyName = QString(200, u'k');
+        op.counterpartyName = QString(300, u'k');
     }
     BankImportState state = freshState();
     state.rows.longestSeen.raise(kCounterpartyColumn, 7);

@@ -477,14 +477,19 @@ TEST_F(ImportRunTest, LossesAreToldAndKeptWithTheirFileAndLine) {
           {"Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
            "ucięty",
            1},
-          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3}},
+          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3},
+          {"Plik %1, wiersz 3: wiersz ma 3 pola, a tabela połączeń czyta pole 4 (OpisOperacji)", 3}},
          {1, 2}},
         {"cut in the middle of a row and of its block",
          "[Wyciagi_Start]\r\n" + row1 + "2;2024-01-02;A;B;3,",
          {{"Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
            "ucięty",
            1},
-          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3}},
+          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3},
+          {"Plik %1, wiersz 3: kwota \"3,\" w kolumnie KwotaOperacji nie jest liczbą (brak cyfr po znaku dziesiętnym); "
+           "pole pozostawiono puste",
+           3},
+          {"Plik %1, wiersz 3: wiersz ma 5 pól, a tabela połączeń czyta pole 6 (SaldoOperacji)", 3}},
          {1, 2}},
         {"a block that runs into the next one, and one to the end of a whole last line",
          "[Wyciagi_Start]\r\n" + row1 + "[Wyciagi_Start]\r\n" + row2,
@@ -497,7 +502,9 @@ TEST_F(ImportRunTest, LossesAreToldAndKeptWithTheirFileAndLine) {
          {2}},
         {"an amount that does not read",
          "[Wyciagi_Start]\r\n" + row1 + "2;2024-01-02;A;B;12-3;5,00\r\n[Wyciagi_Koniec]\r\n",
-         {{"Plik %1, wiersz 3: kwota \"12-3\" w kolumnie KwotaOperacji nie jest liczbą; wczytano 0", 3}},
+         {{"Plik %1, wiersz 3: kwota \"12-3\" w kolumnie KwotaOperacji nie jest liczbą (znaki inne niż cyfry); pole "
+           "pozostawiono puste",
+           3}},
          {1, 2}},
         {"a header block without its end marker, in the column layout",
          "[Naglowek_Start]\r\n1111111111\r\n[Wyciagi_Start]\r\n" + row1 + "[Wyciagi_Koniec]\r\n",
@@ -643,7 +650,18 @@ TEST_F(ImportRunTest, ChoicesOfTheCommonFile) {
         importCommonFile(fresh, freshUi,
                          writeLines({"[Naglowek_Start]", "x", "x", "x", "x", "x", "x", "x", "111", "[Naglowek_Koniec]",
                                      "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"}));
-        EXPECT_EQ(freshUi.texts(), c.messages);
+        // The balances of the header read "x": no amount, and told.
+        const QString file = dir.filePath(QStringLiteral("import.txt"));
+        const QStringList headerLosses =
+            c.header != Setting::HeaderFromCommonFile
+                ? QStringList()
+                : QStringList{QStringLiteral("Plik %1, wiersz 2: kwota \"x\" pozycji SaldoPoczatkowe nie jest liczbą "
+                                             "(znaki inne niż cyfry); pozycji nie zmieniono")
+                                  .arg(file),
+                              QStringLiteral("Plik %1, wiersz 2: kwota \"x\" pozycji SaldoKoncowe nie jest liczbą "
+                                             "(znaki inne niż cyfry); pozycji nie zmieniono")
+                                  .arg(file)};
+        EXPECT_EQ(freshUi.texts(), headerLosses + c.messages);
         EXPECT_EQ(fresh.header().text(HeaderItem::Nip), QString::fromLatin1(c.nip));
         EXPECT_EQ(fresh.statementRows().rowCount(), c.rowCount);
     }
@@ -714,8 +732,12 @@ TEST_F(ImportRunTest, SeparateStatementFile) {
     importRowsFile(ws, ui,
                    writeLines({"1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Start]", "[Wyciagi_Koniec]",
                                "3;2024-01-02;A;B;1,00;2,00"}));
-    // "[Wyciagi_Start]" means nothing here: it is a line like any other, and its field 1 reads as 0.
-    EXPECT_EQ(ui.texts(), QStringList{kRowsFileDone});
+    // "[Wyciagi_Start]" means nothing here: it is a line like any other, and its field 1 reads as 0;
+    // it has none of the fields after it.
+    EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Plik %1, wiersz 2: wiersz ma 1 pole, a tabela połączeń czyta "
+                                                      "pole 2 (DataOperacji)")
+                                           .arg(dir.filePath(QStringLiteral("import.txt"))),
+                                       kRowsFileDone}));
     EXPECT_EQ(ui.broughtToFront, 1);
     EXPECT_EQ(numbers(), (QList<int>{1, 0}));
 

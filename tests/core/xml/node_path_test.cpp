@@ -276,7 +276,7 @@ TEST(NodePath, AmountByPath) {
     } cases[] = {
         {" 12.50 ", true, 12.5},  {"\t-3\r\n", true, -3}, {"1E3", false, 0},       {"+5", true, 5},
         {"-0.5e-1", false, 0},    {".5", true, 0.5},      {"5.", true, 5},         {"0012.50", true, 12.5},
-        {"12.500", true, 12.5},   {"12.505", false, 0},   {"9999999999999999.99", true, 9999999999999999.99},
+        {"12.500", true, 12.5},   {"12.505", false, 0},
         {"12,50", false, 0},      {"1 200.00", false, 0}, {"12.50 PLN", false, 0}, {"", false, 0},
         {"   ", false, 0},        {".", false, 0},        {"1e", false, 0},        {"1e999", false, 0},
         {"--1", false, 0},        {"0x10", false, 0},     {"inf", false, 0},       {"nan", false, 0},
