@@ -2,6 +2,7 @@
 // the sums and balances, and the settings it keeps from one start to the next.
 #include "app/settings_file.h"
 #include "gui_support.h"
+#include "money_support.h"
 #include "inputs.h"
 #include "navigator.h"
 #include "row_dialog.h"
@@ -247,7 +248,7 @@ private Q_SLOTS:
         opening->selectAll();
         QTest::keyClicks(opening, "1234,5");
         QTest::keyClick(opening, Qt::Key_Return);
-        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), 1234.5);
+        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), Zl(1234.5));
         QCOMPARE(opening->text(), QStringLiteral("1 234,50"));
         // A date typed that does not read is told and accepted; the input keeps the date it had.
         auto* from = w.find<DateInput>("ed_DataOd");
@@ -723,4 +724,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"
-#include "money_support.h"

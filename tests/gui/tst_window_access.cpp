@@ -3,6 +3,7 @@
 // buttons are announced as such, every input has a name, hidden tabs are not offered, the grid's
 // context menu opens from the keyboard, and Qt's own dialogs speak Polish.
 #include "gui_support.h"
+#include "money_support.h"
 #include "inputs.h"
 #include "row_dialog.h"
 #include "statement/statement_row.h"
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(ws.header().text(HeaderItem::FullName), QString::fromUtf8("Zakład Łódź"));
         QCOMPARE(ws.header().date(HeaderItem::PeriodFrom), EncodeDate(2024, 3, 1));
         QCOMPARE(ws.header().date(HeaderItem::PeriodTo), EncodeDate(2024, 3, 31));
-        QCOMPARE(ws.header().amount(HeaderItem::OpeningBalance), 1000.5);
+        QCOMPARE(ws.header().amount(HeaderItem::OpeningBalance), Zl(1000.5));
         QCOMPARE(ws.settings().text(Setting::HeaderStartMarker), QStringLiteral("[Poczatek]"));
         // The end of the entry shows the date and the amount in their forms and applies the file
         // name rule, which tells its correction.
@@ -334,4 +335,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestWindowAccess)
 #include "tst_window_access.moc"
-#include "money_support.h"

@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "connection_table_view.h"
 #include "gui_support.h"
+#include "money_support.h"
 #include "local_http_server.h"
 #include "mapping/connection_table_model.h"
 #include "mapping/connection_tables.h"
@@ -500,8 +501,8 @@ private Q_SLOTS:
         w->action("act_ImportujWyciagBankowy")->trigger();
         QCOMPARE(w.workspace.statementRows().rowCount(), 1);
         QCOMPARE(w.workspace.header().date(HeaderItem::PeriodFrom), EncodeDate(2024, 4, 10));
-        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), 3200.0);
-        QCOMPARE(w.workspace.header().amount(HeaderItem::ClosingBalance), 3154.01);
+        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), Zl(3200.0));
+        QCOMPARE(w.workspace.header().amount(HeaderItem::ClosingBalance), Zl(3154.01));
     }
 
     void contentCheckFindingsLeadToTheRowOrTheHeaderItem() {
@@ -764,4 +765,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestWindowActions)
 #include "tst_window_actions.moc"
-#include "money_support.h"
