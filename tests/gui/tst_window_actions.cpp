@@ -343,7 +343,8 @@ private Q_SLOTS:
         file.close();
         w.presenter.files.enqueue(cut);
         w->action("act_Importuj")->trigger();
-        QCOMPARE(w.workspace.losses().size(), 2);
+        // No end marker, a last line without its line break, and a row of three fields.
+        QCOMPARE(w.workspace.losses().size(), 3);
         const QString lossTold = w.workspace.losses().first().text;
         QVERIFY(w.presenter.texts().contains(lossTold));
 
@@ -351,7 +352,8 @@ private Q_SLOTS:
         s.setText(Setting::JpkFileName, target);
         const QString question =
             QString::fromUtf8("Część danych nie została wczytana tak, jak zapisano ją w pliku:\r- ") + lossTold +
-            QStringLiteral("\r- ") + w.workspace.losses().last().text +
+            QStringLiteral("\r- ") + w.workspace.losses()[1].text + QStringLiteral("\r- ") +
+            w.workspace.losses().last().text +
             QString::fromUtf8("\r\rWygenerować plik JPK z tych danych?");
         w.presenter.shown.clear();
         w.presenter.answers.enqueue(false);
@@ -583,7 +585,7 @@ private Q_SLOTS:
         QVERIFY(w.find<QPushButton>("b_LoadXSD")->isHidden());
         w.find<QPushButton>("bt_MaxLen")->click();
         QCOMPARE(w.presenter.texts().last(),
-                 QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[128](0)\r\nOpisOperacji:[128](140)\r\n.koniec"));
+                 QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[256](0)\r\nOpisOperacji:[256](140)\r\n.koniec"));
     }
 
     void theClientApplicationsChecksShowTheirTabAndItem() {
