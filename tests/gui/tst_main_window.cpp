@@ -2,8 +2,8 @@
 // the sums and balances, and the settings it keeps from one start to the next.
 #include "app/settings_file.h"
 #include "gui_support.h"
-#include "money_support.h"
 #include "inputs.h"
+#include "money_support.h"
 #include "navigator.h"
 #include "row_dialog.h"
 #include "statement/statement_row.h"

@@ -3,8 +3,8 @@
 // buttons are announced as such, every input has a name, hidden tabs are not offered, the grid's
 // context menu opens from the keyboard, and Qt's own dialogs speak Polish.
 #include "gui_support.h"
-#include "money_support.h"
 #include "inputs.h"
+#include "money_support.h"
 #include "row_dialog.h"
 #include "statement/statement_row.h"
 #include "statement_view.h"

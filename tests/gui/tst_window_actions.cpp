@@ -3,10 +3,10 @@
 #include "app/actions.h"
 #include "connection_table_view.h"
 #include "gui_support.h"
-#include "money_support.h"
 #include "local_http_server.h"
 #include "mapping/connection_table_model.h"
 #include "mapping/connection_tables.h"
+#include "money_support.h"
 #include "statement/statement_row.h"
 #include "statement/statement_table.h"
 #include "termination.h"
@@ -353,8 +353,7 @@ private Q_SLOTS:
         const QString question =
             QString::fromUtf8("Część danych nie została wczytana tak, jak zapisano ją w pliku:\r- ") + lossTold +
             QStringLiteral("\r- ") + w.workspace.losses()[1].text + QStringLiteral("\r- ") +
-            w.workspace.losses().last().text +
-            QString::fromUtf8("\r\rWygenerować plik JPK z tych danych?");
+            w.workspace.losses().last().text + QString::fromUtf8("\r\rWygenerować plik JPK z tych danych?");
         w.presenter.shown.clear();
         w.presenter.answers.enqueue(false);
         w->action("act_Generuj_JPK")->trigger();

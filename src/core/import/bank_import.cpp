@@ -61,7 +61,6 @@ QString textOrStandIn(const QString& text, const BankOperation& operation) {
     return hasLetter(code) ? code : QStringLiteral("-");
 }
 
-
 } // namespace
 
 QList<BankStatement> readBankStatementFile(const QString& path, TextEncoding encoding, ProgressSink& progress) {

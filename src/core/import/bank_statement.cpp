@@ -369,8 +369,9 @@ QStringList reconcileStatements(const QList<BankStatement>& statements, QList<St
         const Money sum = operationsTotal(s);
         const Money expected = opening + sum;
         if (expected != s.closing->amount) {
-            const QString sumText = sum.isNegative() ? QStringLiteral("%1 - %2").arg(FormatAmount(opening), FormatAmount(-sum))
-                                            : QStringLiteral("%1 + %2").arg(FormatAmount(opening), FormatAmount(sum));
+            const QString sumText = sum.isNegative()
+                                        ? QStringLiteral("%1 - %2").arg(FormatAmount(opening), FormatAmount(-sum))
+                                        : QStringLiteral("%1 + %2").arg(FormatAmount(opening), FormatAmount(sum));
             warnings << QStringLiteral("Wyciąg %1: saldo końcowe %2 nie wynika z salda początkowego %3 i sumy operacji "
                                        "%4 (%5 = %6)")
                             .arg(label, FormatAmount(s.closing->amount), FormatAmount(opening), FormatAmount(sum),

@@ -174,9 +174,9 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
                 // table expects, and what the column gets instead is not what the bank wrote.
                 if (n > fieldsInLine && !shortTold) {
                     shortTold = true;
-                    notes.loss(FormatMessage(QStringLiteral("wiersz ma %s, a tabela połączeń czyta pole %d (%s)"),
-                                             {CountedNoun(fieldsInLine, "pole", "pola", "pól"),
-                                              QString::number(n), name}));
+                    notes.loss(
+                        FormatMessage(QStringLiteral("wiersz ma %s, a tabela połączeń czyta pole %d (%s)"),
+                                      {CountedNoun(fieldsInLine, "pole", "pola", "pól"), QString::number(n), name}));
                 }
                 if (n != 0 && context.field(n).isEmpty())
                     n = 0;

@@ -97,7 +97,8 @@ bool StatementHeader::sameItem(const StatementHeader& other, HeaderItem item) co
     case HeaderKind::Date:
         return m_numbers[Index(item)] == other.m_numbers[Index(item)];
     case HeaderKind::Amount:
-        return m_amounts[Index(item)] == other.m_amounts[Index(item)] && m_texts[Index(item)] == other.m_texts[Index(item)];
+        return m_amounts[Index(item)] == other.m_amounts[Index(item)] &&
+               m_texts[Index(item)] == other.m_texts[Index(item)];
     case HeaderKind::Text:
         return m_texts[Index(item)] == other.m_texts[Index(item)];
     }

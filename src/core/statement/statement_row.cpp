@@ -298,7 +298,7 @@ bool StatementRow::operator==(const StatementRow& other) const {
         if (isNull(c))
             continue;
         const ColumnType type = columnInfo(c).type;
-        if (type == ColumnType::Text ? text(c) != other.text(c)
+        if (type == ColumnType::Text     ? text(c) != other.text(c)
             : type == ColumnType::Amount ? amount(c) != other.amount(c)
                                          : number(c) != other.number(c))
             return false;

@@ -10,13 +10,13 @@
 
 namespace jpkwb {
 
+using detail::centsOf;
 using detail::CheckedControls;
 using detail::CheckedHeader;
 using detail::CheckedRow;
 using detail::ContentRules;
 using detail::dayOf;
 using detail::Located;
-using detail::centsOf;
 
 namespace {
 

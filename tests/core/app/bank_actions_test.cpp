@@ -5,8 +5,8 @@
 #include "common/progress.h"
 #include "common/recording_ui.h"
 
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <QRandomGenerator>

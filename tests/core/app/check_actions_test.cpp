@@ -6,8 +6,8 @@
 #include "statement/statement_row.h"
 
 #include "../jpk/jpk_file_support.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QTemporaryDir>
 

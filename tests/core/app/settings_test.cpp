@@ -1,8 +1,8 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/workspace.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QSignalSpy>
 #include <QStringList>

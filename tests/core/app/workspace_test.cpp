@@ -1,8 +1,8 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "common/error.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

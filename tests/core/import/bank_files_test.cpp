@@ -10,8 +10,8 @@
 #include "import/mt940_reader.h"
 
 #include "bank_statement_expect.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

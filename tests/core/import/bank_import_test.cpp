@@ -5,8 +5,8 @@
 #include "common/progress.h"
 #include "import/bank_import.h"
 
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // The expected statements of a bank file as a table, and one check of a read list against it.
 #include "common/date_value.h"
 #include "import/bank_statement.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 

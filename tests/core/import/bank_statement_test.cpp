@@ -6,8 +6,8 @@
 #include "import/bank_statement.h"
 
 #include "bank_statement_expect.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +117,22 @@ TEST(BankStatement, RunningBalancesFromTheOpeningBalance) {
         std::optional<Money> closing;
         QList<Money> running;
     } cases[] = {
-        {"both stated", statement("1", 100.0_zl, 140.0_zl, {-30.5_zl, 0.5_zl, 70.0_zl}), 100.0_zl, 140.0_zl, {69.5_zl, 70.0_zl, 140.0_zl}},
+        {"both stated",
+         statement("1", 100.0_zl, 140.0_zl, {-30.5_zl, 0.5_zl, 70.0_zl}),
+         100.0_zl,
+         140.0_zl,
+         {69.5_zl, 70.0_zl, 140.0_zl}},
         {"both stated, not adding up", statement("1", 100.0_zl, 7.0_zl, {-30.5_zl}), 100.0_zl, 7.0_zl, {69.5_zl}},
-        {"only the opening", statement("1", 100.0_zl, std::nullopt, {-30.5_zl, 0.5_zl}), 100.0_zl, 70.0_zl, {69.5_zl, 70.0_zl}},
-        {"only the closing", statement("1", std::nullopt, 70.0_zl, {-30.5_zl, 0.5_zl}), 100.0_zl, 70.0_zl, {69.5_zl, 70.0_zl}},
+        {"only the opening",
+         statement("1", 100.0_zl, std::nullopt, {-30.5_zl, 0.5_zl}),
+         100.0_zl,
+         70.0_zl,
+         {69.5_zl, 70.0_zl}},
+        {"only the closing",
+         statement("1", std::nullopt, 70.0_zl, {-30.5_zl, 0.5_zl}),
+         100.0_zl,
+         70.0_zl,
+         {69.5_zl, 70.0_zl}},
         {"neither: from 0",
          statement("1", std::nullopt, std::nullopt, {5.0_zl, -7.0_zl}),
          std::nullopt,
@@ -149,7 +161,8 @@ TEST(BankStatement, ReconcileStatements) {
         QStringList warnings;
     } cases[] = {
         {"adds up and chains",
-         {statement("1/1", 0.40_zl, 0.43_zl, {0.01_zl, 0.01_zl, 0.01_zl}), statement("2/1", 0.43_zl, 0.0_zl, {-0.43_zl})},
+         {statement("1/1", 0.40_zl, 0.43_zl, {0.01_zl, 0.01_zl, 0.01_zl}),
+          statement("2/1", 0.43_zl, 0.0_zl, {-0.43_zl})},
          {}},
         {"no operation", {statement("1", 10.0_zl, 10.0_zl, {})}, {}},
         {"closing does not follow",
@@ -165,7 +178,8 @@ TEST(BankStatement, ReconcileStatements) {
          {"Wyciągi 1 i 2 nie łączą się: saldo końcowe 10,00 wyciągu 1 różni się od salda początkowego 12,00 wyciągu "
           "2"}},
         {"other account",
-         {statement("1", 0.0_zl, 10.0_zl, {10.0_zl}), statement("2", 5.0_zl, 5.0_zl, {}, "PL61109010140000071219812874")},
+         {statement("1", 0.0_zl, 10.0_zl, {10.0_zl}),
+          statement("2", 5.0_zl, 5.0_zl, {}, "PL61109010140000071219812874")},
          {"Wyciągi 1 i 2 dotyczą różnych rachunków: PL29114010810000267002001002 i PL61109010140000071219812874"}},
         {"no closing balance to check", {statement("1", 0.0_zl, std::nullopt, {10.0_zl})}, {}},
         {"no opening balance to check", {statement("1", std::nullopt, 3.0_zl, {10.0_zl})}, {}},

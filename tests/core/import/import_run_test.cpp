@@ -8,8 +8,8 @@
 #include "common/progress.h"
 #include "common/recording_ui.h"
 #include "import/import_run.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "common/file_io.h"
 #include "import/bank_statement.h"
 #include "import/mt940_reader.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QStringEncoder>
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "xmllint.h"
 #include "money_support.h"
+#include "xmllint.h"
 
 #include <gtest/gtest.h>
 

@@ -384,10 +384,11 @@ TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
     // text names the file and the line.
     ASSERT_FALSE(ui.texts().isEmpty());
     EXPECT_TRUE(ui.texts()[0].startsWith(QStringLiteral("Plik "))) << ui.texts()[0].toStdString();
-    EXPECT_TRUE(ui.texts()[0].endsWith(QStringLiteral(": Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !")));
-    EXPECT_EQ(ui.texts().mid(1), (QStringList{AmountWarning(1, "KwotaOperacji", "12,50"),
-                                              AmountWarning(2, "KwotaOperacji", "-1E3"),
-                                              AmountWarning(2, "SaldoOperacji", "1 200.00"), Count(2)}));
+    EXPECT_TRUE(
+        ui.texts()[0].endsWith(QStringLiteral(": Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !")));
+    EXPECT_EQ(ui.texts().mid(1),
+              (QStringList{AmountWarning(1, "KwotaOperacji", "12,50"), AmountWarning(2, "KwotaOperacji", "-1E3"),
+                           AmountWarning(2, "SaldoOperacji", "1 200.00"), Count(2)}));
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
     EXPECT_EQ(ui.messages[1].kind, UiMessage::Warning);
     EXPECT_EQ(Rows(ws.statementRows()),
@@ -687,10 +688,9 @@ TEST(XmlTextToAmount, ReadsDecimalNumbersWithAPointAndGivesZeroForAnythingElse) 
         const char* text;
         double value;
     } cases[] = {
-        {"12.50", 12.5}, {"-3", -3},   {"+7.25", 7.25}, {"1E3", 0},      {"-1.5e-2", 0}, {"12.345", 0},
-        {".5", 0.5},     {"5.", 5},    {"12,50", 0},    {"1 200.00", 0}, {"12.50 PLN", 0},
-        {"", 0},         {"-", 0},     {"1e", 0},       {"0x10", 0},     {"NaN", 0},
-        {"inf", 0},      {"1e999", 0}, {"٣", 0},
+        {"12.50", 12.5}, {"-3", -3},   {"+7.25", 7.25}, {"1E3", 0},       {"-1.5e-2", 0}, {"12.345", 0}, {".5", 0.5},
+        {"5.", 5},       {"12,50", 0}, {"1 200.00", 0}, {"12.50 PLN", 0}, {"", 0},        {"-", 0},      {"1e", 0},
+        {"0x10", 0},     {"NaN", 0},   {"inf", 0},      {"1e999", 0},     {"٣", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -8,8 +8,8 @@
 #include "xml/node_path.h"
 
 #include "jpk_file_support.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QDir>
 #include <QFileInfo>

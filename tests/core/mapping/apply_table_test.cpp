@@ -6,8 +6,8 @@
 #include "statement/statement_header.h"
 #include "statement/statement_row.h"
 
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,8 @@ TEST_F(ApplyStatement, TooLongTextIsReportedAndCut) {
     const QString line = QStringLiteral("1;2018-01-05;") + name + QStringLiteral(";Przelew;1;2");
     ASSERT_TRUE(Import(line));
     ASSERT_EQ(notes.losses.size(), 1); // the cut is a loss
-    EXPECT_EQ(notes.losses[0].text, QString::fromUtf8("Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !"));
+    EXPECT_EQ(notes.losses[0].text,
+              QString::fromUtf8("Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !"));
     EXPECT_EQ(rows.at(0).text(kCounterpartyColumn), QString(256, u'N'));
     EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 300);
     // A shorter text later does not lower it.
@@ -401,8 +402,9 @@ TEST_F(ApplyHeader, AmountInputsReadTheirText) {
     EXPECT_EQ(header.text(Item("ed_SaldoPoczatkowe")), QStringLiteral("5,00"));
     EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(5.0));
     ASSERT_EQ(notes.losses.size(), 1);
-    EXPECT_EQ(notes.losses[0].text, QString::fromUtf8("kwota \"1.234,50\" pozycji SaldoPoczatkowe nie jest liczbą (inny "
-                                                      "znak dziesiętny niż ustalony); pozycji nie zmieniono"));
+    EXPECT_EQ(notes.losses[0].text,
+              QString::fromUtf8("kwota \"1.234,50\" pozycji SaldoPoczatkowe nie jest liczbą (inny "
+                                "znak dziesiętny niż ustalony); pozycji nie zmieniono"));
     ASSERT_TRUE(Apply(QStringLiteral(";;;48x250,00;")));
     EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(5.0));
     EXPECT_EQ(notes.losses.size(), 2);

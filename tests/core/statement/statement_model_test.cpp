@@ -3,8 +3,8 @@
 #include "statement/statement_table.h"
 
 #include "model_check.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QAbstractListModel>
 #include <QDate>

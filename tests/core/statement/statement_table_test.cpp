@@ -1,8 +1,8 @@
 #include "common/date_value.h"
 #include "statement/statement_table.h"
 
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

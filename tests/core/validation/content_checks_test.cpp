@@ -7,8 +7,8 @@
 #include "statement/statement_row.h"
 
 #include "entity_bomb.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

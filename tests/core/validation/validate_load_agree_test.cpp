@@ -7,8 +7,8 @@
 #include "statement/statement_row.h"
 
 #include "jpk_text_edits.h"
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

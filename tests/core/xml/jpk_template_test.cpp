@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "xmllint.h"
 #include "money_support.h"
+#include "xmllint.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "common/notes.h"
 #include "xml/jpk_template.h"
 
-#include "qt_printers.h"
 #include "money_support.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -274,13 +274,12 @@ TEST(NodePath, AmountByPath) {
         bool hasValue;
         double value;
     } cases[] = {
-        {" 12.50 ", true, 12.5},  {"\t-3\r\n", true, -3}, {"1E3", false, 0},       {"+5", true, 5},
-        {"-0.5e-1", false, 0},    {".5", true, 0.5},      {"5.", true, 5},         {"0012.50", true, 12.5},
-        {"12.500", true, 12.5},   {"12.505", false, 0},
-        {"12,50", false, 0},      {"1 200.00", false, 0}, {"12.50 PLN", false, 0}, {"", false, 0},
-        {"   ", false, 0},        {".", false, 0},        {"1e", false, 0},        {"1e999", false, 0},
-        {"--1", false, 0},        {"0x10", false, 0},     {"inf", false, 0},       {"nan", false, 0},
-        {"1.2.3", false, 0},      {"١٢", false, 0},
+        {" 12.50 ", true, 12.5}, {"\t-3\r\n", true, -3}, {"1E3", false, 0},   {"+5", true, 5},
+        {"-0.5e-1", false, 0},   {".5", true, 0.5},      {"5.", true, 5},     {"0012.50", true, 12.5},
+        {"12.500", true, 12.5},  {"12.505", false, 0},   {"12,50", false, 0}, {"1 200.00", false, 0},
+        {"12.50 PLN", false, 0}, {"", false, 0},         {"   ", false, 0},   {".", false, 0},
+        {"1e", false, 0},        {"1e999", false, 0},    {"--1", false, 0},   {"0x10", false, 0},
+        {"inf", false, 0},       {"nan", false, 0},      {"1.2.3", false, 0}, {"١٢", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
