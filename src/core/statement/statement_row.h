@@ -85,8 +85,9 @@ public:
     // never split).
     void setText(int column, const QString& value);
     // By the column's type from a variant of that type (an empty variant: empty column; an amount
-    // from Money or from a text in the plain form "-1234.50"); false, with nothing changed, for a
-    // variant that does not convert.
+    // from Money, a text in the plain form "-1234.50", an integer, or a double whose shortest
+    // decimal text has at most two decimals); false, with nothing changed, for a variant that does
+    // not convert.
     bool setValue(int column, const QVariant& value);
 
     bool operator==(const StatementRow& other) const;

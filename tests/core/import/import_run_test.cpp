@@ -981,7 +981,7 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
 }
 
 TEST_F(ImportRunTest, HundredMegabyteSingleLine) {
-    // One line of 100 MB in a separate statement file: the text column gets its first 128
+    // One line of 100 MB in a separate statement file: the text column gets its first 256
     // characters and the length message, and the action reports success.
     settings().setChecked(Setting::RowsFromOwnFile, true);
     settings().setItemIndex(Setting::Encoding, 0);
@@ -996,10 +996,12 @@ TEST_F(ImportRunTest, HundredMegabyteSingleLine) {
     line.clear();
     EXPECT_EQ(
         ui.texts(),
-        (QStringList{QString::fromUtf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość %1 !").arg(nameLength),
+        (QStringList{QString::fromUtf8("Plik %1, wiersz 1: Do pola NazwaPodmiotu[256] wczytywana wartość ma długość %2 !")
+                         .arg(dir.filePath(QStringLiteral("long.txt")))
+                         .arg(nameLength),
                      kRowsFileDone}));
     ASSERT_EQ(rows().rowCount(), 1);
-    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QString(128, u'x'));
+    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QString(256, u'x'));
     EXPECT_EQ(rows().longestSeen().of(kCounterpartyColumn), nameLength);
 }
 
