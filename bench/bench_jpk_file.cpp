@@ -11,6 +11,7 @@
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/date_value.h"
+#include "common/money.h"
 #include "common/ui.h"
 
 #include <QCoreApplication>
@@ -67,16 +68,16 @@ void FillHeader(Workspace& ws) {
     header.setText(HeaderItem::HouseNumber, QStringLiteral("27"));
     header.setText(HeaderItem::PostalCode, QStringLiteral("44-100"));
     header.setText(HeaderItem::Account, QStringLiteral("PL57102024720000640201234567"));
-    header.setAmount(HeaderItem::OpeningBalance, 100000);
+    header.setAmount(HeaderItem::OpeningBalance, Money::fromCents(10000000));
 }
 
 void FillRows(StatementTable& table, int count) {
     const DateValue start = EncodeDate(2024, 1, 1);
-    double balance = 100000;
+    Money balance = Money::fromCents(10000000);
     QList<StatementRow> rows;
     rows.reserve(count);
     for (int i = 1; i <= count; ++i) {
-        const double amount = (i % 2 ? -1 : 1) * (i % 100000) / 100.0;
+        const Money amount = Money::fromCents((i % 2 ? -1 : 1) * (i % 100000));
         balance += amount;
         StatementRow row;
         row.setInteger(kRowNumberColumn, i);

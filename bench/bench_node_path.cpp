@@ -5,6 +5,7 @@
 // With a second argument, only N rows are built, saved to that file and parsed back, so that the
 // peak memory of one round and the time of other tools on the same file can be compared.
 #include "common/file_io.h"
+#include "common/money.h"
 #include "common/notes.h"
 #include "xml/jpk_template.h"
 #include "xml/node_path.h"
@@ -47,8 +48,8 @@ QByteArray Build(int rows, QElapsedTimer& timer) {
         setDateByPath(row, QStringLiteral("^DataOperacji"), 43100 + i % 365, ui);
         setTextByPath(row, QStringLiteral("^NazwaPodmiotu"), QStringLiteral("Kontrahent %1").arg(i % 1000), ui);
         setTextByPath(row, QStringLiteral("^OpisOperacji"), QStringLiteral("Przelew za fakturę FV/%1/2018").arg(i), ui);
-        setAmountByPath(row, QStringLiteral("^KwotaOperacji"), (i % 2 ? -1 : 1) * (i % 100000) / 100.0);
-        setAmountByPath(row, QStringLiteral("^SaldoOperacji"), 100000 + i / 100.0);
+        setAmountByPath(row, QStringLiteral("^KwotaOperacji"), Money::fromCents((i % 2 ? -1 : 1) * (i % 100000)));
+        setAmountByPath(row, QStringLiteral("^SaldoOperacji"), Money::fromCents(10000000 + i));
         ctrl.insertBefore(std::move(copy));
     }
     Report("build (clone, 6 sets, insert)", rows, timer);

@@ -20,7 +20,7 @@ inline void ExerciseBankStatements(const QList<BankStatement>& statements) {
     fillFromBankStatements(statements, false, replaced, notes, progress);
     BankImportState appended;
     appended.rowCountBefore = 1;
-    appended.lastBalance = 1.0;
+    appended.lastBalance = Money::fromCents(100);
     fillFromBankStatements(statements, true, appended, notes, progress);
     // Gathered by account, each account's statements turned into the rows of a period.
     try {

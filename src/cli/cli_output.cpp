@@ -44,7 +44,7 @@ void WriteHeaderValue(JsonWriter& out, const StatementHeader& header, const Head
         out.boolean(header.isCorrection());
         break;
     case HeaderKind::Amount:
-        out.number(header.amount(info.item));
+        out.amount(header.amount(info.item));
         break;
     case HeaderKind::Text:
         out.string(header.text(info.item));
@@ -77,7 +77,7 @@ void WriteRow(JsonWriter& out, const StatementRow& row) {
             break;
         }
         case ColumnType::Amount:
-            out.number(row.number(c));
+            out.amount(row.amount(c));
             break;
         case ColumnType::Text:
             out.string(row.text(c));

@@ -105,7 +105,7 @@ struct HeaderAssignment {
     QString text;
     DateValue date = kNoDate;
     bool checked = false;
-    double amount = 0;
+    Money amount;
 };
 
 HeaderAssignment ReadHeaderAssignment(const QString& name, const QString& value) {
@@ -128,7 +128,7 @@ HeaderAssignment ReadHeaderAssignment(const QString& name, const QString& value)
             throw UsageError(QStringLiteral("--header %1: wartość TRUE lub FALSE, podano \"%2\"").arg(element, value));
         break;
     case HeaderKind::Amount: {
-        const std::optional<double> amount = ReadXmlNumber(value);
+        const std::optional<Money> amount = readPlainMoney(value);
         if (!amount)
             throw UsageError(QStringLiteral("--header %1: kwota z kropką dziesiętną, podano \"%2\"").arg(element, value));
         out.amount = *amount;

@@ -63,6 +63,18 @@ JsonWriter& JsonWriter::number(double value) {
     return *this;
 }
 
+JsonWriter& JsonWriter::amount(jpkwb::Money value) {
+    std::string text = jpkwb::moneyXmlText(value).toStdString();
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    if (text == "-0")
+        text = "0";
+    m_buffer += text;
+    return *this;
+}
+
 JsonWriter& JsonWriter::integer(long long value) {
     char text[24];
     const auto result = std::to_chars(text, text + sizeof text, value);

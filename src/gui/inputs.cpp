@@ -200,7 +200,7 @@ AmountInput::AmountInput(QWidget* parent) : QLineEdit(parent) {
         this, [this] { return m_showing; }, [this] { Q_EMIT entryFinished(); });
 }
 
-void AmountInput::setAmount(double amount) {
+void AmountInput::setAmount(Money amount) {
     const QString text = FormatAmount(amount);
     if (this->text() == text)
         return;

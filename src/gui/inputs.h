@@ -3,6 +3,7 @@
 // the Polish form, and a file name with a button that opens a file dialog; and what every input
 // needs: a label that names it, and the end of an entry told whatever made it.
 #include "common/date_value.h"
+#include "common/money.h"
 #include "presenter.h"
 
 #include <QLineEdit>
@@ -73,7 +74,7 @@ class AmountInput : public QLineEdit {
     Q_OBJECT
 public:
     explicit AmountInput(QWidget* parent = nullptr);
-    void setAmount(double amount);
+    void setAmount(jpkwb::Money amount);
 
 Q_SIGNALS:
     void entryFinished();

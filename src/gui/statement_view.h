@@ -25,7 +25,7 @@ namespace jpkwb::gui {
 
 class StatementView;
 
-// The editors of the cells: one line, at most 128 characters in a text column.
+// The editors of the cells: one line, at most 256 characters in a text column.
 class StatementDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -169,7 +169,7 @@ TEST(CliBatchFolders, EachWayAFolderGoesWrongEndsWithItsStatusFilesAndMessage) {
         if (m != 6)
             noJune.push_back(m);
     const Case cases[] = {
-        {"the clean year", year(all), {}, 0, {ownFile}, "Wczytano 24 pozycji", "info", 24},
+        {"the clean year", year(all), {}, 0, {ownFile}, "Wczytano 24 pozycje", "info", 24},
         {"January missing", year(noJanuary), {}, 1, {}, "Brakuje wyciągu na początku okresu", "error"},
         {"June missing", year(noJune), {}, 1, {}, "brakuje wyciągu: po numerze 5/1 jest numer 7/1", "error"},
         {"December missing", year(noDecember), {}, 1, {}, "Brakuje wyciągu na końcu okresu", "error"},
@@ -496,9 +496,9 @@ TEST(CliConventions, DashOptionEqualsValueQuietAndHelp) {
     const CliRun quiet = RunCli({"preview", "--no-config", "--bank-file", bank, "--quiet", "--json"});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_FALSE(quiet.err.contains(QStringLiteral("Wczytano"))) << quiet.err.toStdString();
-    EXPECT_TRUE(anyContains(messages(quiet, "info"), QStringLiteral("Wczytano 2 pozycji")));
+    EXPECT_TRUE(anyContains(messages(quiet, "info"), QStringLiteral("Wczytano 2 pozycje")));
     const CliRun loud = RunCli({"preview", "--no-config", "--bank-file", bank, "--json"});
-    EXPECT_TRUE(loud.err.contains(QStringLiteral("Wczytano 2 pozycji")));
+    EXPECT_TRUE(loud.err.contains(QStringLiteral("Wczytano 2 pozycje")));
 
     // The report on standard output.
     const CliRun pdf = RunCli({"report", QStringLiteral(JPKWB_SOURCE_DIR "/examples/JPK_WB_2024_03.xml"), "-o", "-"});

@@ -103,6 +103,8 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
               .arg(nul),
           QString::fromUtf8("Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w "
                             "połowie")
+              .arg(nul),
+          QString::fromUtf8("Plik %1, wiersz 3: wiersz ma 3 pola, a tabela połączeń czyta pole 4 (OpisOperacji)")
               .arg(nul)},
          3},
         {"a file cut in a row",
@@ -113,12 +115,14 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
               .arg(cut),
           QString::fromUtf8("Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w "
                             "połowie")
+              .arg(cut),
+          QString::fromUtf8("Plik %1, wiersz 3: wiersz ma 4 pola, a tabela połączeń czyta pole 5 (KwotaOperacji)")
               .arg(cut)},
          1},
         {"an amount that does not read",
          {amount},
-         {QString::fromUtf8("Plik %1, wiersz 3: kwota \"sto złotych\" w kolumnie KwotaOperacji nie jest liczbą; "
-                            "wczytano 0")
+         {QString::fromUtf8("Plik %1, wiersz 3: kwota \"sto złotych\" w kolumnie KwotaOperacji nie jest liczbą "
+                            "(znaki inne niż cyfry); pole pozostawiono puste")
               .arg(amount)},
          3},
         {"a JPK file with an amount that does not read",
@@ -137,6 +141,8 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
               .arg(dir.filePath(QStringLiteral("wymiana.txt"))),
           QString::fromUtf8("Plik %1: ostatni wiersz (2) nie kończy się znakiem końca wiersza; mógł zostać ucięty w "
                             "połowie")
+              .arg(dir.filePath(QStringLiteral("wymiana.txt"))),
+          QString::fromUtf8("Plik %1, wiersz 2: wiersz ma 3 pola, a tabela połączeń czyta pole 4 (OpisOperacji)")
               .arg(dir.filePath(QStringLiteral("wymiana.txt")))},
          0},
         {"a client program that outlasts --client-timeout",

@@ -61,7 +61,7 @@ TEST(CliSums, TotalsColumnSumsAndBalancesOnTheExample) {
                   QString::fromUtf8("Polega na ustawieniu kolumny \"Saldo operacji\" wg pozycji \"Saldo początkowe\" i "
                                     "operacji kolejnych wpisów ?\rRozpocząć nieodwracalny proces ?"),
                   QStringLiteral("Salda poustawiane"),
-                  QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[128](%1)\r\nOpisOperacji:[128](%2)\r\n.koniec")
+                  QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[256](%1)\r\nOpisOperacji:[256](%2)\r\n.koniec")
                       .arg(json["longestSeen"]["NazwaPodmiotu"].toInt())
                       .arg(json["longestSeen"]["OpisOperacji"].toInt()),
               }));

@@ -3,6 +3,7 @@
 #include "app/settings_file.h"
 #include "gui_support.h"
 #include "inputs.h"
+#include "money_support.h"
 #include "navigator.h"
 #include "row_dialog.h"
 #include "statement/statement_row.h"
@@ -41,7 +42,7 @@ StatementRow Row(int number, double amount, const QString& description) {
     row.setDate(kOperationDateColumn, EncodeDate(2024, 3, number));
     row.setText(kCounterpartyColumn, QStringLiteral("Firma %1").arg(number));
     row.setText(kDescriptionColumn, description);
-    row.setAmount(kAmountColumn, amount);
+    row.setAmount(kAmountColumn, Zl(amount));
     return row;
 }
 
@@ -249,7 +250,7 @@ private Q_SLOTS:
         opening->selectAll();
         QTest::keyClicks(opening, "1234,5");
         QTest::keyClick(opening, Qt::Key_Return);
-        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), 1234.5);
+        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), Zl(1234.5));
         QCOMPARE(opening->text(), QStringLiteral("1 234,50"));
         // A date typed that does not read is told and accepted; the input keeps the date it had.
         auto* from = w.find<DateInput>("ed_DataOd");
@@ -398,14 +399,14 @@ private Q_SLOTS:
         navigator->button(Navigator::Post)->click();
         QVERIFY(!dialog->isEditing());
         QCOMPARE(w.workspace.statementRows().row(0).text(kDescriptionColumn), QStringLiteral("Poprawiony"));
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -12450.0);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(-12450.0));
         // Amounts show as the grid shows them, and read back so.
         const QString shown = w->grid()->model()->index(0, kAmountColumn).data().toString();
         QCOMPARE(shown, QStringLiteral("-12 450,00"));
         QCOMPARE(amount->text(), shown);
         navigator->button(Navigator::Edit)->click();
         navigator->button(Navigator::Post)->click();
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -12450.0);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(-12450.0));
         // Declining the deletion from the dialog keeps the row.
         w.presenter.answers.enqueue(false);
         navigator->button(Navigator::Delete)->click();
@@ -431,12 +432,12 @@ private Q_SLOTS:
         QVERIFY(!grid->postEdit());
         QTRY_VERIFY(grid->isEditing()); // the cell stays in editing with the text as typed
         QCOMPARE(w.presenter.texts().last(), QStringLiteral("'12,5,0' nie jest poprawną liczbą zmiennoprzecinkową"));
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), 10.0);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(10.0));
         auto* again = grid->findChild<QLineEdit*>();
         QTRY_COMPARE(again->text(), QStringLiteral("12,5,0"));
         again->setText(QStringLiteral("7,25"));
         QVERIFY(grid->postEdit());
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), 7.25);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(7.25));
     }
 
     void aRowInsertedAndLeftUnchangedGoesAway() {
@@ -453,7 +454,7 @@ private Q_SLOTS:
 
     void sumsAndBalances() {
         TestWindow w;
-        w.workspace.header().setAmount(HeaderItem::OpeningBalance, 1000);
+        w.workspace.header().setAmount(HeaderItem::OpeningBalance, Zl(1000));
         w.workspace.statementRows().replaceRows({Row(1, 100, "A"), Row(2, -30.5, "B"), Row(3, 0, "C")});
         w->show();
         w->activateWindow();
@@ -465,7 +466,7 @@ private Q_SLOTS:
         w->grid()->goToRow(1);
         w.find<QPushButton>("b_UstawSaldo")->click();
         QCOMPARE(w.presenter.texts().last(), QStringLiteral("Salda poustawiane"));
-        QCOMPARE(w.workspace.statementRows().row(1).number(kBalanceColumn), 1069.5);
+        QCOMPARE(w.workspace.statementRows().row(1).amount(kBalanceColumn), Zl(1069.5));
         QCOMPARE(w->grid()->currentRow(), 1); // the current row is the one before
         w.presenter.answers.enqueue(true);
         w.find<QPushButton>("bt_Ustaw_SaldoKoncowe")->click();

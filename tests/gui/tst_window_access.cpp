@@ -4,6 +4,7 @@
 // context menu opens from the keyboard, and Qt's own dialogs speak Polish.
 #include "gui_support.h"
 #include "inputs.h"
+#include "money_support.h"
 #include "row_dialog.h"
 #include "statement/statement_row.h"
 #include "statement_view.h"
@@ -85,7 +86,7 @@ StatementRow Row(int day, double amount, const QString& description) {
     row.setDate(kOperationDateColumn, EncodeDate(2024, 3, day));
     row.setText(kCounterpartyColumn, QStringLiteral("Firma"));
     row.setText(kDescriptionColumn, description);
-    row.setAmount(kAmountColumn, amount);
+    row.setAmount(kAmountColumn, Zl(amount));
     return row;
 }
 
@@ -124,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(ws.header().text(HeaderItem::FullName), QString::fromUtf8("Zakład Łódź"));
         QCOMPARE(ws.header().date(HeaderItem::PeriodFrom), EncodeDate(2024, 3, 1));
         QCOMPARE(ws.header().date(HeaderItem::PeriodTo), EncodeDate(2024, 3, 31));
-        QCOMPARE(ws.header().amount(HeaderItem::OpeningBalance), 1000.5);
+        QCOMPARE(ws.header().amount(HeaderItem::OpeningBalance), Zl(1000.5));
         QCOMPARE(ws.settings().text(Setting::HeaderStartMarker), QStringLiteral("[Poczatek]"));
         // The end of the entry shows the date and the amount in their forms and applies the file
         // name rule, which tells its correction.

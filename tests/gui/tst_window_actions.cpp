@@ -6,6 +6,7 @@
 #include "local_http_server.h"
 #include "mapping/connection_table_model.h"
 #include "mapping/connection_tables.h"
+#include "money_support.h"
 #include "statement/statement_row.h"
 #include "statement/statement_table.h"
 #include "termination.h"
@@ -359,7 +360,8 @@ private Q_SLOTS:
         file.close();
         w.presenter.files.enqueue(cut);
         w->action("act_Importuj")->trigger();
-        QCOMPARE(w.workspace.losses().size(), 2);
+        // No end marker, a last line without its line break, and a row of three fields.
+        QCOMPARE(w.workspace.losses().size(), 3);
         const QString lossTold = w.workspace.losses().first().text;
         // Told in the messages panel, and counted in the run's one box.
         QVERIFY(jpktest::PanelTexts(*w).contains(lossTold));
@@ -372,8 +374,8 @@ private Q_SLOTS:
         s.setText(Setting::JpkFileName, target);
         const QString question =
             QString::fromUtf8("Część danych nie została wczytana tak, jak zapisano ją w pliku:\r- ") + lossTold +
-            QStringLiteral("\r- ") + w.workspace.losses().last().text +
-            QString::fromUtf8("\r\rWygenerować plik JPK z tych danych?");
+            QStringLiteral("\r- ") + w.workspace.losses()[1].text + QStringLiteral("\r- ") +
+            w.workspace.losses().last().text + QString::fromUtf8("\r\rWygenerować plik JPK z tych danych?");
         w.presenter.shown.clear();
         w.presenter.answers.enqueue(false);
         w->action("act_Generuj_JPK")->trigger();
@@ -462,7 +464,7 @@ private Q_SLOTS:
         accounts->setCurrentIndex(1);
         QCOMPARE(w.find<QLineEdit>("ed_NumerRachunku")->text(), QStringLiteral("PL27114020040000300201355387"));
         QCOMPARE(w.find<QLineEdit>("ed_DomyslnyKodWaluty")->text(), QStringLiteral("EUR"));
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), -30.25);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(-30.25));
 
         // "Generuj JPK": one file per account, the account in each name.
         const QString pattern = w.dir.filePath(QStringLiteral("JPK_czerwiec.xml"));
@@ -522,8 +524,8 @@ private Q_SLOTS:
         w->action("act_ImportujWyciagBankowy")->trigger();
         QCOMPARE(w.workspace.statementRows().rowCount(), 1);
         QCOMPARE(w.workspace.header().date(HeaderItem::PeriodFrom), EncodeDate(2024, 4, 10));
-        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), 3200.0);
-        QCOMPARE(w.workspace.header().amount(HeaderItem::ClosingBalance), 3154.01);
+        QCOMPARE(w.workspace.header().amount(HeaderItem::OpeningBalance), Zl(3200.0));
+        QCOMPARE(w.workspace.header().amount(HeaderItem::ClosingBalance), Zl(3154.01));
     }
 
     void contentCheckFindingsLeadToTheRowOrTheHeaderItem() {
@@ -534,7 +536,7 @@ private Q_SLOTS:
         QCOMPARE(w.workspace.statementRows().rowCount(), 38);
         // One wrong balance in the 20th row and a NIP with a wrong check digit.
         StatementRow row = w.workspace.statementRows().rows().at(19);
-        row.setAmount(kBalanceColumn, row.number(kBalanceColumn) + 100);
+        row.setAmount(kBalanceColumn, row.amount(kBalanceColumn) + Zl(100));
         w.workspace.statementRows().setRow(19, row);
         auto* nipInput = w.find<QLineEdit>("ed_NIP");
         nipInput->selectAll();
@@ -604,7 +606,7 @@ private Q_SLOTS:
         QVERIFY(w.find<QPushButton>("b_LoadXSD")->isHidden());
         w.find<QPushButton>("bt_MaxLen")->click();
         QCOMPARE(w.presenter.texts().last(),
-                 QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[128](0)\r\nOpisOperacji:[128](140)\r\n.koniec"));
+                 QString::fromUtf8("Wyciągi:\r\nNazwaPodmiotu:[256](0)\r\nOpisOperacji:[256](140)\r\n.koniec"));
     }
 
     void theClientApplicationsChecksShowTheirTabAndItem() {
@@ -659,7 +661,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(ended)); // the wait ended before the program did
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(w.workspace.statementRows().rowCount(), 1);
-        QCOMPARE(w.workspace.statementRows().row(0).number(kAmountColumn), 12.5);
+        QCOMPARE(w.workspace.statementRows().row(0).amount(kAmountColumn), Zl(12.5));
     }
 
     // While the client program runs, the stop button is in sight (also in the window's first size,
@@ -708,8 +710,8 @@ private Q_SLOTS:
             row.setDate(kOperationDateColumn, EncodeDate(2024, 3, 4));
             row.setText(kCounterpartyColumn, QStringLiteral("Kontrahent %1").arg(i % 997));
             row.setText(kDescriptionColumn, QStringLiteral("Zapłata za fakturę"));
-            row.setAmount(kAmountColumn, -10.5);
-            row.setAmount(kBalanceColumn, i);
+            row.setAmount(kAmountColumn, Zl(-10.5));
+            row.setAmount(kBalanceColumn, Zl(i));
             staged.rows.append(row);
         }
         w.workspace.statementRows().apply(staged);

@@ -186,7 +186,7 @@ private Q_SLOTS:
 
         // The check finds a broken balance: its finding is a row that goes to the grid's row.
         StatementRow broken = w.workspace.statementRows().row(4);
-        broken.setAmount(kBalanceColumn, 1.0);
+        broken.setAmount(kBalanceColumn, Money::fromCents(100));
         w.workspace.statementRows().setRow(4, broken);
         w.presenter.shown.clear();
         w->action("act_KontrolaZgodnosci")->trigger();

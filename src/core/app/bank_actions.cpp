@@ -201,7 +201,7 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     const StatementTable& table = workspace.statementRows();
     BankImportState base{workspace.header().values(), table.stage(), table.rowCount(), std::nullopt, {}};
     if (table.rowCount() > 0 && !table.row(table.rowCount() - 1).isNull(kBalanceColumn))
-        base.lastBalance = table.row(table.rowCount() - 1).number(kBalanceColumn);
+        base.lastBalance = table.row(table.rowCount() - 1).amount(kBalanceColumn);
     QList<BankAccount> accounts;
     QList<qsizetype> taken;
     QList<BankImportState> results;

@@ -29,8 +29,8 @@ bool setClosingBalance(Workspace& workspace, Ui& ui) {
                 QStringLiteral("Ustawienie pozycji \"Saldo Końcowe\"")))
         return false;
     HeaderValues& header = workspace.header();
-    const double sum = closingBalanceOf(workspace.statementRows().rows(), header.amount(HeaderItem::OpeningBalance));
-    if (balancesAgree(header.amount(HeaderItem::ClosingBalance), sum)) {
+    const Money sum = closingBalanceOf(workspace.statementRows().rows(), header.amount(HeaderItem::OpeningBalance));
+    if (header.amount(HeaderItem::ClosingBalance) == sum) {
         ui.inform(FormatMessage(
             QStringLiteral("Wprowadzone saldo końcowe %n\rjest zgodne z przeliczonym.\rNie ma potrzeby weryfikacji"),
             {FormatAmount(sum)}));
@@ -49,7 +49,7 @@ void showColumnSum(const Workspace& workspace, Ui& ui, int column) {
         ui.inform(FormatMessage(QStringLiteral("Aktywna kolumna [%s] nie jest klasy \"KWOTA\""), {info.displayLabel}));
         return;
     }
-    const double sum = columnSum(workspace.statementRows().rows(), column);
+    const Money sum = columnSum(workspace.statementRows().rows(), column);
     ui.inform(FormatMessage(QStringLiteral("Suma wg pola [%s] = %n\rNazwaXML: <%s/>"),
                             {info.displayLabel, FormatAmount(sum), info.name}));
 }

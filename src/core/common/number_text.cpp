@@ -83,6 +83,10 @@ QString FormatAmount(double value) {
     return out;
 }
 
+QString FormatAmount(Money value) {
+    return moneyDisplayText(value);
+}
+
 std::optional<double> ReadXmlNumber(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();

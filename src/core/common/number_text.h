@@ -1,6 +1,8 @@
 #pragma once
 // Numbers as text. Messages show "%n" with thousands grouped by a space, a decimal comma and two
 // decimals, the same on every machine: "1 234,50", "-30,50", "0,00".
+#include "common/money.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -15,6 +17,8 @@ QString FixedHalfAwayFromZero(double value, int significantDigits, int decimals)
 
 // "%n": 1 234,50 (15 significant digits, half away from zero; a zero result has no sign).
 QString FormatAmount(double value);
+// "%n" of an exact amount: 1 234,50.
+QString FormatAmount(Money value);
 
 // The number form of XML files: an optional sign, digits with an optional point (at least one
 // digit) and an optional exponent, nothing else ("12.50", "-3", "1E3"; not "12,50" or " 1").

@@ -2,6 +2,7 @@
 // statement the same to take repeated statements once, and their chains of numbers and balances.
 #include "import/bank_accounts.h"
 
+#include "common/money.h"
 #include "common/error.h"
 #include "common/notes.h"
 #include "common/number_text.h"
@@ -81,7 +82,7 @@ QList<qsizetype> chainOrder(const QList<BankStatement>& statements, const QList<
 
     // By balance, where no number links: a closing balance that one statement alone closes with and
     // one alone opens with.
-    auto cents = [](const std::optional<BankBalance>& b) { return std::llround(b->amount * 100); };
+    auto cents = [](const std::optional<BankBalance>& b) { return static_cast<qint64>(b->amount.cents()); };
     QHash<qint64, int> closings;
     QHash<qint64, QList<qsizetype>> openings;
     for (qsizetype k = 0; k < n; ++k) {
@@ -123,22 +124,22 @@ QList<qsizetype> chainOrder(const QList<BankStatement>& statements, const QList<
 // count, total to the grosz and first and last booking days. The days of the balances are left out:
 // formats put the opening balance on the day before the period or on its first day.
 QString contentKey(const BankStatement& s) {
-    qint64 total = 0;
+    Money total;
     DateValue first = kNoDate, last = kNoDate;
     for (const BankOperation& op : s.operations) {
-        total += std::llround(op.amount * 100);
+        total += op.amount;
         if (op.bookingDate != kNoDate) {
             first = first == kNoDate ? op.bookingDate : std::min(first, op.bookingDate);
             last = last == kNoDate ? op.bookingDate : std::max(last, op.bookingDate);
         }
     }
     auto balance = [](const std::optional<BankBalance>& b) {
-        return b ? QString::number(std::llround(b->amount * 100)) : QStringLiteral("-");
+        return b ? moneyXmlText(b->amount) : QStringLiteral("-");
     };
     return QStringLiteral("%1|%2|%3|%4|%5|%6")
         .arg(balance(s.opening), balance(s.closing))
         .arg(s.operations.size())
-        .arg(total)
+        .arg(moneyXmlText(total))
         .arg(first)
         .arg(last);
 }

@@ -18,8 +18,26 @@ namespace jpkwb {
 
 namespace {
 
+// Hands the notes on; a loss names the statement's file and the statement, also in its text.
+class InStatement : public NoteSink {
+public:
+    InStatement(NoteSink& notes, const BankStatement& statement, qsizetype index)
+        : m_notes(notes), m_file(statement.source), m_label(statementLabel(statement, index)) {}
+    void note(Kind kind, const QString& text) override { m_notes.note(kind, text); }
+    void loss(const QString& text, const QString&, qsizetype) override {
+        const QString place = m_file.isEmpty()
+                                  ? FormatMessage(QStringLiteral("Wyciąg %s: "), {m_label})
+                                  : FormatMessage(QStringLiteral("Plik %s, wyciąg %s: "), {m_file, m_label});
+        m_notes.loss(place + text, m_file, 0);
+    }
+
+private:
+    NoteSink& m_notes;
+    QString m_file;
+    QString m_label;
+};
+
 // Half a grosz: closer than this, two balances are the same.
-constexpr double kBalanceTolerance = 0.005;
 
 // The warnings about balances shown one by one; the rest are counted in one more.
 constexpr qsizetype kMostWarnings = 10;
@@ -41,16 +59,6 @@ QString textOrStandIn(const QString& text, const BankOperation& operation) {
         return trimmed;
     const QString code = operation.operationCode.trimmed();
     return hasLetter(code) ? code : QStringLiteral("-");
-}
-
-// A balance to the grosz, as the bank writes it: the sums are exact, but their doubles carry
-// the binary noise of the amounts (0,40 + 0,01 is 0.41000000000000003).
-double toGrosz(double amount) {
-    return std::round(amount * 100.0) / 100.0;
-}
-
-bool differ(double a, double b) {
-    return std::fabs(a - b) >= kBalanceTolerance;
 }
 
 } // namespace
@@ -108,14 +116,14 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     // Each statement's opening balance: its own, else from the end of the statement before it, or 0.
     QList<StatementGap> gaps;
     QStringList warnings = reconcileStatements(statements, &gaps);
-    QList<double> openings;
+    QList<Money> openings;
     openings.reserve(statements.size());
-    std::optional<double> closingBalance;
+    std::optional<Money> closingBalance;
     for (qsizetype s = 0; s < statements.size(); ++s) {
         const BankStatement& statement = statements[s];
-        std::optional<double> opening = openingBalanceOf(statement);
+        std::optional<Money> opening = openingBalanceOf(statement);
         if (!opening) {
-            opening = closingBalance.value_or(0.0);
+            opening = closingBalance.value_or(Money());
             warnings << QStringLiteral("Wyciąg %1 nie podaje salda początkowego ani końcowego: salda operacji "
                                        "liczone od %2")
                             .arg(statementLabel(statement, s), FormatAmount(*opening));
@@ -138,8 +146,8 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
 
     // The balances at the period's edges, from the running balances: before its first operation
     // and after its last; without an operation in it, after the last operation before it.
-    std::optional<double> periodOpening, periodClosing, balanceBefore;
-    QList<QList<double>> balances;
+    std::optional<Money> periodOpening, periodClosing, balanceBefore;
+    QList<QList<Money>> balances;
     balances.reserve(statements.size());
     for (qsizetype s = 0; s < statements.size(); ++s) {
         balances.append(runningBalances(statements[s], openings[s]));
@@ -148,7 +156,7 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
             const DateValue day = operations[k].bookingDate;
             if (period.contains(day)) {
                 if (!periodOpening)
-                    periodOpening = toGrosz(balances[s][k] - operations[k].amount);
+                    periodOpening = balances[s][k] - operations[k].amount;
                 periodClosing = balances[s][k];
             } else if (period.from != kNoDate && day < period.from) {
                 balanceBefore = balances[s][k];
@@ -159,8 +167,8 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
         periodOpening = balanceBefore.value_or(openings.first());
     if (!periodClosing)
         periodClosing = *periodOpening;
-    const double opening = period.isSet() ? *periodOpening : openings.first();
-    const double closing = period.isSet() ? *periodClosing : *closingBalance;
+    const Money opening = period.isSet() ? *periodOpening : openings.first();
+    const Money closing = period.isSet() ? *periodClosing : *closingBalance;
 
     if (afterRows) {
         const QString headerAccount = state.header.text(HeaderItem::Account).trimmed();
@@ -168,7 +176,7 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
         if (!headerAccount.isEmpty() && (headerIban.isEmpty() ? headerAccount : headerIban) != account)
             warnings << QStringLiteral("Wyciąg %1 dotyczy rachunku %2, a w nagłówku jest rachunek %3")
                             .arg(statementLabel(first, 0), account, headerAccount);
-        if (state.lastBalance && differ(*state.lastBalance, opening))
+        if (state.lastBalance && *state.lastBalance != opening)
             warnings << QStringLiteral("Saldo początkowe %1 wyciągu %2 różni się od salda %3 ostatniej pozycji w "
                                        "tabeli: dopisane pozycje nie łączą się z poprzednimi")
                             .arg(FormatAmount(opening), statementLabel(first, 0), FormatAmount(*state.lastBalance));
@@ -188,6 +196,7 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     QList<std::optional<int>> firstRows(statements.size());
     for (qsizetype s = 0; s < statements.size(); ++s) {
         const BankStatement& statement = statements[s];
+        InStatement statementNotes(notes, statement, s);
         for (qsizetype k = 0; k < statement.operations.size(); ++k) {
             meter.advance(done++);
             const BankOperation& operation = statement.operations[k];
@@ -199,13 +208,13 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
             row.setInteger(kRowNumberColumn, tableRowsKept + static_cast<int>(rows.size()) + 1);
             row.setDate(kOperationDateColumn, operation.bookingDate);
             const QString name = textOrStandIn(operation.counterpartyName, operation);
-            offerColumnText(kCounterpartyColumn, name, longestSeen, notes);
+            offerColumnText(kCounterpartyColumn, name, longestSeen, statementNotes);
             row.setText(kCounterpartyColumn, name);
             const QString description = textOrStandIn(operation.description, operation);
-            offerColumnText(kDescriptionColumn, description, longestSeen, notes);
+            offerColumnText(kDescriptionColumn, description, longestSeen, statementNotes);
             row.setText(kDescriptionColumn, description);
             row.setAmount(kAmountColumn, operation.amount);
-            row.setAmount(kBalanceColumn, toGrosz(balances[s][k]));
+            row.setAmount(kBalanceColumn, balances[s][k]);
             rows.append(std::move(row));
             ++made;
         }
@@ -220,11 +229,11 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     if (!afterRows) {
         if (from != kNoDate)
             header.setDate(HeaderItem::PeriodFrom, from);
-        header.setAmount(HeaderItem::OpeningBalance, toGrosz(opening));
+        header.setAmount(HeaderItem::OpeningBalance, opening);
     }
     if (to != kNoDate)
         header.setDate(HeaderItem::PeriodTo, to);
-    header.setAmount(HeaderItem::ClosingBalance, toGrosz(closing));
+    header.setAmount(HeaderItem::ClosingBalance, closing);
     meter.finish();
 
     state.header = std::move(header);

@@ -25,7 +25,7 @@ struct BankImportState {
     StagedRows rows;        // StatementTable::stage() of the program's rows
     int rowCountBefore = 0; // the rows already in the table
     // The SaldoOperacji of the table's last row, when it has one: appended rows should go on from it.
-    std::optional<double> lastBalance;
+    std::optional<Money> lastBalance;
     // Made: the gaps between the statements, each with the row where the later statement starts.
     QList<StatementGap> gaps;
 };

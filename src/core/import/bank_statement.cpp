@@ -6,16 +6,10 @@
 #include <QSet>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string>
 
 namespace jpkwb {
 
 namespace {
-
-// Half a grosz: closer than this, two amounts are the same.
-constexpr double kBalanceTolerance = 0.005;
 
 bool isAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -46,45 +40,22 @@ bool ibanChecks(const QString& iban) {
     return remainder == 1;
 }
 
-// A sum that keeps the rounding error of each addition (Neumaier), so that a million amounts of
-// two decimals add up to the cent.
-class CompensatedSum {
-public:
-    explicit CompensatedSum(double start = 0.0) : m_sum(start) {}
-    void add(double value) {
-        const double t = m_sum + value;
-        if (std::fabs(m_sum) >= std::fabs(value))
-            m_compensation += (m_sum - t) + value;
-        else
-            m_compensation += (value - t) + m_sum;
-        m_sum = t;
-    }
-    double value() const { return m_sum + m_compensation; }
+// The amount `whole`.`decimals` (ASCII digits; decimals past the second are zeros, checked before).
+Money decimalValue(QStringView whole, QStringView decimals) {
+    Money::Cents cents = 0;
+    for (const QChar c : whole)
+        cents = cents * 10 + (c.unicode() - u'0');
+    for (qsizetype k = 0; k < 2; ++k)
+        cents = cents * 10 + (k < decimals.size() ? decimals[k].unicode() - u'0' : 0);
+    return Money::fromCents(cents);
+}
 
-private:
-    double m_sum = 0.0;
-    double m_compensation = 0.0;
-};
-
-// The value of the decimal number `whole`.`decimals` (ASCII digits), the nearest double to it.
-double decimalValue(QStringView whole, QStringView decimals) {
-    // Up to 15 digits the number of hundredths (or thousandths ...) is exact, and so is the power of
-    // ten: their quotient, rounded once, is the nearest double.
-    if (whole.size() + decimals.size() <= 15) {
-        qint64 units = 0;
-        for (const QChar c : whole)
-            units = units * 10 + (c.unicode() - u'0');
-        for (const QChar c : decimals)
-            units = units * 10 + (c.unicode() - u'0');
-        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        return static_cast<double>(units) / kPowers[decimals.size()];
-    }
-    const std::string text = (whole.isEmpty() ? std::string("0") : whole.toLatin1().toStdString()) + '.' +
-                             decimals.toLatin1().toStdString() + '0';
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+// The number of digits before the point, leading zeros not counted.
+qsizetype significantDigits(QStringView whole) {
+    qsizetype k = 0;
+    while (k < whole.size() && whole[k] == u'0')
+        ++k;
+    return whole.size() - k;
 }
 
 // The checks an amount's decimals go through in both formats: no more than the currency has (zeros
@@ -156,7 +127,7 @@ void reportGap(const BankStatement& previous, const BankStatement& s, qsizetype 
         tell(StatementGap::Kind::MissingNumber,
              QStringLiteral("Między wyciągami %1 i %2 brakuje wyciągu: po numerze %3 jest numer %4")
                  .arg(previousLabel, label, previous.number.trimmed(), s.number.trimmed()));
-    if (previous.closing && s.opening && std::fabs(previous.closing->amount - s.opening->amount) >= kBalanceTolerance) {
+    if (previous.closing && s.opening && previous.closing->amount != s.opening->amount) {
         tell(StatementGap::Kind::Balance,
              QStringLiteral("Wyciągi %1 i %2 nie łączą się: saldo końcowe %3 wyciągu %1 różni się od salda "
                             "początkowego %4 wyciągu %2")
@@ -270,6 +241,10 @@ BankAmount readCamtAmount(QStringView text, QStringView currency) {
         out.refusal = QStringLiteral("nie jest liczbą nieujemną");
         return out;
     }
+    if (significantDigits(point < 0 ? text : text.left(point)) > kMaxAmountIntegerDigits) {
+        out.refusal = QStringLiteral("więcej niż %1 cyfr przed kropką").arg(kMaxAmountIntegerDigits);
+        return out;
+    }
     const QStringView decimals = point < 0 ? QStringView() : text.mid(point + 1);
     out.refusal = decimalsRefusal(decimals, currency);
     if (!out.refusal.isEmpty())
@@ -348,46 +323,42 @@ DateValue lastDayOf(const QList<BankStatement>& statements) {
     return day;
 }
 
-double operationsTotal(const BankStatement& statement) {
-    CompensatedSum sum;
+Money operationsTotal(const BankStatement& statement) {
+    Money sum;
     for (const BankOperation& operation : statement.operations)
-        sum.add(operation.amount);
-    return sum.value();
+        sum += operation.amount;
+    return sum;
 }
 
-std::optional<double> openingBalanceOf(const BankStatement& statement) {
+std::optional<Money> openingBalanceOf(const BankStatement& statement) {
     if (statement.opening)
         return statement.opening->amount;
     if (!statement.closing)
         return std::nullopt;
-    CompensatedSum opening(statement.closing->amount);
-    opening.add(-operationsTotal(statement));
-    return opening.value();
+    return statement.closing->amount - operationsTotal(statement);
 }
 
-std::optional<double> closingBalanceOf(const BankStatement& statement) {
+std::optional<Money> closingBalanceOf(const BankStatement& statement) {
     if (statement.closing)
         return statement.closing->amount;
     if (!statement.opening)
         return std::nullopt;
-    CompensatedSum closing(statement.opening->amount);
-    closing.add(operationsTotal(statement));
-    return closing.value();
+    return statement.opening->amount + operationsTotal(statement);
 }
 
-QList<double> runningBalances(const BankStatement& statement, double opening) {
-    QList<double> balances;
+QList<Money> runningBalances(const BankStatement& statement, Money opening) {
+    QList<Money> balances;
     balances.reserve(statement.operations.size());
-    CompensatedSum sum(opening);
+    Money sum = opening;
     for (const BankOperation& operation : statement.operations) {
-        sum.add(operation.amount);
-        balances.append(sum.value());
+        sum += operation.amount;
+        balances.append(sum);
     }
     return balances;
 }
 
-QList<double> runningBalances(const BankStatement& statement) {
-    return runningBalances(statement, openingBalanceOf(statement).value_or(0.0));
+QList<Money> runningBalances(const BankStatement& statement) {
+    return runningBalances(statement, openingBalanceOf(statement).value_or(Money()));
 }
 
 QStringList reconcileStatements(const QList<BankStatement>& statements, QList<StatementGap>* gaps) {
@@ -415,17 +386,17 @@ QStringList reconcileStatements(const QList<BankStatement>& statements, QList<St
                             .arg(label, DateToText(s.closing->date), DateToText(s.opening->date));
         if (!s.opening || !s.closing)
             continue; // a balance that is not stated follows from the other one
-        const double opening = s.opening->amount;
-        CompensatedSum expected(opening);
-        const double sum = operationsTotal(s);
-        expected.add(sum);
-        if (std::fabs(expected.value() - s.closing->amount) >= kBalanceTolerance) {
-            const QString sumText = sum < 0 ? QStringLiteral("%1 - %2").arg(FormatAmount(opening), FormatAmount(-sum))
-                                            : QStringLiteral("%1 + %2").arg(FormatAmount(opening), FormatAmount(sum));
+        const Money opening = s.opening->amount;
+        const Money sum = operationsTotal(s);
+        const Money expected = opening + sum;
+        if (expected != s.closing->amount) {
+            const QString sumText = sum.isNegative()
+                                        ? QStringLiteral("%1 - %2").arg(FormatAmount(opening), FormatAmount(-sum))
+                                        : QStringLiteral("%1 + %2").arg(FormatAmount(opening), FormatAmount(sum));
             warnings << QStringLiteral("Wyciąg %1: saldo końcowe %2 nie wynika z salda początkowego %3 i sumy operacji "
                                        "%4 (%5 = %6)")
                             .arg(label, FormatAmount(s.closing->amount), FormatAmount(opening), FormatAmount(sum),
-                                 sumText, FormatAmount(expected.value()));
+                                 sumText, FormatAmount(expected));
         }
     }
     return warnings;

@@ -2,6 +2,7 @@
 // Bank statements as the bank files give them (MT940, camt.053), before they become statement rows:
 // one neutral model for every format, with the texts kept whole and the amounts signed.
 #include "common/date_value.h"
+#include "common/money.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,7 @@ namespace jpkwb {
 // A balance of a statement: the day it stands on and the amount (a debit balance is negative).
 struct BankBalance {
     DateValue date = kNoDate;
-    double amount = 0.0;
+    Money amount;
 };
 
 // One operation of a statement.
@@ -23,7 +24,7 @@ struct BankOperation {
     DateValue valueDate = kNoDate;
     // Credit positive, debit negative. A reversal (RC/RD, RvslInd) has its sign turned already:
     // a reversed debit is a positive amount.
-    double amount = 0.0;
+    Money amount;
     bool reversal = false;
     QString counterpartyName;
     QString counterpartyAccount; // as the bank wrote it (an IBAN, a domestic number, masked digits)
@@ -61,7 +62,7 @@ int currencyDecimals(QStringView currency);
 
 // An amount read from a bank file, or why it was refused.
 struct BankAmount {
-    std::optional<double> value;
+    std::optional<Money> value;
     QString refusal; // the reason in Polish, e.g. "brak przecinka dziesiętnego"
 };
 
@@ -70,7 +71,8 @@ struct BankAmount {
 // fraction that a JPK file could not hold. Nothing is guessed: anything else is refused.
 BankAmount readMt940Amount(QStringView text, QStringView currency);
 // A camt.053 amount: digits with an optional decimal point, no sign, no more decimals than the
-// currency has and no grosz fraction that a JPK file could not hold.
+// currency has, no grosz fraction that a JPK file could not hold and no more than 16 digits before
+// the point.
 BankAmount readCamtAmount(QStringView text, QStringView currency);
 
 // A statement's name in messages: its number when it has one, else its position from 1; with
@@ -87,20 +89,20 @@ DateValue lastDayOf(const BankStatement& statement);
 DateValue firstDayOf(const QList<BankStatement>& statements);
 DateValue lastDayOf(const QList<BankStatement>& statements);
 
-// The sum of the statement's operations (kept exact to the grosz however many there are).
-double operationsTotal(const BankStatement& statement);
+// The sum of the statement's operations (exact however many there are).
+Money operationsTotal(const BankStatement& statement);
 
 // The balance the statement opens with: the stated opening balance, else the stated closing balance
 // less the operations; nothing when the statement states neither.
-std::optional<double> openingBalanceOf(const BankStatement& statement);
+std::optional<Money> openingBalanceOf(const BankStatement& statement);
 // The balance it closes with: the stated closing balance, else the opening balance plus the
 // operations; nothing when the statement states neither.
-std::optional<double> closingBalanceOf(const BankStatement& statement);
+std::optional<Money> closingBalanceOf(const BankStatement& statement);
 
 // The balance after each operation, in file order, from `opening`.
-QList<double> runningBalances(const BankStatement& statement, double opening);
+QList<Money> runningBalances(const BankStatement& statement, Money opening);
 // The same from openingBalanceOf(statement), 0 when it states no balance.
-QList<double> runningBalances(const BankStatement& statement);
+QList<Money> runningBalances(const BankStatement& statement);
 
 // A break between two consecutive statements of one account: a statement number missing between
 // them, or a closing balance that the later one does not open with. `row` is where the later
@@ -115,7 +117,7 @@ struct StatementGap {
 };
 
 // Checks the statements as read: in each that states both balances, the opening balance and the
-// operations must give the closing balance (to within half a grosz) and the closing balance must not
+// operations must give the closing balance exactly and the closing balance must not
 // stand on a day before the opening one; consecutive statements of one account must chain (the
 // closing balance of one is the opening balance of the next) and their numbers must follow without a
 // gap; all must be of one account. Returns the Polish warning texts, one per finding, in order; empty

@@ -172,14 +172,14 @@ struct ReaderDeleter {
 
 struct Balance {
     QString type;
-    std::optional<double> amount;
+    std::optional<Money> amount;
     QString direction;
     DateValue date = kNoDate;
     qsizetype line = 0;
 };
 
 struct Entry {
-    std::optional<double> amount;
+    std::optional<Money> amount;
     QString direction;
     bool reversal = false;
     QString status;
@@ -402,7 +402,7 @@ private:
         m_text.clear();
     }
 
-    double amountOf(const QString& text) const {
+    Money amountOf(const QString& text) const {
         const QString currency = !m_currency.isEmpty() ? m_currency : m_statement.currency;
         const BankAmount amount = readCamtAmount(text, currency);
         if (!amount.value)

@@ -124,7 +124,8 @@ int dateLayoutOf(QStringView text) {
 // An amount as banks write it: an optional sign, digits grouped by blanks, points or commas, a
 // decimal part of one or two digits, a currency code before or after. `decimal` gets the decimal
 // sign when the text shows it (a separator followed by one or two digits at the end), else stays;
-// `value` the amount read with it.
+// `value` the amount read with it, a guess that only the proposal of roles uses (the import reads
+// the amounts again, exactly).
 struct AmountText {
     bool ok = false;
     bool negative = false;
@@ -132,7 +133,7 @@ struct AmountText {
     double value = 0;
 };
 
-AmountText readAmountText(QStringView text) {
+AmountText guessAmountText(QStringView text) {
     AmountText out;
     QString t;
     for (QChar c : text)
@@ -238,7 +239,7 @@ bool isRow(const QStringList& fields, int count) {
             date = true;
             continue;
         }
-        if (!amount && readAmountText(f).ok)
+        if (!amount && guessAmountText(f).ok)
             amount = true;
     }
     return date && amount;
@@ -419,7 +420,7 @@ CsvLayout detectCsvLayout(const QByteArray& bytes) {
             }
             if (looksLikeAccount(value))
                 ++c.accounts;
-            const AmountText amount = readAmountText(value);
+            const AmountText amount = guessAmountText(value);
             if (amount.ok) {
                 ++c.amounts;
                 if (amount.negative)
@@ -496,9 +497,9 @@ CsvLayout detectCsvLayout(const QByteArray& bytes) {
             for (qsizetype r = 1; r < layout.sampleRows.size(); ++r) {
                 const QStringList& a = layout.sampleRows[r - 1];
                 const QStringList& b = layout.sampleRows[r];
-                const double a0 = readAmountText(a.value(k)).value, b0 = readAmountText(b.value(k)).value;
-                const double aAmount = readAmountText(a.value(amountColumn)).value;
-                const double bAmount = readAmountText(b.value(amountColumn)).value;
+                const double a0 = guessAmountText(a.value(k)).value, b0 = guessAmountText(b.value(k)).value;
+                const double aAmount = guessAmountText(a.value(amountColumn)).value;
+                const double bAmount = guessAmountText(b.value(amountColumn)).value;
                 ++pairs;
                 if (std::fabs(b0 - (a0 + bAmount)) < 0.005 || std::fabs(a0 - (b0 + aAmount)) < 0.005)
                     ++chained;

@@ -173,7 +173,7 @@ void ImportRun::completeFromRows(bool period, bool balances) {
     const bool noBalance =
         std::all_of(rows.cbegin(), rows.cend(), [](const StatementRow& row) { return row.isNull(kBalanceColumn); });
     if (noBalance) {
-        const double opening = m_header.amount(HeaderItem::OpeningBalance);
+        const Money opening = m_header.amount(HeaderItem::OpeningBalance);
         rows = withRunningBalances(std::move(rows), opening);
         m_notes.info(FormatMessage(QStringLiteral("Plik %s nie podaje sald po operacjach: wyliczono je od salda "
                                                   "początkowego %s"),
@@ -199,10 +199,9 @@ void ImportRun::completeFromRows(bool period, bool balances) {
         }
     }
     if (balances && !noBalance && !rows.first().isNull(kBalanceColumn) && !rows.last().isNull(kBalanceColumn)) {
-        const double opening =
-            std::round((rows.first().number(kBalanceColumn) - rows.first().number(kAmountColumn)) * 100) / 100;
-        m_header.setAmount(HeaderItem::OpeningBalance, opening);
-        m_header.setAmount(HeaderItem::ClosingBalance, rows.last().number(kBalanceColumn));
+        m_header.setAmount(HeaderItem::OpeningBalance,
+                           rows.first().amount(kBalanceColumn) - rows.first().amount(kAmountColumn));
+        m_header.setAmount(HeaderItem::ClosingBalance, rows.last().amount(kBalanceColumn));
     } else if (balances && noBalance) {
         m_header.setAmount(HeaderItem::ClosingBalance,
                            closingBalanceOf(rows, m_header.amount(HeaderItem::OpeningBalance)));
@@ -231,10 +230,12 @@ void ImportRun::checkFieldNumbers(bool headerTable) {
 bool ImportRun::importHeader(qsizetype start) {
     const ImportLines& impStrings = lines();
     checkFieldNumbers(true);
+    LineNotes lineNotes(m_notes, m_path);
     if (m_options.headerInOneLine) {
         const qsizetype index = start + (m_options.headerSkipFirstLine ? 1 : 0);
+        lineNotes.setLine(index + 1);
         return applyHeaderLine(impStrings.at(index), m_options.lineFormat, m_tables.header, m_options.trueWords,
-                               m_header, m_notes);
+                               m_header, lineNotes);
     }
     // Column layout: line k of the block is field k; each line is followed by the separator.
     const QChar separator = m_options.lineFormat.separator;
@@ -244,7 +245,8 @@ bool ImportRun::importHeader(qsizetype start) {
         text += impStrings.view(i);
         text += separator;
     }
-    return applyHeaderLine(text, m_options.lineFormat, m_tables.header, m_options.trueWords, m_header, m_notes);
+    lineNotes.setLine(start + 1);
+    return applyHeaderLine(text, m_options.lineFormat, m_tables.header, m_options.trueWords, m_header, lineNotes);
 }
 
 bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpected) {
@@ -299,7 +301,7 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpect
             lineNotes.setLine(impStrings.lineNumber(i));
             std::optional<StatementRow> row =
                 applyStatementLine(line, m_options.lineFormat, m_tables.rows, &m_tables.substitutions, kRowsBlockName,
-                                   m_rows.longestSeen, lineNotes);
+                                   m_rows.longestSeen, lineNotes, m_header.text(HeaderItem::Currency).trimmed());
             if (row && m_options.rowsWithoutAmountLeftOut && row->isNull(kAmountColumn))
                 ++leftOut;
             else if (row)

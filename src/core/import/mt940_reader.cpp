@@ -284,7 +284,7 @@ public:
             } else {
                 BankOperation& op = m_statement.operations.last();
                 // A reversal names the parties of the operation it reverses: a reversed debit has a recipient.
-                const bool credit = (op.amount >= 0) != op.reversal;
+                const bool credit = !op.amount.isNegative() != op.reversal;
                 const Mt940Details details = readMt940Details(field.value + field.continuation, credit);
                 op.operationCode = details.operationCode;
                 op.counterpartyName = details.counterpartyName;

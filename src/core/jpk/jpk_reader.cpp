@@ -40,7 +40,7 @@ QString ElementOf(HeaderItem item) {
 // A balance: a missing, empty or unreadable value stops the load.
 void ReadBalance(XmlNode salda, HeaderItem item, StatementHeader& header, NoteSink& notes) {
     const QString name = ElementOf(item);
-    const std::optional<double> amount = amountByPath(salda, name, notes);
+    const std::optional<Money> amount = amountByPath(salda, name, notes);
     if (!amount)
         Stop(FormatMessage(QStringLiteral("'%s' nie jest poprawną liczbą zmiennoprzecinkową"),
                            {TrimBlanksText(optionalTextByPath(salda, name))}));
@@ -109,15 +109,21 @@ XmlNode NextRowOf(XmlNode row) {
     return next && SameQualifiedName(next, row) ? next : XmlNode();
 }
 
-// Hands every note on as a warning: a load warns of a text longer than its column, where an
-// import only informs of it.
-class AsWarnings : public NoteSink {
+// Hands every note on as a warning, and a loss with the file and the element's line, also in its
+// text: a text longer than its column is cut.
+class AtElement : public NoteSink {
 public:
-    explicit AsWarnings(NoteSink& notes) : m_notes(notes) {}
+    AtElement(NoteSink& notes, const QString& path, qsizetype line) : m_notes(notes), m_path(path), m_line(line) {}
     void note(Kind, const QString& text) override { m_notes.warning(text); }
+    void loss(const QString& text, const QString&, qsizetype) override {
+        m_notes.loss(FormatMessage(QStringLiteral("Plik %s, wiersz %d: "), {m_path, QString::number(m_line)}) + text,
+                     m_path, m_line);
+    }
 
 private:
     NoteSink& m_notes;
+    QString m_path;
+    qsizetype m_line;
 };
 
 // Stores the text of one row element into the row, by the column's type (nothing for an empty
@@ -129,8 +135,8 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
         return;
     switch (columnInfo(column).type) {
     case ColumnType::Text: {
-        AsWarnings warnings(notes);
-        offerColumnText(column, text, longestSeen, warnings);
+        AtElement atElement(notes, path, xmlGetLineNo(element.raw()));
+        offerColumnText(column, text, longestSeen, atElement);
         row.setText(column, text); // cut to the column's width
         break;
     }
@@ -143,10 +149,10 @@ void SetFieldFromXmlText(StatementRow& row, int column, const QString& text, Lon
     }
     case ColumnType::Amount: {
         // A text that is no number still stores 0, but not without a word.
-        const std::optional<double> amount = ReadXmlNumber(text);
+        const std::optional<Money> amount = readPlainMoney(text);
         if (!amount)
             notes.loss(unreadableAmountMessage(rowNumber, element.name(), text), path, xmlGetLineNo(element.raw()));
-        row.setAmount(column, amount.value_or(0.0));
+        row.setAmount(column, amount.value_or(Money()));
         break;
     }
     case ColumnType::Date:
@@ -531,8 +537,8 @@ QString unreadableAmountMessage(qint64 rowNumber, const QString& elementName, co
                          {QString::number(rowNumber), text, elementName});
 }
 
-double xmlTextToAmount(const QString& text) {
-    return ReadXmlNumber(text).value_or(0.0);
+Money xmlTextToAmount(const QString& text) {
+    return readPlainMoney(text).value_or(Money());
 }
 
 } // namespace jpkwb

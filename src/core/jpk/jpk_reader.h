@@ -6,6 +6,7 @@
 // The reader fills what it is given as it reads — a header and staged rows — so that the caller
 // takes the result over at the end, also after a stop, which keeps what was read before it.
 #include "common/error.h"
+#include "common/money.h"
 
 #include <QString>
 
@@ -43,7 +44,7 @@ int readJpkFile(const QString& path, bool appendRows, StatementHeader& header, S
 // element in the file (from 1), the element's name and its text.
 QString unreadableAmountMessage(qint64 rowNumber, const QString& elementName, const QString& text);
 
-// A decimal number with a point, an optional sign and an optional exponent; 0 for any other text.
-double xmlTextToAmount(const QString& text);
+// A decimal number with a point and an optional sign, exact to the grosz; 0 for any other text.
+Money xmlTextToAmount(const QString& text);
 
 } // namespace jpkwb

@@ -383,17 +383,17 @@ bool writeJpkFile(const QString& path, const StatementHeader& header, const QLis
             throw JpkWriteError(JpkWriteError::Stage::Save, MessageOf(e));
         }
         file.buffer() += text.before;
-        double credits = 0;
-        double debits = 0;
+        Money credits;
+        Money debits;
         qint64 i = 0;
         for (const StatementRow& row : rows) {
             ++i;
             meter.advance(i);
-            const double amount = row.isNull(kAmountColumn) ? 0.0 : row.number(kAmountColumn);
-            if (amount >= 0)
-                credits += amount;
+            const Money amount = row.amount(kAmountColumn);
+            if (amount.isNegative())
+                debits -= amount;
             else
-                debits += -amount;
+                credits += amount;
             // After a failed write the rows are still formed: an error in one of them is told
             // first, as it would be if the file were written at the end.
             WriteRow(file.buffer(), filled->rowPattern, row, i);

@@ -2,6 +2,7 @@
 
 #include "common/blanks.h"
 #include "common/error.h"
+#include "common/money.h"
 #include "common/notes.h"
 #include "common/number_text.h"
 #include "mapping/connection_table.h"
@@ -10,9 +11,7 @@
 #include "statement/statement_row.h"
 #include "text/date_text.h"
 
-#include <cmath>
 #include <exception>
-#include <limits>
 
 namespace jpkwb {
 
@@ -36,7 +35,7 @@ QString AsciiUpper(QString text) {
 
 // Stores the value source (field n, or -1 for the evaluated default) into the column by its type.
 void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser, int source, LongestSeen& longestSeen,
-                         NoteSink& notes) {
+                         const QString& currency, NoteSink& notes) {
     switch (columnInfo(column).type) {
     case ColumnType::Integer:
         row.setInteger(column, parser.integer(source, 0));
@@ -45,14 +44,19 @@ void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser
         row.setDate(column, parser.date(source, 0));
         break;
     case ColumnType::Amount: {
-        double value = parser.amount(source, std::numeric_limits<double>::quiet_NaN());
-        if (std::isnan(value)) {
-            const QString text = TrimBlanksText(parser.text(source, QString()));
-            if (!text.isEmpty())
-                notes.loss(unreadableAmountText(text, columnInfo(column).name));
-            value = 0;
+        // Only a text that is wholly a number in the import's decimal form is read; anything else
+        // would change the amount, so the cell stays empty and the loss is told.
+        const QString text = TrimBlanksText(parser.text(source, QString()));
+        if (text.isEmpty()) {
+            row.setAmount(column, Money());
+            break;
         }
-        row.setAmount(column, value);
+        const AmountReading reading = readAmountText(text, parser.format().decimalSign, currency);
+        if (!reading.value) {
+            notes.loss(unreadableAmountText(text, columnInfo(column).name, reading.refusal));
+            break;
+        }
+        row.setAmount(column, *reading.value);
         break;
     }
     case ColumnType::Text: {
@@ -70,8 +74,9 @@ bool isFieldNumberText(const QString& cell) {
     return cell.trimmed().isEmpty() || readInteger(cell).has_value();
 }
 
-QString unreadableAmountText(const QString& text, const QString& column) {
-    return FormatMessage(QStringLiteral("kwota \"%s\" w kolumnie %s nie jest liczbą; wczytano 0"), {text, column});
+QString unreadableAmountText(const QString& text, const QString& column, const QString& why) {
+    return FormatMessage(QStringLiteral("kwota \"%s\" w kolumnie %s nie jest liczbą (%s); pole pozostawiono puste"),
+                         {text, column, why});
 }
 
 int fieldNumberOfCell(const QString& cell) {
@@ -109,9 +114,24 @@ bool applyHeaderLine(const QString& line, const LineFormat& format, const Connec
                 break;
             }
             case HeaderKind::Text:
-            case HeaderKind::Amount:
                 header.setText(*item, n == 0 ? defaultText : parser.text(n, defaultText));
                 break;
+            case HeaderKind::Amount: {
+                const QString text = TrimBlanksText(n == 0 ? defaultText : parser.text(n, defaultText));
+                if (text.isEmpty()) {
+                    header.setText(*item, text);
+                    break;
+                }
+                const AmountReading reading = readAmountText(text, format.decimalSign);
+                if (!reading.value) {
+                    notes.loss(FormatMessage(QStringLiteral("kwota \"%s\" pozycji %s nie jest liczbą (%s); pozycji "
+                                                            "nie zmieniono"),
+                                             {text, QLatin1String(headerItemInfo(*item).element), reading.refusal}));
+                    break;
+                }
+                header.setAmount(*item, *reading.value);
+                break;
+            }
             }
         }
     } catch (const std::exception& e) {
@@ -123,10 +143,15 @@ bool applyHeaderLine(const QString& line, const LineFormat& format, const Connec
 
 std::optional<StatementRow> applyStatementLine(QStringView line, const LineFormat& format,
                                                const ConnectionTable& rowTable, const ConnectionTable* substitutions,
-                                               const QString& blockName, LongestSeen& longestSeen, NoteSink& notes) {
+                                               const QString& blockName, LongestSeen& longestSeen, NoteSink& notes,
+                                               const QString& currency) {
     if (line.isEmpty())
         return std::nullopt;
     LineParser parser(line, format, true);
+    // The fields the line has: a separator at its end stands before one more, empty field. Without
+    // a separator every line is one field by the settings' choice, not by a cut.
+    const int fieldsInLine = parser.fieldCount() + (!format.separator.isNull() && line.endsWith(format.separator));
+    bool shortTold = format.separator.isNull();
     EvalContext context(parser, substitutions);
     try {
         StatementRow row;
@@ -145,6 +170,14 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
             if (context.skipColumn)
                 continue;
             if (!context.valueFromDefault) {
+                // A field the line does not have: the line was cut or split otherwise than the
+                // table expects, and what the column gets instead is not what the bank wrote.
+                if (n > fieldsInLine && !shortTold) {
+                    shortTold = true;
+                    notes.loss(
+                        FormatMessage(QStringLiteral("wiersz ma %s, a tabela połączeń czyta pole %d (%s)"),
+                                      {CountedNoun(fieldsInLine, "pole", "pola", "pól"), QString::number(n), name}));
+                }
                 if (n != 0 && context.field(n).isEmpty())
                     n = 0;
                 if (n == 0) {
@@ -159,7 +192,7 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
             const int column = findColumn(name);
             if (column < 0)
                 throw Error(FormatMessage(QStringLiteral("Brak szukanego pola [%s] ???"), {name}));
-            SetColumnFromSource(row, column, parser, context.valueFromDefault ? -1 : n, longestSeen, notes);
+            SetColumnFromSource(row, column, parser, context.valueFromDefault ? -1 : n, longestSeen, currency, notes);
         }
         return row;
     } catch (const std::exception& e) {

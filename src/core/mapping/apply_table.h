@@ -27,20 +27,25 @@ bool isFieldNumberText(const QString& cell);
 
 // Fills the header from one header line; false after an error, which went to the notes as
 // "Błąd podziału wiersza nagłówka:\r<line>\rKomunikat:<error>". Items set before the error keep
-// their new values. `trueWords` is the list of words read as true ("TAK;TRUE;...;").
+// their new values. An amount item whose text is not wholly a number in the format's decimal form
+// keeps its value, and that is a loss. `trueWords` is the list of words read as true ("TAK;TRUE;...;").
 bool applyHeaderLine(const QString& line, const LineFormat& format, const ConnectionTable& headerTable,
                      const QString& trueWords, StatementHeader& header, NoteSink& notes);
 
 // Applies a statement connection table to one line: the new row, or nothing for an empty line, for
 // a line abandoned by ABORT and after an error, which went to the notes as "Błąd podziału wiersza
 // <blockName>:\r<line>\rKomunikat:<error>". Texts offered to the text columns raise `longestSeen`,
-// also when the row is dropped afterwards. An amount whose text does not read is stored as 0 and
-// is a loss (unreadableAmountText), without a place: the caller knows the file and the line.
+// also when the row is dropped afterwards. An amount is read only when its text is wholly a number
+// in the format's decimal form (readAmountText; a trailing currency code must be `currency` when it
+// is given); any other text leaves the cell empty and is a loss (unreadableAmountText). A field
+// that the table reads but the line does not have is a loss too. Losses name no place: the caller
+// knows the file and the line.
 std::optional<StatementRow> applyStatementLine(QStringView line, const LineFormat& format,
                                                const ConnectionTable& rowTable, const ConnectionTable* substitutions,
-                                               const QString& blockName, LongestSeen& longestSeen, NoteSink& notes);
+                                               const QString& blockName, LongestSeen& longestSeen, NoteSink& notes,
+                                               const QString& currency = QString());
 
-// The loss of an amount that does not read: its text and its column.
-QString unreadableAmountText(const QString& text, const QString& column);
+// The loss of an amount that does not read: its text, its column and why.
+QString unreadableAmountText(const QString& text, const QString& column, const QString& why);
 
 } // namespace jpkwb

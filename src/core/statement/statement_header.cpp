@@ -59,38 +59,11 @@ std::optional<HeaderItem> headerItemByElement(QStringView element) {
     return std::nullopt;
 }
 
-std::optional<double> readAmountInputText(const QString& text) {
-    QByteArray kept;
-    kept.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || u == u'+' || u == u'-')
-            kept.append(static_cast<char>(u));
-        else if (u == u'.' || u == u',')
-            kept.append('.');
-    }
-    if (kept.isEmpty())
-        return 0.0;
-    // An optional sign, then digits with at most one point, at least one digit.
-    qsizetype i = 0;
-    if (kept[0] == '+' || kept[0] == '-')
-        ++i;
-    int digits = 0, points = 0;
-    for (qsizetype j = i; j < kept.size(); ++j) {
-        if (kept[j] == '.') {
-            if (++points > 1)
-                return std::nullopt;
-        } else if (kept[j] >= '0' && kept[j] <= '9') {
-            ++digits;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0)
-        return std::nullopt;
-    bool ok = false;
-    const double value = kept.toDouble(&ok); // QByteArray::toDouble reads the C locale
-    return ok ? std::optional<double>(value) : std::nullopt;
+std::optional<Money> readAmountInputText(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return Money();
+    const QChar sign = text.contains(u',') ? u',' : u'.';
+    return readAmountText(text, sign).value;
 }
 
 // ---- StatementHeader ---------------------------------------------------------------------------
@@ -98,7 +71,7 @@ std::optional<double> readAmountInputText(const QString& text) {
 StatementHeader::StatementHeader() {
     for (const HeaderItemInfo& info : headerItems()) {
         if (info.kind == HeaderKind::Amount)
-            setAmount(info.item, 0);
+            setAmount(info.item, Money());
         else
             m_texts[Index(info.item)] = QString::fromUtf8(info.initialText);
     }
@@ -108,12 +81,12 @@ void StatementHeader::setText(HeaderItem item, const QString& text) {
     m_texts[Index(item)] = text;
     if (headerItemInfo(item).kind == HeaderKind::Amount) {
         if (const auto value = readAmountInputText(text))
-            m_numbers[Index(item)] = *value;
+            m_amounts[Index(item)] = *value;
     }
 }
 
-void StatementHeader::setAmount(HeaderItem item, double amount) {
-    m_numbers[Index(item)] = amount;
+void StatementHeader::setAmount(HeaderItem item, Money amount) {
+    m_amounts[Index(item)] = amount;
     m_texts[Index(item)] = FormatAmount(amount);
 }
 
@@ -124,7 +97,8 @@ bool StatementHeader::sameItem(const StatementHeader& other, HeaderItem item) co
     case HeaderKind::Date:
         return m_numbers[Index(item)] == other.m_numbers[Index(item)];
     case HeaderKind::Amount:
-        return m_numbers[Index(item)] == other.m_numbers[Index(item)] && m_texts[Index(item)] == other.m_texts[Index(item)];
+        return m_amounts[Index(item)] == other.m_amounts[Index(item)] &&
+               m_texts[Index(item)] == other.m_texts[Index(item)];
     case HeaderKind::Text:
         return m_texts[Index(item)] == other.m_texts[Index(item)];
     }
@@ -163,7 +137,7 @@ void HeaderValues::setCorrection(bool on) {
     update(HeaderItem::Correction, before);
 }
 
-void HeaderValues::setAmount(HeaderItem item, double amount) {
+void HeaderValues::setAmount(HeaderItem item, Money amount) {
     const StatementHeader before = m_values;
     m_values.setAmount(item, amount);
     update(item, before);

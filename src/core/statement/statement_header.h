@@ -4,6 +4,7 @@
 // the account and its two balances. StatementHeader is the plain value (copied into an import or a
 // load and back); HeaderValues holds the program's one copy and tells who follows it what changed.
 #include "common/date_value.h"
+#include "common/money.h"
 
 #include <QObject>
 #include <QString>
@@ -60,11 +61,10 @@ const HeaderItemInfo& headerItemInfo(HeaderItem item);
 std::optional<HeaderItem> headerItemByControlName(QStringView controlName);
 std::optional<HeaderItem> headerItemByElement(QStringView element);
 
-// Reads the text of an amount input: the digits, "+", "-", "." and "," are kept and every other
-// character (thousands separators, currency) dropped; "." and "," both separate the decimals; an
-// empty result is 0. Nothing when the rest does not read as a number (two separators, a misplaced
-// sign).
-std::optional<double> readAmountInputText(const QString& text);
+// Reads the text of an amount input: a number with an optional sign, grouped by spaces or not, with
+// a decimal comma or point and at most two decimals; an empty (or blank) text is 0. Nothing for
+// any other text: a letter, two separators, a misplaced sign.
+std::optional<Money> readAmountInputText(const QString& text);
 
 class StatementHeader {
 public:
@@ -82,8 +82,8 @@ public:
     bool isCorrection() const { return m_correction; }
     void setCorrection(bool on) { m_correction = on; }
     // Amount items: the value; setting it shows it as "1 234,50".
-    double amount(HeaderItem item) const { return m_numbers[Index(item)]; }
-    void setAmount(HeaderItem item, double amount);
+    Money amount(HeaderItem item) const { return m_amounts[Index(item)]; }
+    void setAmount(HeaderItem item, Money amount);
 
     // Whether the item holds the same in both.
     bool sameItem(const StatementHeader& other, HeaderItem item) const;
@@ -93,6 +93,7 @@ private:
     static size_t Index(HeaderItem item) { return static_cast<size_t>(item); }
     std::array<QString, kHeaderItemCount> m_texts;
     std::array<double, kHeaderItemCount> m_numbers{};
+    std::array<Money, kHeaderItemCount> m_amounts{};
     bool m_correction = false;
 };
 
@@ -106,12 +107,12 @@ public:
     QString text(HeaderItem item) const { return m_values.text(item); }
     DateValue date(HeaderItem item) const { return m_values.date(item); }
     bool isCorrection() const { return m_values.isCorrection(); }
-    double amount(HeaderItem item) const { return m_values.amount(item); }
+    Money amount(HeaderItem item) const { return m_values.amount(item); }
 
     void setText(HeaderItem item, const QString& text);
     void setDate(HeaderItem item, DateValue date);
     void setCorrection(bool on);
-    void setAmount(HeaderItem item, double amount);
+    void setAmount(HeaderItem item, Money amount);
     // Takes every item of `values`; changed() for each item that differs.
     void assign(const StatementHeader& values);
     // Every item back to its initial value.

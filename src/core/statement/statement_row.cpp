@@ -1,11 +1,11 @@
 #include "statement/statement_row.h"
 
-#include "common/encoding.h"
 #include "common/notes.h"
 #include "common/number_text.h"
 #include "xml/node_path.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <climits>
 
@@ -29,22 +29,21 @@ bool IsValidColumn(int column) {
     return column >= 0 && column < kStatementColumnCount;
 }
 
-// The amount in the Polish form without grouping, as an editor shows it: "-1234,50".
-QString EditAmount(double value) {
-    QString text = FixedHalfAwayFromZero(value, 15, 2);
-    if (text == QLatin1String("-0.00"))
-        text = QStringLiteral("0.00");
-    text.replace(u'.', u',');
-    return text;
+// A typed amount: grouping by a space or a no-break space, and a decimal comma or point; at most
+// two decimals and as many digits before the point as a JPK file takes.
+std::optional<Money> ReadTypedAmount(const QString& text) {
+    const QChar sign = text.contains(u',') ? u',' : u'.';
+    AmountReading reading = readAmountText(text, sign);
+    return reading.value;
 }
 
-std::optional<double> ReadTypedAmount(QString text) {
-    // Grouping by a space or a no-break space, and a decimal comma or point.
-    text.remove(u' ');
-    text.remove(QChar(0x00A0));
-    text.remove(QChar(0x202F));
-    text.replace(u',', u'.');
-    return ReadXmlNumber(text);
+// A character that a text column never keeps: the C0 controls but Tab, LF and CR, DEL, the C1
+// controls, and the replacement character that stands for bytes that did not decode (their loss
+// is told where the file is read).
+bool IsControl(char16_t c) {
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD;
 }
 
 std::optional<DateValue> ReadTypedDate(const QString& text) {
@@ -102,7 +101,7 @@ void offerColumnText(int column, const QString& text, LongestSeen& longestSeen, 
     const int length = static_cast<int>(qMin<qsizetype>(text.size(), INT_MAX));
     longestSeen.raise(column, length);
     if (length > info.width)
-        notes.info(FormatMessage(QStringLiteral("Do pola %s[%d] wczytywana wartość ma długość %d !"),
+        notes.loss(FormatMessage(QStringLiteral("Do pola %s[%d] wczytywana wartość ma długość %d !"),
                                  {info.name, QString::number(info.width), QString::number(length)}));
 }
 
@@ -120,13 +119,19 @@ double StatementRow::number(int column) const {
         return m_rowNumber;
     case kOperationDateColumn:
         return m_operationDate;
-    case kAmountColumn:
-        return m_amount;
-    case kBalanceColumn:
-        return m_balance;
     default:
         return 0;
     }
+}
+
+Money StatementRow::amount(int column) const {
+    if (isNull(column))
+        return Money();
+    if (column == kAmountColumn)
+        return m_amount;
+    if (column == kBalanceColumn)
+        return m_balance;
+    return Money();
 }
 
 QString StatementRow::text(int column) const {
@@ -151,7 +156,7 @@ QVariant StatementRow::value(int column) const {
     case ColumnType::Date:
         return QVariant(DateValueToQDate(m_operationDate));
     case ColumnType::Amount:
-        return QVariant(number(column));
+        return QVariant::fromValue(amount(column));
     case ColumnType::Text:
         return QVariant(text(column));
     }
@@ -182,7 +187,7 @@ void StatementRow::setDate(int column, DateValue value) {
     m_set |= static_cast<quint8>(1u << column);
 }
 
-void StatementRow::setAmount(int column, double value) {
+void StatementRow::setAmount(int column, Money value) {
     if (column == kAmountColumn)
         m_amount = value;
     else if (column == kBalanceColumn)
@@ -198,11 +203,25 @@ void StatementRow::setText(int column, const QString& value) {
     // Only as much of the text is looked at as the column can take: a text of a hundred million
     // characters costs no more than one of two hundred.
     QString kept = value;
-    if (kept.size() > kTextColumnWidth || !FitsWindows1250(kept)) {
+    bool clean = kept.size() <= kTextColumnWidth;
+    for (qsizetype i = 0; clean && i < kept.size(); ++i)
+        clean = !IsControl(kept[i].unicode());
+    if (!clean) {
         kept.clear();
-        for (qsizetype i = 0; i < value.size() && kept.size() < kTextColumnWidth; ++i)
-            if (IsWindows1250Char(value[i]))
-                kept.append(value[i]);
+        for (qsizetype i = 0; i < value.size() && kept.size() < kTextColumnWidth; ++i) {
+            const QChar c = value[i];
+            if (IsControl(c.unicode()))
+                continue;
+            // A character beyond the first plane is two units: both, or neither when only one fits.
+            if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+                if (kept.size() + 2 > kTextColumnWidth)
+                    break;
+                kept.append(c);
+                kept.append(value[++i]);
+                continue;
+            }
+            kept.append(c);
+        }
     }
     // A text made by appending has room to grow, a quarter of a statement's memory on a million
     // rows: the row keeps only what it holds.
@@ -244,11 +263,25 @@ bool StatementRow::setValue(int column, const QVariant& value) {
         return true;
     }
     case ColumnType::Amount: {
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        if (!ok)
+        if (value.canConvert<Money>() && value.userType() == qMetaTypeId<Money>()) {
+            setAmount(column, value.value<Money>());
+            return true;
+        }
+        // A number is taken by its shortest decimal text, which must have at most two decimals:
+        // -150.5 is -150,50, while 849.499 is refused rather than rounded.
+        QString text;
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            text = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            text = QString::number(value.toLongLong());
+        else if (value.typeId() == QMetaType::QString)
+            text = value.toString();
+        else
             return false;
-        setAmount(column, v);
+        const std::optional<Money> v = readPlainMoney(text);
+        if (!v)
+            return false;
+        setAmount(column, *v);
         return true;
     }
     case ColumnType::Text:
@@ -264,7 +297,10 @@ bool StatementRow::operator==(const StatementRow& other) const {
     for (int c = 0; c < kStatementColumnCount; ++c) {
         if (isNull(c))
             continue;
-        if (columnInfo(c).type == ColumnType::Text ? text(c) != other.text(c) : number(c) != other.number(c))
+        const ColumnType type = columnInfo(c).type;
+        if (type == ColumnType::Text     ? text(c) != other.text(c)
+            : type == ColumnType::Amount ? amount(c) != other.amount(c)
+                                         : number(c) != other.number(c))
             return false;
     }
     return true;
@@ -287,12 +323,12 @@ QString cellText(const StatementRow& row, int column, CellFormat format) {
     case ColumnType::Amount:
         switch (format) {
         case CellFormat::Xml:
-            return amountToXmlText(row.number(column));
+            return moneyXmlText(row.amount(column));
         case CellFormat::Edit:
-            return EditAmount(row.number(column));
+            return moneyEditText(row.amount(column));
         case CellFormat::Display:
         case CellFormat::Report:
-            return FormatAmount(row.number(column));
+            return moneyDisplayText(row.amount(column));
         }
         break;
     case ColumnType::Text:
@@ -331,7 +367,7 @@ bool readCellText(int column, const QString& typed, StatementRow& row, QString* 
         return true;
     }
     case ColumnType::Amount: {
-        const std::optional<double> value = ReadTypedAmount(text);
+        const std::optional<Money> value = ReadTypedAmount(text);
         if (!value)
             return refuse("'%s' nie jest poprawną liczbą zmiennoprzecinkową");
         row.setAmount(column, *value);

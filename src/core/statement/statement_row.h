@@ -2,9 +2,10 @@
 // A statement row: one operation of the bank statement, with six nullable columns in a fixed
 // order. An empty column is told apart from a value (0 or an empty text): the JPK writer leaves
 // out the element of an empty column. Dates are date values (days from 1899-12-30), amounts
-// doubles (positive for a credit, negative for a debit), texts at most 128 characters of
-// Windows-1250.
+// exact Money (positive for a credit, negative for a debit), texts at most 256 characters with
+// no control characters.
 #include "common/date_value.h"
+#include "common/money.h"
 
 #include <QString>
 #include <QStringView>
@@ -37,14 +38,14 @@ struct ColumnInfo {
     int width; // characters of a text column; 0 for the others
 };
 
-// The width of the two text columns.
-constexpr int kTextColumnWidth = 128;
+// The width of the two text columns: what the JPK file's text type takes.
+constexpr int kTextColumnWidth = 256;
 
 const ColumnInfo& columnInfo(int column);
 // The column of that name, letter case ignored; -1 when there is none.
 int findColumn(QStringView name);
 // The word the statement connection table shows for a column's type: "Integer", "Date", "Float",
-// or "String[128]".
+// or "String[256]".
 QString columnTypeWord(int column);
 
 // The greatest length of a text offered to each text column by an import or a load since the
@@ -61,8 +62,8 @@ private:
 };
 
 // A text offered to a text column by an import or a load: raises the column's LongestSeen and,
-// when the text is longer than the column, notes "Do pola %s[%d] wczytywana wartość ma długość %d !".
-// The caller stores the text; setText cuts it.
+// when the text is longer than the column, tells "Do pola %s[%d] wczytywana wartość ma długość %d !"
+// as a loss (the sink adds the file and line it knows). The caller stores the text; setText cuts it.
 void offerColumnText(int column, const QString& text, LongestSeen& longestSeen, NoteSink& notes);
 
 class StatementRow {
@@ -70,19 +71,23 @@ public:
     bool isNull(int column) const { return (m_set & (1u << column)) == 0; }
     bool isEmpty() const { return m_set == 0; }
     qint32 integer(int column) const; // the integer column (0 when empty)
-    double number(int column) const;  // a date or amount column, or the integer column (0 when empty)
+    double number(int column) const;  // the date column, or the integer column (0 when empty)
+    Money amount(int column) const;   // an amount column (0 when empty)
     QString text(int column) const;   // a text column (empty when empty)
-    // Empty QVariant, or qint32 / QDate / double / QString by the column's type.
+    // Empty QVariant, or qint32 / QDate / Money / QString by the column's type.
     QVariant value(int column) const;
 
     void setNull(int column);
     void setInteger(int column, qint32 value);
     void setDate(int column, DateValue value);
-    void setAmount(int column, double value);
-    // Keeps only characters that Windows-1250 can encode and cuts the text to the column's width.
+    void setAmount(int column, Money value);
+    // Drops control characters and cuts the text to the column's width (a pair of surrogates is
+    // never split).
     void setText(int column, const QString& value);
-    // By the column's type from a variant of that type (an empty variant: empty column); false,
-    // with nothing changed, for a variant that does not convert.
+    // By the column's type from a variant of that type (an empty variant: empty column; an amount
+    // from Money, a text in the plain form "-1234.50", an integer, or a double whose shortest
+    // decimal text has at most two decimals); false, with nothing changed, for a variant that does
+    // not convert.
     bool setValue(int column, const QVariant& value);
 
     bool operator==(const StatementRow& other) const;
@@ -91,8 +96,8 @@ private:
     quint8 m_set = 0;
     qint32 m_rowNumber = 0;
     double m_operationDate = 0;
-    double m_amount = 0;
-    double m_balance = 0;
+    Money m_amount;
+    Money m_balance;
     QString m_counterparty;
     QString m_description;
 };

@@ -2,23 +2,13 @@
 
 #include "statement/statement_row.h"
 
-#include <cmath>
-
 namespace jpkwb {
-
-namespace {
-
-double AmountOf(const StatementRow& row) {
-    return row.isNull(kAmountColumn) ? 0.0 : row.number(kAmountColumn);
-}
-
-} // namespace
 
 CreditsAndDebits creditsAndDebits(const QList<StatementRow>& rows) {
     CreditsAndDebits sums;
     for (const StatementRow& row : rows) {
-        const double x = AmountOf(row);
-        if (x > 0)
+        const Money x = row.amount(kAmountColumn);
+        if (x.isPositive())
             sums.credits += x;
         else
             sums.debits -= x;
@@ -26,31 +16,27 @@ CreditsAndDebits creditsAndDebits(const QList<StatementRow>& rows) {
     return sums;
 }
 
-double columnSum(const QList<StatementRow>& rows, int column) {
-    double sum = 0;
+Money columnSum(const QList<StatementRow>& rows, int column) {
+    Money sum;
     for (const StatementRow& row : rows)
-        sum += row.isNull(column) ? 0.0 : row.number(column);
+        sum += row.amount(column);
     return sum;
 }
 
-double closingBalanceOf(const QList<StatementRow>& rows, double openingBalance) {
-    double sum = openingBalance;
+Money closingBalanceOf(const QList<StatementRow>& rows, Money openingBalance) {
+    Money sum = openingBalance;
     for (const StatementRow& row : rows)
-        sum += AmountOf(row);
+        sum += row.amount(kAmountColumn);
     return sum;
 }
 
-QList<StatementRow> withRunningBalances(QList<StatementRow> rows, double openingBalance) {
-    double balance = openingBalance;
+QList<StatementRow> withRunningBalances(QList<StatementRow> rows, Money openingBalance) {
+    Money balance = openingBalance;
     for (StatementRow& row : rows) {
-        balance += AmountOf(row);
+        balance += row.amount(kAmountColumn);
         row.setAmount(kBalanceColumn, balance);
     }
     return rows;
-}
-
-bool balancesAgree(double a, double b) {
-    return std::fabs(a - b) < 0.005;
 }
 
 } // namespace jpkwb

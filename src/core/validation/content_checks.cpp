@@ -10,13 +10,13 @@
 
 namespace jpkwb {
 
+using detail::centsOf;
 using detail::CheckedControls;
 using detail::CheckedHeader;
 using detail::CheckedRow;
 using detail::ContentRules;
 using detail::dayOf;
 using detail::Located;
-using detail::writtenCents;
 
 namespace {
 
@@ -43,10 +43,10 @@ Located<qint64> DayItem(const std::optional<DateValue>& date, qint64 order) {
     return item;
 }
 
-Located<qint64> AmountItem(const std::optional<double>& amount, qint64 order) {
+Located<qint64> AmountItem(const std::optional<Money>& amount, qint64 order) {
     Located<qint64> item;
     item.present = amount.has_value();
-    item.value = amount ? writtenCents(*amount) : std::nullopt;
+    item.value = amount ? centsOf(*amount) : std::nullopt;
     item.order = order;
     return item;
 }
@@ -88,8 +88,8 @@ ContentCheckResult checkStatementData(const ContentHeader& header, qint64 rowCou
     rules.checkHeader(checked);
 
     ContentCheckResult result;
-    // The writer's own sums: the amounts as they are held, rounded once at the end.
-    double debits = 0, credits = 0;
+    // The writer's own sums: the amounts as they are held.
+    Money debits, credits;
     for (qint64 i = 0; i < rowCount; ++i) {
         meter.advance(i);
         const ContentRow row = rowAt(i);
@@ -105,17 +105,17 @@ ContentCheckResult checkStatementData(const ContentHeader& header, qint64 rowCou
         checkedRow.saldoOperacji = AmountItem(row.saldoOperacji, checkedRow.order);
         rules.checkRow(checkedRow);
         result.rows = i + 1;
-        const double amount = row.kwotaOperacji.value_or(0.0);
-        if (amount >= 0)
-            credits += amount;
+        const Money amount = row.kwotaOperacji.value_or(Money());
+        if (amount.isNegative())
+            debits -= amount;
         else
-            debits += -amount;
+            credits += amount;
     }
 
     CheckedControls controls;
     controls.liczbaWierszy = {result.rows, true, kRankControls};
-    controls.sumaObciazen = {writtenCents(debits), true, kRankControls + 1};
-    controls.sumaUznan = {writtenCents(credits), true, kRankControls + 2};
+    controls.sumaObciazen = {centsOf(debits), true, kRankControls + 1};
+    controls.sumaUznan = {centsOf(credits), true, kRankControls + 2};
     rules.finish(controls, true);
     result.errorCount = rules.count(Finding::Error);
     result.warningCount = rules.count(Finding::Warning);
@@ -178,9 +178,9 @@ ContentRow contentRowOf(const StatementRow& row) {
     out.nazwaPodmiotu = text(kCounterpartyColumn);
     out.opisOperacji = text(kDescriptionColumn);
     if (!row.isNull(kAmountColumn))
-        out.kwotaOperacji = row.number(kAmountColumn);
+        out.kwotaOperacji = row.amount(kAmountColumn);
     if (!row.isNull(kBalanceColumn))
-        out.saldoOperacji = row.number(kBalanceColumn);
+        out.saldoOperacji = row.amount(kBalanceColumn);
     return out;
 }
 

@@ -13,6 +13,7 @@
 //
 // Findings come back as data in file order; nothing is shown to the user here.
 #include "common/date_value.h"
+#include "common/money.h"
 
 #include <QDate>
 #include <QString>
@@ -79,8 +80,8 @@ struct ContentHeader {
     QString nip;
     QString regon;
     QString numerRachunku;
-    std::optional<double> saldoPoczatkowe;
-    std::optional<double> saldoKoncowe;
+    std::optional<Money> saldoPoczatkowe;
+    std::optional<Money> saldoKoncowe;
 };
 
 // One statement row as the program holds it; an empty optional is an empty cell.
@@ -89,8 +90,8 @@ struct ContentRow {
     std::optional<DateValue> dataOperacji;
     std::optional<QString> nazwaPodmiotu;
     std::optional<QString> opisOperacji;
-    std::optional<double> kwotaOperacji;
-    std::optional<double> saldoOperacji;
+    std::optional<Money> kwotaOperacji;
+    std::optional<Money> saldoOperacji;
 };
 
 struct ContentCheckOptions {

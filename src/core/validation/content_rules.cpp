@@ -25,7 +25,11 @@ bool IsXmlBlank(char c) {
 }
 
 QString Amount(qint64 cents) {
-    return FormatAmount(static_cast<double>(cents) / 100.0);
+    return moneyDisplayText(Money::fromCents(cents));
+}
+
+QString Amount(Money amount) {
+    return moneyDisplayText(amount);
 }
 
 QString DayText(qint64 day) {
@@ -107,11 +111,11 @@ std::optional<qint64> readCents(const char* text, qsizetype length) {
     return negative ? -cents : cents;
 }
 
-std::optional<qint64> writtenCents(double amount) {
-    if (!std::isfinite(amount))
+std::optional<qint64> centsOf(Money amount) {
+    const Money::Cents cents = amount.cents();
+    if (cents > std::numeric_limits<qint64>::max() || cents < std::numeric_limits<qint64>::min())
         return std::nullopt;
-    const QByteArray text = FixedHalfAwayFromZero(amount, 18, 2).toLatin1();
-    return readCents(text.constData(), text.size());
+    return static_cast<qint64>(cents);
 }
 
 std::optional<qint64> readDay(const char* text, qsizetype length) {
@@ -418,9 +422,10 @@ void ContentRules::checkRow(const CheckedRow& row) {
     m_previousIsOpening = false;
 
     if (amount) {
-        qint64& sum = *amount < 0 ? m_debits : m_credits;
-        if (__builtin_add_overflow(sum, *amount < 0 ? -*amount : *amount, &sum))
-            m_sumsKnown = false;
+        if (*amount < 0)
+            m_debits -= Money::fromCents(*amount);
+        else
+            m_credits += Money::fromCents(*amount);
     } else if (m_source == Source::File || row.kwotaOperacji.present) {
         // An amount that a file holds but that does not read (the schema reports it) leaves the
         // sums unknown. In data an empty amount is written as nothing and counts in no sum.
@@ -504,16 +509,16 @@ void ContentRules::finish(const CheckedControls& controls, bool complete) {
                                      ? QStringLiteral(" (kwoty wierszy mają więcej niż dwa miejsca po przecinku)")
                                      : QString();
     const auto& debits = controls.sumaObciazen;
-    if (m_sumsKnown && debits.value && *debits.value != m_debits) {
+    if (m_sumsKnown && debits.value && Money::fromCents(*debits.value) != m_debits) {
         QString text = QStringLiteral("SumaObciazen %1 różni się od sumy obciążeń w wierszach: %2")
                            .arg(Amount(*debits.value), Amount(m_debits));
-        if (m_debits != 0 && *debits.value == -m_debits)
+        if (!m_debits.isZero() && Money::fromCents(*debits.value) == -m_debits)
             text += QStringLiteral(" (sumę obciążeń podaje się bez minusa)");
         report(rule::kDebitSum, Finding::Error, std::nullopt, QStringLiteral("SumaObciazen"), text + roundingNote,
                debits.order);
     }
     const auto& credits = controls.sumaUznan;
-    if (m_sumsKnown && credits.value && *credits.value != m_credits)
+    if (m_sumsKnown && credits.value && Money::fromCents(*credits.value) != m_credits)
         report(rule::kCreditSum, Finding::Error, std::nullopt, QStringLiteral("SumaUznan"),
                QStringLiteral("SumaUznan %1 różni się od sumy uznań w wierszach: %2")
                        .arg(Amount(*credits.value), Amount(m_credits)) +
@@ -522,10 +527,9 @@ void ContentRules::finish(const CheckedControls& controls, bool complete) {
 
     const auto& opening = m_header.saldoPoczatkowe.value;
     const auto& closing = m_header.saldoKoncowe.value;
-    qint64 movement = 0, expected = 0;
-    if (opening && closing && m_sumsKnown && !m_amountsMissing &&
-        !__builtin_sub_overflow(m_credits, m_debits, &movement) &&
-        !__builtin_add_overflow(*opening, movement, &expected) && expected != *closing)
+    const Money movement = m_credits - m_debits;
+    const Money expected = opening ? Money::fromCents(*opening) + movement : Money();
+    if (opening && closing && m_sumsKnown && !m_amountsMissing && expected != Money::fromCents(*closing))
         report(rule::kClosingBalance, Finding::Error, std::nullopt, QStringLiteral("SaldoKoncowe"),
                QStringLiteral("SaldoKoncowe %1 nie wynika z salda początkowego %2 i kwot operacji (razem %3); powinno "
                               "być %4")

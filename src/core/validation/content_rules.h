@@ -4,6 +4,7 @@
 // two decimals; data is rounded the way the writer rounds it), dates as Julian day numbers, texts
 // as UTF-8. The rules keep a fixed amount of state, whatever the number of rows: the previous
 // balance and number, the running sums, and the operations of the current day (bounded).
+#include "common/money.h"
 #include "validation/content_checks.h"
 
 #include <QByteArray>
@@ -50,9 +51,9 @@ struct CheckedControls {
 // digits, blanks around it allowed (as XML Schema's decimal allows them). More than two decimals
 // are rounded half away from zero. Nothing for any other text or a value beyond 64 bits.
 std::optional<qint64> readCents(const char* text, qsizetype length);
-// The hundredths that the writer puts into a file for an amount (two decimals, half away from zero
-// on 18 significant digits). Nothing for a value that is not finite or too large.
-std::optional<qint64> writtenCents(double amount);
+// The hundredths of an amount as a 64-bit count; nothing beyond 64 bits (far beyond what a JPK file
+// takes).
+std::optional<qint64> centsOf(Money amount);
 // "yyyy-mm-dd" at the start of the text (blanks around allowed; a time or zone may follow), as a
 // Julian day number.
 std::optional<qint64> readDay(const char* text, qsizetype length);
@@ -115,8 +116,8 @@ private:
     std::optional<qint64> m_previousBalance;
     bool m_previousIsOpening = true;
     std::optional<qint64> m_previousNumber;
-    qint64 m_debits = 0;
-    qint64 m_credits = 0;
+    Money m_debits;
+    Money m_credits;
     bool m_sumsKnown = true;       // the control sums can be compared: every amount read, no overflow
     bool m_amountsMissing = false; // a row without an amount: the closing balance cannot be followed
 

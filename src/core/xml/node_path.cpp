@@ -163,12 +163,12 @@ DateValue dateByPath(XmlNode start, const QString& path) {
     return isoTextToDate(node ? nodeText(node) : QStringLiteral("*"));
 }
 
-std::optional<double> amountByPath(XmlNode start, const QString& path, NoteSink& notes) {
+std::optional<Money> amountByPath(XmlNode start, const QString& path, NoteSink& notes) {
     const QString text = textByPath(start, path, QString(), false, notes);
     const QStringView trimmed = TrimBlanks(text);
     if (trimmed.isEmpty())
         return std::nullopt;
-    return ReadXmlNumber(trimmed);
+    return readPlainMoney(trimmed);
 }
 
 void setValueByPath(XmlNode start, const QString& path, const QString& text, bool removeWhenEmpty, NoteSink& notes) {
@@ -188,13 +188,13 @@ void setDateByPath(XmlNode start, const QString& path, DateValue date, NoteSink&
     setValueByPath(start, path, date == kNoDate ? QString() : DateToText(date), true, notes);
 }
 
-void setAmountByPath(XmlNode start, const QString& path, double amount) {
+void setAmountByPath(XmlNode start, const QString& path, Money amount) {
     if (const XmlNode node = findNodeByPath(start, path, true))
         node.setText(amountToXmlText(amount));
 }
 
-QString amountToXmlText(double amount) {
-    return FixedHalfAwayFromZero(amount, 18, 2);
+QString amountToXmlText(Money amount) {
+    return moneyXmlText(amount);
 }
 
 void removeNodeByPath(XmlNode start, const QString& path, NoteSink& notes) {

@@ -15,6 +15,7 @@
 // stands among many siblings (a row among a million rows) compares all of them first; per-row
 // lookups therefore use a "^" segment or start at a row that is not yet linked into the tree.
 #include "common/date_value.h"
+#include "common/money.h"
 #include "xml/node_name.h"
 #include "xml/xml_document.h"
 
@@ -54,10 +55,10 @@ QString optionalTextByPath(XmlNode start, const QString& path);
 DateValue isoTextToDate(const QString& text);
 // isoTextToDate of the quiet text at the path; kNoDate (and no message) for a missing node.
 DateValue dateByPath(XmlNode start, const QString& path);
-// The number at the path, blanks and control characters trimmed: a point as decimal separator, an
-// optional sign and exponent. No value for an empty text or anything else; a missing node is
-// reported and gives no value.
-std::optional<double> amountByPath(XmlNode start, const QString& path, NoteSink& notes);
+// The amount at the path, blanks and control characters trimmed: a point as decimal separator, an
+// optional sign, decimals beyond the second only when they are zeros. No value for an empty text or
+// anything else; a missing node is reported and gives no value.
+std::optional<Money> amountByPath(XmlNode start, const QString& path, NoteSink& notes);
 
 // Sets the text of the node at the path (found with siblings; nothing happens when there is none).
 // An empty text with `removeWhenEmpty` removes the node instead. Throws jpkwb::Error when the node
@@ -68,10 +69,9 @@ void setTextByPath(XmlNode start, const QString& path, const QString& text, Note
 // Writes the date as "yyyy-mm-dd"; kNoDate removes the node.
 void setDateByPath(XmlNode start, const QString& path, DateValue date, NoteSink& notes);
 // Writes amountToXmlText of the amount; never removes the node.
-void setAmountByPath(XmlNode start, const QString& path, double amount);
-// Two decimals, a point, no grouping, "-" for every value below zero: the value is taken to 18
-// significant digits, then rounded half away from zero (0.125 -> 0.13, 2.675 -> 2.67, -0.001 -> -0.00).
-QString amountToXmlText(double amount);
+void setAmountByPath(XmlNode start, const QString& path, Money amount);
+// Two decimals, a point, no grouping, "-" for every value below zero: "1234.50", "-0.05".
+QString amountToXmlText(Money amount);
 
 // Removes the node at the path (found with siblings) with its descendants; nothing when there is
 // none. A node that is not in its parent's list of children stays, and "Błąd usunięcia węzła <%s>

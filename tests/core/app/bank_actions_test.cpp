@@ -6,6 +6,7 @@
 #include "common/progress.h"
 #include "common/recording_ui.h"
 
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QFile>
@@ -45,12 +46,12 @@ protected:
     BankImportAction() {
         ws.header().setText(HeaderItem::Nip, QStringLiteral("9542751368"));
         ws.header().setText(HeaderItem::Account, QStringLiteral("PL61109010140000071219812874"));
-        ws.header().setAmount(HeaderItem::ClosingBalance, 12.5);
+        ws.header().setAmount(HeaderItem::ClosingBalance, Zl(12.5));
         for (int i = 1; i <= 2; ++i) {
             StatementRow row;
             row.setInteger(kRowNumberColumn, i);
             row.setText(kCounterpartyColumn, QStringLiteral("Przed importem"));
-            row.setAmount(kBalanceColumn, 12.5);
+            row.setAmount(kBalanceColumn, Zl(12.5));
             ws.statementRows().appendRow(row);
         }
     }
@@ -66,7 +67,7 @@ protected:
     QList<double> balances() const {
         QList<double> out;
         for (const StatementRow& row : ws.statementRows().rows())
-            out << row.number(kBalanceColumn);
+            out << row.amount(kBalanceColumn).toDouble();
         return out;
     }
 
@@ -119,8 +120,8 @@ TEST_F(BankImportAction, SamplesImportAsTheyAre) {
         EXPECT_FALSE(caseUi.hasError());
         EXPECT_EQ(caseUi.messages.last().kind, UiMessage::Info);
         EXPECT_EQ(balances(), c.balances); // the rows before were replaced
-        EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::OpeningBalance), c.opening);
-        EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), c.closing);
+        EXPECT_EQ(ws.header().amount(HeaderItem::OpeningBalance), Zl(c.opening));
+        EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), Zl(c.closing));
         EXPECT_EQ(ws.header().text(HeaderItem::Account), QString::fromLatin1(c.account));
         EXPECT_EQ(ws.header().text(HeaderItem::Nip), "9542751368");
         EXPECT_EQ(caseUi.progressEnds, 1);
@@ -250,8 +251,8 @@ TEST_F(BankImportAction, AppendedAfterTheRowsInTheTable) {
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(balances(), (QList<double>{12.5, 12.5, 0.41, 0.42, 0.43, 0.41, 0.42, 0.43}));
     // The period and the opening balance belong to the rows that were there first.
-    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::OpeningBalance), 0.0);
-    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), 0.43);
+    EXPECT_EQ(ws.header().amount(HeaderItem::OpeningBalance), Zl(0.0));
+    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), Zl(0.43));
     EXPECT_EQ(DateToText(ws.header().date(HeaderItem::PeriodTo)), "2017-01-19");
     EXPECT_EQ(ws.header().date(HeaderItem::PeriodFrom), kNoDate);
 }
@@ -283,7 +284,7 @@ TEST_F(BankImportAction, AStopHalfwayChangesNothing) {
     EXPECT_TRUE(importBankFile(ws, patient, path));
     EXPECT_EQ(patient.texts(), QStringList{imported(count)});
     EXPECT_EQ(ws.statementRows().rowCount(), count);
-    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), count);
+    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), Zl(count));
 }
 
 TEST_F(BankImportAction, NothingWhileOtherWorkRuns) {
@@ -345,7 +346,7 @@ TEST_F(BankImportAction, SeveralAccountsOneOrEveryOne) {
     ws.statementRows().setRow(0, edited);
     held.show(2);
     EXPECT_EQ(ws.header().text(HeaderItem::Account), "PL57102024720000640201234567");
-    EXPECT_DOUBLE_EQ(ws.header().amount(HeaderItem::ClosingBalance), 575.5);
+    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), Zl(575.5));
     EXPECT_EQ(ws.header().text(HeaderItem::Nip), "9542751368"); // shared by all
     held.show(0);
     EXPECT_EQ(ws.statementRows().row(0).text(kCounterpartyColumn), "Poprawiona nazwa");

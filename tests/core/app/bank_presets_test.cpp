@@ -10,6 +10,7 @@
 #include "statement/statement_row.h"
 
 #include "../jpk/jpk_file_support.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -164,12 +165,12 @@ TEST(BankPresets, EachExportImportsWithoutSettingsOldestFirstAndChecksClean) {
             const StatementRow& row = ws.statementRows().row(i);
             const Operation& op = e.operations[static_cast<size_t>(i)];
             EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(op.year, op.month, op.day));
-            EXPECT_DOUBLE_EQ(row.number(kAmountColumn), op.amount);
+            EXPECT_EQ(row.amount(kAmountColumn), Zl(op.amount));
             EXPECT_EQ(row.text(kCounterpartyColumn), QString::fromUtf8(op.name));
             EXPECT_EQ(row.text(kDescriptionColumn), QString::fromUtf8(op.title));
             ASSERT_FALSE(row.isNull(kBalanceColumn));
             if (!std::isnan(op.balance)) {
-                EXPECT_NEAR(row.number(kBalanceColumn), op.balance, 0.001);
+                EXPECT_EQ(row.amount(kBalanceColumn), Zl(op.balance));
             }
         }
 

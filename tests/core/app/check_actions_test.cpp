@@ -6,6 +6,7 @@
 #include "statement/statement_row.h"
 
 #include "../jpk/jpk_file_support.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QTemporaryDir>
@@ -78,7 +79,7 @@ protected:
     void breakStatement() {
         ws.header().setText(HeaderItem::Nip, QStringLiteral("9542751367"));
         StatementRow second = ws.statementRows().row(1);
-        second.setAmount(kBalanceColumn, 50777.0);
+        second.setAmount(kBalanceColumn, Zl(50777.0));
         ws.statementRows().setRow(1, second);
     }
 

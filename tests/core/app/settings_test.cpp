@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "app/workspace.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QSignalSpy>
@@ -334,7 +335,7 @@ TEST(HeaderSignals, OneSignalNamingTheChangedItem) {
         {"the correction box", [](HeaderValues& h) { h.setCorrection(true); }, {HeaderItem::Correction}},
         {"the same state", [](HeaderValues& h) { h.setCorrection(true); }, {}},
         {"an amount",
-         [](HeaderValues& h) { h.setAmount(HeaderItem::OpeningBalance, 1234.5); },
+         [](HeaderValues& h) { h.setAmount(HeaderItem::OpeningBalance, Zl(1234.5)); },
          {HeaderItem::OpeningBalance}},
         {"the amount's own text",
          [](HeaderValues& h) { h.setText(HeaderItem::OpeningBalance, QStringLiteral("1 234,50")); },
@@ -352,8 +353,8 @@ TEST(HeaderSignals, OneSignalNamingTheChangedItem) {
         c.change(header);
         EXPECT_EQ(changedItems(spy), c.signalled);
     }
-    EXPECT_EQ(header.amount(HeaderItem::OpeningBalance), 1234.5);
-    EXPECT_EQ(header.amount(HeaderItem::ClosingBalance), 0.0);
+    EXPECT_EQ(header.amount(HeaderItem::OpeningBalance), Zl(1234.5));
+    EXPECT_EQ(header.amount(HeaderItem::ClosingBalance), Zl(0.0));
     EXPECT_EQ(header.text(HeaderItem::ClosingBalance), QStringLiteral("abc"));
 
     // Taking over a whole header names each item that differs, in the items' order.

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "common/error.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QFile>
@@ -58,7 +59,7 @@ TEST(Workspace, HeaderItemsWithTheirKindsAndInitialValues) {
         EXPECT_EQ(info.typingLimit, c.limit);
         EXPECT_EQ(ws.header().text(c.item), QLatin1String(c.initialText));
         EXPECT_EQ(ws.header().date(c.item), kNoDate);
-        EXPECT_EQ(ws.header().amount(c.item), 0.0);
+        EXPECT_EQ(ws.header().amount(c.item), Zl(0.0));
         EXPECT_EQ(headerItemByControlName(QString::fromLatin1(c.name).toUpper()), c.item);
     }
     EXPECT_FALSE(ws.header().isCorrection());
@@ -74,40 +75,42 @@ TEST(Workspace, HeaderItemsWithTheirKindsAndInitialValues) {
 TEST(Workspace, AmountFromText) {
     struct Case {
         const char* text;
-        double amount; // the amount after the text, starting from 5
+        double amount; // the amount after the text, starting from 5: a text that is not wholly a
+                       // number changes nothing
     } cases[] = {
         {"1 234,50", 1234.5},
         {"1\u00a0234.5", 1234.5},
         {"-30,5", -30.5},
         {"+7", 7},
-        {"12 zł", 12},
+        {"12 zł", 5},
         {"", 0},
-        {"zł", 0},
+        {"zł", 5},
         {"1.234,50", 5},
         {"12-3", 5},
         {"-", 5},
-        {",5", 0.5},
+        {",5", 5},
         {"5,", 5},
         {"--1", 5},
         {".", 5},
         {"0,00", 0},
-        {"(100,00)", 100},
-        {"1e3", 13},
+        {"(100,00)", 5},
+        {"1e3", 5},
+        {"12,345", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         StatementHeader h;
-        h.setAmount(HeaderItem::ClosingBalance, 5);
+        h.setAmount(HeaderItem::ClosingBalance, Zl(5));
         h.setText(HeaderItem::ClosingBalance, QString::fromUtf8(c.text));
-        EXPECT_EQ(h.amount(HeaderItem::ClosingBalance), c.amount);
+        EXPECT_EQ(h.amount(HeaderItem::ClosingBalance), Zl(c.amount));
         EXPECT_EQ(h.text(HeaderItem::ClosingBalance), QString::fromUtf8(c.text));
     }
     StatementHeader h;
-    h.setAmount(HeaderItem::ClosingBalance, -1234.5);
+    h.setAmount(HeaderItem::ClosingBalance, Zl(-1234.5));
     EXPECT_EQ(h.text(HeaderItem::ClosingBalance), QStringLiteral("-1 234,50"));
     // A text item keeps any text and has no amount.
     h.setText(HeaderItem::Nip, QStringLiteral("12,5"));
-    EXPECT_EQ(h.amount(HeaderItem::Nip), 0.0);
+    EXPECT_EQ(h.amount(HeaderItem::Nip), Zl(0.0));
     EXPECT_EQ(h.text(HeaderItem::Nip), QStringLiteral("12,5"));
 }
 

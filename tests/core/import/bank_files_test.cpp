@@ -10,6 +10,7 @@
 #include "import/mt940_reader.h"
 
 #include "bank_statement_expect.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QStringEncoder>
@@ -59,13 +60,13 @@ BankStatement monthly(const char* source, const char* number, const char* from, 
     for (const auto& [booking, amount] : operations) {
         BankOperation op;
         op.bookingDate = op.valueDate = day(booking);
-        op.amount = amount;
+        op.amount = Zl(amount);
         op.description = QStringLiteral("operacja");
         s.operations.append(op);
         closing += amount;
     }
-    s.opening = BankBalance{day(from), opening};
-    s.closing = BankBalance{day(to), closing};
+    s.opening = BankBalance{day(from), Zl(opening)};
+    s.closing = BankBalance{day(to), Zl(closing)};
     return s;
 }
 
@@ -87,7 +88,7 @@ TEST(BankFiles, EverySeparatorReadsTheSameOperation) {
         EXPECT_EQ(ibanFromAccount(op.counterpartyAccount), "PL27114020040000300201355387")
             << op.counterpartyAccount.toStdString();
         EXPECT_EQ(op.operationCode, text("PRZELEW ZEWNĘTRZNY"));
-        EXPECT_DOUBLE_EQ(op.amount, -150.5);
+        EXPECT_EQ(op.amount, -150.5_zl);
         for (const NoteList::Note& note : notes.notes) // the encoding may be named; nothing was lost
             EXPECT_EQ(note.kind, NoteSink::Kind::Info) << note.text.toStdString();
     }
@@ -472,12 +473,12 @@ TEST(BankFiles, APeriodKeepsItsOperationsWithTheBalancesAtItsEdges) {
         for (size_t k = 0; k < c.amounts.size(); ++k) {
             const StatementRow& row = state.rows.rows[qsizetype(k)];
             EXPECT_EQ(row.integer(kRowNumberColumn), int(k) + 1);
-            EXPECT_DOUBLE_EQ(row.number(kAmountColumn), c.amounts[k]);
+            EXPECT_EQ(row.amount(kAmountColumn), Zl(c.amounts[k]));
             balance += c.amounts[k];
-            EXPECT_DOUBLE_EQ(row.number(kBalanceColumn), balance);
+            EXPECT_EQ(row.amount(kBalanceColumn), Zl(balance));
         }
-        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::OpeningBalance), c.opening);
-        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::ClosingBalance), c.closing);
+        EXPECT_EQ(state.header.amount(HeaderItem::OpeningBalance), Zl(c.opening));
+        EXPECT_EQ(state.header.amount(HeaderItem::ClosingBalance), Zl(c.closing));
         EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodFrom)), c.from);
         EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodTo)), c.to);
     }

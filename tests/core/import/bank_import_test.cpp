@@ -5,6 +5,7 @@
 #include "common/progress.h"
 #include "import/bank_import.h"
 
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +50,13 @@ BankStatement statement(const char* number, const char* from, const char* to, st
     s.fromDate = from ? day(from) : kNoDate;
     s.toDate = to ? day(to) : kNoDate;
     if (opening)
-        s.opening = BankBalance{s.fromDate, *opening};
+        s.opening = BankBalance{s.fromDate, Zl(*opening)};
     if (closing)
-        s.closing = BankBalance{s.toDate, *closing};
+        s.closing = BankBalance{s.toDate, Zl(*closing)};
     for (const Op& o : operations) {
         BankOperation op;
         op.bookingDate = op.valueDate = day(o.booking);
-        op.amount = o.amount;
+        op.amount = Zl(o.amount);
         op.counterpartyName = utf8(o.name);
         op.description = utf8(o.description);
         op.operationCode = utf8(o.code);
@@ -83,8 +84,8 @@ void expectRows(const QList<StatementRow>& rows, const std::vector<ExpectedRow>&
         EXPECT_EQ(DateToText(row.number(kOperationDateColumn)), e.date);
         EXPECT_EQ(row.text(kCounterpartyColumn), utf8(e.name));
         EXPECT_EQ(row.text(kDescriptionColumn), utf8(e.description));
-        EXPECT_DOUBLE_EQ(row.number(kAmountColumn), e.amount);
-        EXPECT_DOUBLE_EQ(row.number(kBalanceColumn), e.balance);
+        EXPECT_EQ(row.amount(kAmountColumn), Zl(e.amount));
+        EXPECT_EQ(row.amount(kBalanceColumn), Zl(e.balance));
     }
 }
 
@@ -148,8 +149,8 @@ TEST(BankImport, RowsAndHeaderFromTheStatements) {
     EXPECT_EQ(h.text(HeaderItem::Currency), "PLN");
     EXPECT_EQ(DateToText(h.date(HeaderItem::PeriodFrom)), "2024-03-01");
     EXPECT_EQ(DateToText(h.date(HeaderItem::PeriodTo)), "2024-03-31");
-    EXPECT_DOUBLE_EQ(h.amount(HeaderItem::OpeningBalance), 1000.0);
-    EXPECT_DOUBLE_EQ(h.amount(HeaderItem::ClosingBalance), 1539.5);
+    EXPECT_EQ(h.amount(HeaderItem::OpeningBalance), Zl(1000.0));
+    EXPECT_EQ(h.amount(HeaderItem::ClosingBalance), Zl(1539.5));
     EXPECT_EQ(h.text(HeaderItem::Nip), "9542751368"); // what the file does not know stays
 }
 
@@ -202,17 +203,17 @@ TEST(BankImport, BalancesAndPeriodThatTheStatementsLeaveOut) {
         EXPECT_EQ(notes.texts(), c.warnings);
         ASSERT_EQ(state.rows.rows.size(), static_cast<qsizetype>(c.balances.size()));
         for (size_t k = 0; k < c.balances.size(); ++k)
-            EXPECT_DOUBLE_EQ(state.rows.rows[qsizetype(k)].number(kBalanceColumn), c.balances[k]) << k;
-        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::OpeningBalance), c.opening);
-        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::ClosingBalance), c.closing);
+            EXPECT_EQ(state.rows.rows[qsizetype(k)].amount(kBalanceColumn), Zl(c.balances[k])) << k;
+        EXPECT_EQ(state.header.amount(HeaderItem::OpeningBalance), Zl(c.opening));
+        EXPECT_EQ(state.header.amount(HeaderItem::ClosingBalance), Zl(c.closing));
         EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodFrom)), c.from);
         EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodTo)), c.to);
     }
 }
 
 TEST(BankImport, LongTextsAreCutAsAnImportCutsThem) {
-    const QString longName = QString(150, u'n');
-    const QString fullDescription = QString(127, u'o') + u'ś'; // exactly the column's width
+    const QString longName = QString(300, u'n');
+    const QString fullDescription = QString(255, u'o') + u'ś'; // exactly the column's width
     BankStatement s = statement("1", "2024-03-01", "2024-03-01", 0.0, 1.0, {{"2024-03-01", 1.0, "", "", ""}});
     s.operations[0].counterpartyName = longName;
     s.operations[0].description = fullDescription;
@@ -224,13 +225,13 @@ TEST(BankImport, LongTextsAreCutAsAnImportCutsThem) {
     NoProgress progress;
     fillFromBankStatements({s}, false, state, notes, progress);
 
-    ASSERT_EQ(notes.notes.size(), 1);
-    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Info);
-    EXPECT_EQ(notes.notes[0].text, utf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 150 !"));
-    EXPECT_EQ(state.rows.longestSeen.of(kCounterpartyColumn), 150);
+    // A cut is a loss, with the statement that held the text.
+    ASSERT_EQ(notes.losses.size(), 1);
+    EXPECT_EQ(notes.losses[0].text, utf8("Wyciąg 1: Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !"));
+    EXPECT_EQ(state.rows.longestSeen.of(kCounterpartyColumn), 300);
     EXPECT_EQ(state.rows.longestSeen.of(kDescriptionColumn), 300);
     ASSERT_EQ(state.rows.rows.size(), 1);
-    EXPECT_EQ(state.rows.rows[0].text(kCounterpartyColumn), longName.left(128));
+    EXPECT_EQ(state.rows.rows[0].text(kCounterpartyColumn), longName.left(256));
     EXPECT_EQ(state.rows.rows[0].text(kDescriptionColumn), fullDescription);
 }
 
@@ -254,12 +255,12 @@ TEST(BankImport, ReplaceOrAppend) {
         BankImportState state = freshState();
         state.header.setDate(HeaderItem::PeriodFrom, day("2024-02-01"));
         state.header.setDate(HeaderItem::PeriodTo, day("2024-02-29"));
-        state.header.setAmount(HeaderItem::OpeningBalance, 500.0);
-        state.header.setAmount(HeaderItem::ClosingBalance, 1000.0);
+        state.header.setAmount(HeaderItem::OpeningBalance, Zl(500.0));
+        state.header.setAmount(HeaderItem::ClosingBalance, Zl(1000.0));
         state.header.setText(HeaderItem::Account, kIban);
         state.rowCountBefore = c.rowsBefore;
         if (c.rowsBefore > 0)
-            state.lastBalance = 1000.0;
+            state.lastBalance = Zl(1000.0);
         NoteList notes;
         NoProgress progress;
         EXPECT_EQ(fillFromBankStatements(march, c.append, state, notes, progress), 1);
@@ -268,9 +269,9 @@ TEST(BankImport, ReplaceOrAppend) {
         EXPECT_EQ(state.rows.replace, !c.append);
         expectRows(state.rows.rows, {{c.number, "2024-03-05", "A", "a", 100.0, 1100.0}});
         EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodFrom)), c.from);
-        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::OpeningBalance), c.opening);
+        EXPECT_EQ(state.header.amount(HeaderItem::OpeningBalance), Zl(c.opening));
         EXPECT_EQ(DateToText(state.header.date(HeaderItem::PeriodTo)), "2024-03-31");
-        EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::ClosingBalance), 1100.0);
+        EXPECT_EQ(state.header.amount(HeaderItem::ClosingBalance), Zl(1100.0));
     }
 }
 
@@ -325,7 +326,8 @@ TEST(BankImport, WarningsNameTheFigures) {
         BankImportState state = freshState();
         state.header.setText(HeaderItem::Account, QString::fromLatin1(c.headerAccount));
         state.rowCountBefore = c.append ? 5 : 0;
-        state.lastBalance = c.lastBalance;
+        if (c.lastBalance)
+            state.lastBalance = Zl(*c.lastBalance);
         NoteList notes;
         NoProgress progress;
         fillFromBankStatements(c.statements, c.append, state, notes, progress);
@@ -348,7 +350,7 @@ TEST(BankImport, ManyWarningsEndInOneThatCountsTheRest) {
     EXPECT_EQ(texts[9], utf8("Wyciągi 10 i 11 nie łączą się: saldo końcowe 10,00 wyciągu 10 różni się od salda "
                              "początkowego 11,00 wyciągu 11"));
     EXPECT_EQ(texts[10], utf8("Pominięto dalsze ostrzeżenia o saldach wyciągów: jeszcze 2"));
-    EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::ClosingBalance), 13.0);
+    EXPECT_EQ(state.header.amount(HeaderItem::ClosingBalance), Zl(13.0));
 }
 
 // The unreconciled sample keeps what the file states: the balances of its rows follow from its
@@ -366,8 +368,8 @@ TEST(BankImport, SampleThatDoesNotReconcileKeepsItsStatedClosingBalance) {
                  "_FAKTURA VAT NR FVD-0000/02/2017  A AAAAA AAAAAA UL. AAAAAAAAAAA 220/22", 45.0, 45.46},
                 {2, "2017-02-01", "AAAAA AAAAAAAAA  UL.AAAAAAA AAAAAAAAAAAAA 22 31-000 AAAAAA", "AAAAAA AA AAAAAAAA",
                  44.0, 89.46}});
-    EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::OpeningBalance), 0.46);
-    EXPECT_DOUBLE_EQ(state.header.amount(HeaderItem::ClosingBalance), 860.17);
+    EXPECT_EQ(state.header.amount(HeaderItem::OpeningBalance), Zl(0.46));
+    EXPECT_EQ(state.header.amount(HeaderItem::ClosingBalance), Zl(860.17));
 }
 
 TEST(BankImport, AStopChangesNothing) {
@@ -375,8 +377,8 @@ TEST(BankImport, AStopChangesNothing) {
     statements[0].operations.resize(20'000);
     for (BankOperation& op : statements[0].operations) {
         op.bookingDate = day("2024-03-02");
-        op.amount = 1.0;
-        op.counterpartyName = QString(200, u'k');
+        op.amount = Zl(1.0);
+        op.counterpartyName = QString(300, u'k');
     }
     BankImportState state = freshState();
     state.rows.longestSeen.raise(kCounterpartyColumn, 7);

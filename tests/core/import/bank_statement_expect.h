@@ -2,6 +2,7 @@
 // The expected statements of a bank file as a table, and one check of a read list against it.
 #include "common/date_value.h"
 #include "import/bank_statement.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,8 @@ inline void expectStatements(const QList<BankStatement>& read, const std::vector
         EXPECT_EQ(st.number, text(e.number));
         EXPECT_EQ(st.currency, text(e.currency));
         ASSERT_TRUE(st.opening && st.closing);
-        EXPECT_DOUBLE_EQ(st.opening->amount, e.opening);
-        EXPECT_DOUBLE_EQ(st.closing->amount, e.closing);
+        EXPECT_EQ(st.opening->amount, jpkwb::Zl(e.opening));
+        EXPECT_EQ(st.closing->amount, jpkwb::Zl(e.closing));
         ASSERT_EQ(st.operations.size(), static_cast<qsizetype>(e.operations.size()));
         for (size_t k = 0; k < e.operations.size(); ++k) {
             SCOPED_TRACE("operation " + std::to_string(k + 1));
@@ -63,7 +64,7 @@ inline void expectStatements(const QList<BankStatement>& read, const std::vector
             const ExpectedOperation& x = e.operations[k];
             EXPECT_EQ(DateToText(op.bookingDate), x.booking);
             EXPECT_EQ(DateToText(op.valueDate), x.value);
-            EXPECT_DOUBLE_EQ(op.amount, x.amount);
+            EXPECT_EQ(op.amount, jpkwb::Zl(x.amount));
             EXPECT_EQ(op.reversal, x.reversal);
             EXPECT_EQ(op.counterpartyName, text(x.name));
             EXPECT_EQ(op.counterpartyAccount, text(x.account));

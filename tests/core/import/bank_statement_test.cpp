@@ -6,6 +6,7 @@
 #include "import/bank_statement.h"
 
 #include "bank_statement_expect.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ namespace {
 const QString kSamples = QStringLiteral(JPKWB_SCHEMA_DIR "/../../samples/bank_exports/");
 const QString kData = QStringLiteral(JPKWB_TEST_DATA "/import/");
 
-BankStatement statement(const char* number, std::optional<double> opening, std::optional<double> closing,
-                        std::initializer_list<double> amounts, const char* account = "PL29114010810000267002001002") {
+BankStatement statement(const char* number, std::optional<Money> opening, std::optional<Money> closing,
+                        std::initializer_list<Money> amounts, const char* account = "PL29114010810000267002001002") {
     BankStatement s;
     s.number = number;
     s.account = account;
@@ -28,7 +29,7 @@ BankStatement statement(const char* number, std::optional<double> opening, std::
         s.opening = BankBalance{EncodeDate(2024, 1, 1), *opening};
     if (closing)
         s.closing = BankBalance{EncodeDate(2024, 1, 31), *closing};
-    for (double amount : amounts) {
+    for (Money amount : amounts) {
         BankOperation op;
         op.amount = amount;
         s.operations.append(op);
@@ -59,22 +60,21 @@ TEST(BankStatement, IbanFromAccount) {
     }
 }
 
-// Amounts as each format writes them, read to the nearest double of their decimal text, or refused
-// with the reason: nothing is guessed.
+// Amounts as each format writes them, read exactly, or refused with the reason: nothing is guessed.
 TEST(BankStatement, AmountsAreReadAsWrittenOrRefused) {
     struct Case {
         bool mt940;
         const char* text;
         const char* currency;
-        std::optional<double> amount;
+        std::optional<Money> amount;
         const char* refusal;
     } cases[] = {
-        {true, "0,01", "PLN", 0.01, ""},
-        {true, "1234,56", "PLN", 1234.56, ""},
-        {true, "100,", "PLN", 100.0, ""},
-        {true, "100,5", "EUR", 100.5, ""},
-        {true, "1000,", "JPY", 1000.0, ""},
-        {true, "1,500", "KWD", 1.5, ""},
+        {true, "0,01", "PLN", 0.01_zl, ""},
+        {true, "1234,56", "PLN", 1234.56_zl, ""},
+        {true, "100,", "PLN", 100.0_zl, ""},
+        {true, "100,5", "EUR", 100.5_zl, ""},
+        {true, "1000,", "JPY", 1000.0_zl, ""},
+        {true, "1,500", "KWD", 1.5_zl, ""},
         {true, "7", "PLN", std::nullopt, "brak przecinka dziesiętnego"},
         {true, "0340000000001", "PLN", std::nullopt, "brak przecinka dziesiętnego"},
         {true, "1O0,00", "PLN", std::nullopt, "znak „O” nie jest cyfrą"},
@@ -101,9 +101,12 @@ TEST(BankStatement, AmountsAreReadAsWrittenOrRefused) {
         {true, "1,50", "JPY", std::nullopt, "więcej cyfr po przecinku (2), niż ma waluta JPY (0)"},
         {true, "1,505", "KWD", std::nullopt, "ułamek grosza, którego plik JPK_WB nie zapisuje"},
         {true, "1234567890123,45", "PLN", std::nullopt, "więcej niż 15 znaków"},
-        {false, "100.00", "PLN", 100.0, ""},
-        {false, "100", "PLN", 100.0, ""},
-        {false, "2849.5", "EUR", 2849.5, ""},
+        {false, "100.00", "PLN", 100.0_zl, ""},
+        {false, "100", "PLN", 100.0_zl, ""},
+        {false, "2849.5", "EUR", 2849.5_zl, ""},
+        {false, "9999999999999999.99", "PLN", 9999999999999999.99_zl, ""},
+        {false, "0009999999999999999.99", "PLN", 9999999999999999.99_zl, ""},
+        {false, "99999999999999999999.99", "PLN", std::nullopt, "więcej niż 16 cyfr przed kropką"},
         {false, "100.005", "PLN", std::nullopt, "więcej cyfr po przecinku (3), niż ma waluta PLN (2)"},
         {false, "18.150", "EUR", 18.15, ""},
         {false, "18.1500000", "PLN", 18.15, ""},
@@ -127,20 +130,32 @@ TEST(BankStatement, RunningBalancesFromTheOpeningBalance) {
     struct Case {
         const char* name;
         BankStatement statement;
-        std::optional<double> opening;
-        std::optional<double> closing;
-        QList<double> running;
+        std::optional<Money> opening;
+        std::optional<Money> closing;
+        QList<Money> running;
     } cases[] = {
-        {"both stated", statement("1", 100.0, 140.0, {-30.5, 0.5, 70.0}), 100.0, 140.0, {69.5, 70.0, 140.0}},
-        {"both stated, not adding up", statement("1", 100.0, 7.0, {-30.5}), 100.0, 7.0, {69.5}},
-        {"only the opening", statement("1", 100.0, std::nullopt, {-30.5, 0.5}), 100.0, 70.0, {69.5, 70.0}},
-        {"only the closing", statement("1", std::nullopt, 70.0, {-30.5, 0.5}), 100.0, 70.0, {69.5, 70.0}},
+        {"both stated",
+         statement("1", 100.0_zl, 140.0_zl, {-30.5_zl, 0.5_zl, 70.0_zl}),
+         100.0_zl,
+         140.0_zl,
+         {69.5_zl, 70.0_zl, 140.0_zl}},
+        {"both stated, not adding up", statement("1", 100.0_zl, 7.0_zl, {-30.5_zl}), 100.0_zl, 7.0_zl, {69.5_zl}},
+        {"only the opening",
+         statement("1", 100.0_zl, std::nullopt, {-30.5_zl, 0.5_zl}),
+         100.0_zl,
+         70.0_zl,
+         {69.5_zl, 70.0_zl}},
+        {"only the closing",
+         statement("1", std::nullopt, 70.0_zl, {-30.5_zl, 0.5_zl}),
+         100.0_zl,
+         70.0_zl,
+         {69.5_zl, 70.0_zl}},
         {"neither: from 0",
-         statement("1", std::nullopt, std::nullopt, {5.0, -7.0}),
+         statement("1", std::nullopt, std::nullopt, {5.0_zl, -7.0_zl}),
          std::nullopt,
          std::nullopt,
-         {5.0, -2.0}},
-        {"no operation", statement("1", 1.0, 1.0, {}), 1.0, 1.0, {}},
+         {5.0_zl, -2.0_zl}},
+        {"no operation", statement("1", 1.0_zl, 1.0_zl, {}), 1.0_zl, 1.0_zl, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,12 +163,12 @@ TEST(BankStatement, RunningBalancesFromTheOpeningBalance) {
         EXPECT_EQ(closingBalanceOf(c.statement), c.closing);
         EXPECT_EQ(runningBalances(c.statement), c.running);
     }
-    // A hundred thousand operations of one grosz add up exactly (a plain sum drifts by 1e-9).
-    BankStatement many = statement("1", 0.0, std::nullopt, {});
+    // A hundred thousand operations of one grosz add up exactly.
+    BankStatement many = statement("1", 0.0_zl, std::nullopt, {});
     many.operations.resize(100'000);
     for (BankOperation& op : many.operations)
-        op.amount = 0.01;
-    EXPECT_DOUBLE_EQ(runningBalances(many, 5.0).last(), 1005.0);
+        op.amount = 0.01_zl;
+    EXPECT_EQ(runningBalances(many, 5.0_zl).last(), 1005.0_zl);
 }
 
 TEST(BankStatement, ReconcileStatements) {
@@ -163,26 +178,28 @@ TEST(BankStatement, ReconcileStatements) {
         QStringList warnings;
     } cases[] = {
         {"adds up and chains",
-         {statement("1/1", 0.40, 0.43, {0.01, 0.01, 0.01}), statement("2/1", 0.43, 0.0, {-0.43})},
+         {statement("1/1", 0.40_zl, 0.43_zl, {0.01_zl, 0.01_zl, 0.01_zl}),
+          statement("2/1", 0.43_zl, 0.0_zl, {-0.43_zl})},
          {}},
-        {"within half a grosz", {statement("1", 10.0, 10.004, {})}, {}},
+        {"no operation", {statement("1", 10.0_zl, 10.0_zl, {})}, {}},
         {"closing does not follow",
-         {statement("3/1", 0.46, 860.17, {45.0, 44.0})},
+         {statement("3/1", 0.46_zl, 860.17_zl, {45.0_zl, 44.0_zl})},
          {"Wyciąg 3/1: saldo końcowe 860,17 nie wynika z salda początkowego 0,46 i sumy operacji 89,00 (0,46 + 89,00 "
           "= 89,46)"}},
         {"debits",
-         {statement("", 1000.0, 0.0, {-1500.0})},
+         {statement("", 1000.0_zl, 0.0_zl, {-1500.0_zl})},
          {"Wyciąg 1: saldo końcowe 0,00 nie wynika z salda początkowego 1 000,00 i sumy operacji -1 500,00 (1 000,00 - "
           "1 500,00 = -500,00)"}},
         {"does not chain",
-         {statement("1", 0.0, 10.0, {10.0}), statement("2", 12.0, 12.0, {})},
+         {statement("1", 0.0_zl, 10.0_zl, {10.0_zl}), statement("2", 12.0_zl, 12.0_zl, {})},
          {"Wyciągi 1 i 2 nie łączą się: saldo końcowe 10,00 wyciągu 1 różni się od salda początkowego 12,00 wyciągu "
           "2"}},
         {"other account",
-         {statement("1", 0.0, 10.0, {10.0}), statement("2", 5.0, 5.0, {}, "PL61109010140000071219812874")},
+         {statement("1", 0.0_zl, 10.0_zl, {10.0_zl}),
+          statement("2", 5.0_zl, 5.0_zl, {}, "PL61109010140000071219812874")},
          {"Wyciągi 1 i 2 dotyczą różnych rachunków: PL29114010810000267002001002 i PL61109010140000071219812874"}},
-        {"no closing balance to check", {statement("1", 0.0, std::nullopt, {10.0})}, {}},
-        {"no opening balance to check", {statement("1", std::nullopt, 3.0, {10.0})}, {}},
+        {"no closing balance to check", {statement("1", 0.0_zl, std::nullopt, {10.0_zl})}, {}},
+        {"no opening balance to check", {statement("1", std::nullopt, 3.0_zl, {10.0_zl})}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "common/progress.h"
 #include "common/recording_ui.h"
 #include "import/import_run.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QFile>
@@ -255,14 +256,14 @@ TEST_F(ImportRunTest, EveryEncodingAndLineBreak) {
         EXPECT_EQ(h.text(HeaderItem::FullName), QString::fromUtf8("Zażółć Gęślą Jaźń Sp. z o.o."));
         EXPECT_EQ(h.text(HeaderItem::Street), QString::fromUtf8("ul. Źródlana"));
         EXPECT_EQ(h.date(HeaderItem::PeriodFrom), EncodeDate(2024, 3, 1));
-        EXPECT_EQ(h.amount(HeaderItem::OpeningBalance), 1000.0);
+        EXPECT_EQ(h.amount(HeaderItem::OpeningBalance), Zl(1000.0));
         EXPECT_EQ(h.text(HeaderItem::FlatNumber), QString()); // an empty line is a field
         EXPECT_EQ(h.text(HeaderItem::PostOffice), QString::fromUtf8("Łódź"));
         ASSERT_EQ(fresh.statementRows().rowCount(), 1);
         const StatementRow& row = fresh.statementRows().row(0);
         EXPECT_EQ(row.text(kCounterpartyColumn), QString::fromUtf8("Żabka Polska"));
         EXPECT_EQ(row.text(kDescriptionColumn), QString::fromUtf8("Zakupy środków czystości"));
-        EXPECT_EQ(row.number(kAmountColumn), -12.5);
+        EXPECT_EQ(row.amount(kAmountColumn), Zl(-12.5));
         EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2024, 3, 4));
     }
 }
@@ -511,14 +512,19 @@ TEST_F(ImportRunTest, LossesAreToldAndKeptWithTheirFileAndLine) {
           {"Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
            "ucięty",
            1},
-          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3}},
+          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3},
+          {"Plik %1, wiersz 3: wiersz ma 3 pola, a tabela połączeń czyta pole 4 (OpisOperacji)", 3}},
          {1, 2}},
         {"cut in the middle of a row and of its block",
          "[Wyciagi_Start]\r\n" + row1 + "2;2024-01-02;A;B;3,",
          {{"Plik %1: blok Wyciągi rozpoczęty w wierszu 1 nie ma znacznika końca [Wyciagi_Koniec]; plik mógł zostać "
            "ucięty",
            1},
-          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3}},
+          {"Plik %1: ostatni wiersz (3) nie kończy się znakiem końca wiersza; mógł zostać ucięty w połowie", 3},
+          {"Plik %1, wiersz 3: kwota \"3,\" w kolumnie KwotaOperacji nie jest liczbą (brak cyfr po znaku dziesiętnym); "
+           "pole pozostawiono puste",
+           3},
+          {"Plik %1, wiersz 3: wiersz ma 5 pól, a tabela połączeń czyta pole 6 (SaldoOperacji)", 3}},
          {1, 2}},
         {"a block that runs into the next one, and one to the end of a whole last line",
          "[Wyciagi_Start]\r\n" + row1 + "[Wyciagi_Start]\r\n" + row2,
@@ -531,7 +537,9 @@ TEST_F(ImportRunTest, LossesAreToldAndKeptWithTheirFileAndLine) {
          {2}},
         {"an amount that does not read",
          "[Wyciagi_Start]\r\n" + row1 + "2;2024-01-02;A;B;12-3;5,00\r\n[Wyciagi_Koniec]\r\n",
-         {{"Plik %1, wiersz 3: kwota \"12-3\" w kolumnie KwotaOperacji nie jest liczbą; wczytano 0", 3}},
+         {{"Plik %1, wiersz 3: kwota \"12-3\" w kolumnie KwotaOperacji nie jest liczbą (znaki inne niż cyfry); pole "
+           "pozostawiono puste",
+           3}},
          {1, 2}},
         {"a header block without its end marker, in the column layout",
          "[Naglowek_Start]\r\n1111111111\r\n[Wyciagi_Start]\r\n" + row1 + "[Wyciagi_Koniec]\r\n",
@@ -559,7 +567,7 @@ TEST_F(ImportRunTest, LossesAreToldAndKeptWithTheirFileAndLine) {
         EXPECT_EQ(told, warnings);
         EXPECT_EQ(numbers(), c.numbers);
         if (QByteArray(c.name).startsWith("an amount")) {
-            EXPECT_EQ(rows().row(1).number(kAmountColumn), 0.0);
+            EXPECT_EQ(rows().row(1).amount(kAmountColumn), Zl(0.0));
         }
     }
 }
@@ -615,8 +623,8 @@ TEST_F(ImportRunTest, FieldNumberThatIsNoNumberIsToldOnce) {
                                                          "\"abc\" w kolumnie #pozycji nie jest numerem pola; "
                                                          "komórka traktowana jest jak pusta"),
                                        Count(2)}));
-    EXPECT_EQ(rows().row(0).number(kAmountColumn), 7.0);
-    EXPECT_EQ(rows().row(1).number(kBalanceColumn), 5.0);
+    EXPECT_EQ(rows().row(0).amount(kAmountColumn), Zl(7.0));
+    EXPECT_EQ(rows().row(1).amount(kBalanceColumn), Zl(5.0));
     EXPECT_TRUE(ws.losses().isEmpty());
 }
 
@@ -677,7 +685,18 @@ TEST_F(ImportRunTest, ChoicesOfTheCommonFile) {
         importCommonFile(fresh, freshUi,
                          writeLines({"[Naglowek_Start]", "x", "x", "x", "x", "x", "x", "x", "111", "[Naglowek_Koniec]",
                                      "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"}));
-        EXPECT_EQ(freshUi.texts(), c.messages);
+        // The balances of the header read "x": no amount, and told.
+        const QString file = dir.filePath(QStringLiteral("import.txt"));
+        const QStringList headerLosses =
+            c.header != Setting::HeaderFromCommonFile
+                ? QStringList()
+                : QStringList{QStringLiteral("Plik %1, wiersz 2: kwota \"x\" pozycji SaldoPoczatkowe nie jest liczbą "
+                                             "(znaki inne niż cyfry); pozycji nie zmieniono")
+                                  .arg(file),
+                              QStringLiteral("Plik %1, wiersz 2: kwota \"x\" pozycji SaldoKoncowe nie jest liczbą "
+                                             "(znaki inne niż cyfry); pozycji nie zmieniono")
+                                  .arg(file)};
+        EXPECT_EQ(freshUi.texts(), headerLosses + c.messages);
         EXPECT_EQ(fresh.header().text(HeaderItem::Nip), QString::fromLatin1(c.nip));
         EXPECT_EQ(fresh.statementRows().rowCount(), c.rowCount);
     }
@@ -749,8 +768,12 @@ TEST_F(ImportRunTest, SeparateStatementFile) {
     importRowsFile(ws, ui,
                    writeLines({"1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Start]", "[Wyciagi_Koniec]",
                                "3;2024-01-02;A;B;1,00;2,00"}));
-    // "[Wyciagi_Start]" means nothing here: it is a line like any other, and its field 1 reads as 0.
-    EXPECT_EQ(ui.texts(), QStringList{kRowsFileDone});
+    // "[Wyciagi_Start]" means nothing here: it is a line like any other, and its field 1 reads as 0;
+    // it has none of the fields after it.
+    EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Plik %1, wiersz 2: wiersz ma 1 pole, a tabela połączeń czyta "
+                                                      "pole 2 (DataOperacji)")
+                                           .arg(dir.filePath(QStringLiteral("import.txt"))),
+                                       kRowsFileDone}));
     EXPECT_EQ(ui.broughtToFront, 1);
     EXPECT_EQ(numbers(), (QList<int>{1, 0}));
 
@@ -873,12 +896,12 @@ TEST_F(ImportRunTest, CancelHalfwayChangesNothing) {
     // Before the import: header values, three rows and the longest texts they were given.
     ws.header().setText(HeaderItem::Nip, QStringLiteral("9542751368"));
     ws.header().setText(HeaderItem::FullName, QStringLiteral("Przed importem"));
-    ws.header().setAmount(HeaderItem::OpeningBalance, 12.5);
+    ws.header().setAmount(HeaderItem::OpeningBalance, Zl(12.5));
     for (int i = 0; i < 3; ++i) {
         StatementRow row;
         row.setInteger(kRowNumberColumn, 500 + i);
         row.setText(kCounterpartyColumn, QStringLiteral("Stary %1").arg(i));
-        row.setAmount(kAmountColumn, -1.5 * i);
+        row.setAmount(kAmountColumn, Zl(-1.5 * i));
         rows().appendRow(row);
     }
     rows().raiseLongestSeen(kCounterpartyColumn, 10);
@@ -994,7 +1017,7 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
 }
 
 TEST_F(ImportRunTest, HundredMegabyteSingleLine) {
-    // One line of 100 MB in a separate statement file: the text column gets its first 128
+    // One line of 100 MB in a separate statement file: the text column gets its first 256
     // characters and the length message, and the action reports success.
     settings().setChecked(Setting::RowsFromOwnFile, true);
     settings().setItemIndex(Setting::Encoding, 0);
@@ -1009,10 +1032,12 @@ TEST_F(ImportRunTest, HundredMegabyteSingleLine) {
     line.clear();
     EXPECT_EQ(
         ui.texts(),
-        (QStringList{QString::fromUtf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość %1 !").arg(nameLength),
+        (QStringList{QString::fromUtf8("Plik %1, wiersz 1: Do pola NazwaPodmiotu[256] wczytywana wartość ma długość %2 !")
+                         .arg(dir.filePath(QStringLiteral("long.txt")))
+                         .arg(nameLength),
                      kRowsFileDone}));
     ASSERT_EQ(rows().rowCount(), 1);
-    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QString(128, u'x'));
+    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QString(256, u'x'));
     EXPECT_EQ(rows().longestSeen().of(kCounterpartyColumn), nameLength);
 }
 
@@ -1129,8 +1154,8 @@ TEST_F(ImportRunTest, RowsWrittenNewestFirstArePutOldestFirst) {
                "3;2024-01-05;A;B;20,00;120,00", "4;2024-01-02;A;B;100,00;100,00", "[Wyciagi_Koniec]"});
     ASSERT_EQ(rows().rowCount(), 4);
     for (int i = 1; i < 4; ++i)
-        EXPECT_DOUBLE_EQ(rows().row(i - 1).number(kBalanceColumn) + rows().row(i).number(kAmountColumn),
-                         rows().row(i).number(kBalanceColumn));
+        EXPECT_EQ(rows().row(i - 1).amount(kBalanceColumn) + rows().row(i).amount(kAmountColumn),
+                  rows().row(i).amount(kBalanceColumn));
 }
 
 TEST_F(ImportRunTest, AQuotedLineBreakKeepsItsRowAndTheRowsAfterIt) {

@@ -5,6 +5,7 @@
 #include "common/file_io.h"
 #include "import/bank_statement.h"
 #include "import/mt940_reader.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QStringEncoder>
@@ -252,7 +253,7 @@ TEST(Mt940Reader, LineBreaksAndEnvelopes) {
         ASSERT_EQ(read.size(), 1);
         EXPECT_EQ(read[0].reference, "REF1");
         ASSERT_TRUE(read[0].closing);
-        EXPECT_DOUBLE_EQ(read[0].closing->amount, 11.0);
+        EXPECT_EQ(read[0].closing->amount, 11.0_zl);
         ASSERT_EQ(read[0].operations.size(), 1);
         EXPECT_EQ(read[0].operations[0].description, text("Wpłata"));
     }
@@ -327,8 +328,8 @@ TEST(Mt940Reader, MBankSample) {
     EXPECT_EQ(s.number, "1/1");
     EXPECT_EQ(s.currency, "PLN");
     ASSERT_TRUE(s.opening && s.closing);
-    EXPECT_DOUBLE_EQ(s.opening->amount, 0.40);
-    EXPECT_DOUBLE_EQ(s.closing->amount, 0.43);
+    EXPECT_EQ(s.opening->amount, 0.40_zl);
+    EXPECT_EQ(s.closing->amount, 0.43_zl);
     EXPECT_EQ(DateToText(s.opening->date), "2017-01-19");
     ASSERT_EQ(s.operations.size(), 3);
     const char* const references[] = {"179171073864111.010001", "179171073864192.000001", "179171073864291.000001"};
@@ -336,7 +337,7 @@ TEST(Mt940Reader, MBankSample) {
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const BankOperation& op = s.operations[k];
-        EXPECT_DOUBLE_EQ(op.amount, 0.01);
+        EXPECT_EQ(op.amount, 0.01_zl);
         EXPECT_EQ(DateToText(op.bookingDate), "2017-01-19");
         EXPECT_EQ(op.counterpartyName, "JAN NOWAK  UL. NIJAKA 1 M 2 31-234 KRAKOW");
         EXPECT_EQ(op.counterpartyAccount, "56114010810000267002001001");
@@ -347,10 +348,10 @@ TEST(Mt940Reader, MBankSample) {
         EXPECT_EQ(op.operationCode, "911 TRANSAKCJA COLLECT");
     }
     EXPECT_EQ(reconcileStatements(read), QStringList());
-    const QList<double> running = runningBalances(s);
+    const QList<Money> running = runningBalances(s);
     ASSERT_EQ(running.size(), 3);
-    EXPECT_NEAR(running[0], 0.41, 1e-9);
-    EXPECT_NEAR(running[2], 0.43, 1e-9);
+    EXPECT_EQ(running[0], 0.41_zl);
+    EXPECT_EQ(running[2], 0.43_zl);
 }
 
 TEST(Mt940Reader, MBankSampleThatDoesNotReconcile) {
@@ -359,7 +360,7 @@ TEST(Mt940Reader, MBankSampleThatDoesNotReconcile) {
     ASSERT_EQ(read.size(), 1);
     ASSERT_EQ(read[0].operations.size(), 2);
     const BankOperation& first = read[0].operations[0];
-    EXPECT_DOUBLE_EQ(first.amount, 45.0);
+    EXPECT_EQ(first.amount, 45.0_zl);
     EXPECT_EQ(first.reference, "179301073837502.000001");
     EXPECT_EQ(first.counterpartyName, "AAAAAA AAAAAA  UL.AAAAAAAAAAA 27 M.32 31-000 AAAAAA");
     EXPECT_EQ(first.counterpartyAccount, "00000000000000000000000000");

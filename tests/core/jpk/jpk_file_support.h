@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "money_support.h"
 #include "xmllint.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +74,8 @@ inline void FillCompleteHeader(jpkwb::HeaderValues& header) {
     };
     for (const auto& [item, text] : texts)
         header.setText(item, QString::fromUtf8(text));
-    header.setAmount(HeaderItem::OpeningBalance, 48250);
-    header.setAmount(HeaderItem::ClosingBalance, 50777.42);
+    header.setAmount(HeaderItem::OpeningBalance, jpkwb::Zl(48250));
+    header.setAmount(HeaderItem::ClosingBalance, jpkwb::Zl(50777.42));
 }
 
 inline void FillCompleteHeader(jpkwb::Workspace& ws) {
@@ -96,17 +97,22 @@ inline void ClearHeader(jpkwb::Workspace& ws) {
             header.setCorrection(false);
             break;
         case jpkwb::HeaderKind::Amount:
-            header.setAmount(info.item, 0);
+            header.setAmount(info.item, jpkwb::Zl(0));
             break;
         }
     }
 }
 
 // A row with the given columns set (the others stay empty).
+// A row of the values; a number given for an amount column is the amount nearest to it.
 inline jpkwb::StatementRow MakeRow(std::initializer_list<std::pair<int, QVariant>> values) {
     jpkwb::StatementRow row;
-    for (const auto& [column, value] : values)
-        EXPECT_TRUE(row.setValue(column, value)) << "column " << column;
+    for (const auto& [column, value] : values) {
+        if (jpkwb::columnInfo(column).type == jpkwb::ColumnType::Amount && value.typeId() == QMetaType::Double)
+            row.setAmount(column, jpkwb::Zl(value.toDouble()));
+        else
+            EXPECT_TRUE(row.setValue(column, value)) << "column " << column;
+    }
     return row;
 }
 

@@ -50,7 +50,7 @@ void FullRows(Workspace& ws) {
                   {kDescriptionColumn, QStringLiteral("  odstępy  zostają  ")},
                   {kAmountColumn, -40.5},
                   {kBalanceColumn, 48309.5}});
-    AppendRow(t, {{kOperationDateColumn, 0.0}, {kAmountColumn, -0.004}, {kBalanceColumn, -1234567.125}});
+    AppendRow(t, {{kOperationDateColumn, 0.0}, {kAmountColumn, 0.0}, {kBalanceColumn, -1234567.13}});
 }
 
 const GoldenCase kCases[] = {

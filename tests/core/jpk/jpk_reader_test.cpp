@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "entity_bomb.h"
+#include "money_support.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ QStringList Rows(const StatementTable& table) {
                 cells << DateToText(row.number(c));
                 break;
             case ColumnType::Amount:
-                cells << QString::number(row.number(c), 'g', QLocale::FloatingPointShortest);
+                cells << QString::number(row.amount(c).toDouble(), 'g', QLocale::FloatingPointShortest);
                 break;
             case ColumnType::Text:
                 cells << row.text(c);
@@ -356,7 +357,7 @@ TEST_F(JpkReader, MissingElementsAreReportedInReadingOrderAndTheLoadGoesOn) {
 }
 
 TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
-    const QString name130 = QString(130, u'N');
+    const QString name130 = QString(300, u'N');
     const QString rows = QStringLiteral(R"(
   <WyciagWiersz typ="G">
     <NumerWiersza> 7 </NumerWiersza>
@@ -379,18 +380,23 @@ TEST_F(JpkReader, RowChildrenAreStoredByTheirColumnsType) {
     QString text = Without(Without(Base(), QStringLiteral("WyciagWiersz")), QStringLiteral("WyciagWiersz"));
     text = Replaced(text, QStringLiteral("\n  <WyciagCtrl>"), rows);
     EXPECT_TRUE(load(text));
-    // An amount that does not read stores 0 and is named with its row, element and text.
-    EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 130 !"),
-                                       AmountWarning(1, "KwotaOperacji", "12,50"),
-                                       AmountWarning(2, "SaldoOperacji", "1 200.00"), Count(2)}));
+    // An amount that does not read stores 0 and is named with its row, element and text; a cut
+    // text names the file and the line.
+    ASSERT_FALSE(ui.texts().isEmpty());
+    EXPECT_TRUE(ui.texts()[0].startsWith(QStringLiteral("Plik "))) << ui.texts()[0].toStdString();
+    EXPECT_TRUE(
+        ui.texts()[0].endsWith(QStringLiteral(": Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !")));
+    EXPECT_EQ(ui.texts().mid(1),
+              (QStringList{AmountWarning(1, "KwotaOperacji", "12,50"), AmountWarning(2, "KwotaOperacji", "-1E3"),
+                           AmountWarning(2, "SaldoOperacji", "1 200.00"), Count(2)}));
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Warning);
     EXPECT_EQ(ui.messages[1].kind, UiMessage::Warning);
     EXPECT_EQ(Rows(ws.statementRows()),
               (QStringList{
-                  QStringLiteral("7|1899-12-30|") + QString(128, u'N') + QStringLiteral("|-|0|12.5"),
-                  QStringLiteral("-3|2018-01-05|-|a <b> & c|-1000|0"),
+                  QStringLiteral("7|1899-12-30|") + QString(256, u'N') + QStringLiteral("|-|0|12.5"),
+                  QStringLiteral("-3|2018-01-05|-|a <b> & c|0|0"),
               }));
-    EXPECT_EQ(ws.statementRows().longestSeen().of(kCounterpartyColumn), 130);
+    EXPECT_EQ(ws.statementRows().longestSeen().of(kCounterpartyColumn), 300);
     EXPECT_EQ(ws.statementRows().longestSeen().of(kDescriptionColumn), 9);
 }
 
@@ -682,14 +688,13 @@ TEST(XmlTextToAmount, ReadsDecimalNumbersWithAPointAndGivesZeroForAnythingElse) 
         const char* text;
         double value;
     } cases[] = {
-        {"12.50", 12.5}, {"-3", -3},   {"+7.25", 7.25}, {"1E3", 1000},   {"-1.5e-2", -0.015},
-        {".5", 0.5},     {"5.", 5},    {"12,50", 0},    {"1 200.00", 0}, {"12.50 PLN", 0},
-        {"", 0},         {"-", 0},     {"1e", 0},       {"0x10", 0},     {"NaN", 0},
-        {"inf", 0},      {"1e999", 0}, {"٣", 0},
+        {"12.50", 12.5}, {"-3", -3},   {"+7.25", 7.25}, {"1E3", 0},       {"-1.5e-2", 0}, {"12.345", 0}, {".5", 0.5},
+        {"5.", 5},       {"12,50", 0}, {"1 200.00", 0}, {"12.50 PLN", 0}, {"", 0},        {"-", 0},      {"1e", 0},
+        {"0x10", 0},     {"NaN", 0},   {"inf", 0},      {"1e999", 0},     {"٣", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(xmlTextToAmount(QString::fromUtf8(c.text)), c.value);
+        EXPECT_EQ(xmlTextToAmount(QString::fromUtf8(c.text)), Zl(c.value));
     }
 }
 
@@ -701,7 +706,7 @@ TEST(JpkRoundTrip, AWrittenFileLoadsBackToTheSameHeaderAndRows) {
     RecordingUi writeUi;
     FillCompleteHeader(written);
     written.header().setCorrection(true);
-    written.header().setAmount(HeaderItem::ClosingBalance, 50777.416);
+    written.header().setAmount(HeaderItem::ClosingBalance, Zl(50777.416));
     StatementTable& t = written.statementRows();
     AppendRow(t, {{kRowNumberColumn, 7},
                   {kOperationDateColumn, EncodeDate(2024, 3, 1)},
@@ -709,7 +714,7 @@ TEST(JpkRoundTrip, AWrittenFileLoadsBackToTheSameHeaderAndRows) {
                   {kDescriptionColumn, QStringLiteral("  Zapłata <FV 112/02/2024>  ")},
                   {kAmountColumn, -12450.0},
                   {kBalanceColumn, 35800.125}});
-    AppendRow(t, {{kRowNumberColumn, 3}, {kCounterpartyColumn, QString(128, u'Ś')}, {kAmountColumn, 2.675}});
+    AppendRow(t, {{kRowNumberColumn, 3}, {kCounterpartyColumn, QString(128, u'Ś')}, {kAmountColumn, 2.67}});
     AppendRow(t, {{kOperationDateColumn, EncodeDate(2024, 3, 31)}, {kBalanceColumn, -0.004}});
     const QString name = dir.filePath(QStringLiteral("JPK_WB_zwrotny.xml"));
     SetFileName(written, name);
@@ -722,10 +727,10 @@ TEST(JpkRoundTrip, AWrittenFileLoadsBackToTheSameHeaderAndRows) {
 
     // The header comes back whole (fn_JPK is no header item); the balance to two decimals.
     SetFileName(loaded, name);
-    written.header().setAmount(HeaderItem::ClosingBalance, 50777.42);
+    written.header().setAmount(HeaderItem::ClosingBalance, Zl(50777.42));
     EXPECT_EQ(Header(loaded), Header(written));
     EXPECT_EQ(loaded.header().text(HeaderItem::CreatedAt), written.header().text(HeaderItem::CreatedAt));
-    EXPECT_EQ(loaded.header().amount(HeaderItem::ClosingBalance), 50777.42);
+    EXPECT_EQ(loaded.header().amount(HeaderItem::ClosingBalance), Zl(50777.42));
 
     // Rows: the running numbers of the file, amounts to two decimals; the blanks of a text stay,
     // the ones around it are trimmed by the load.

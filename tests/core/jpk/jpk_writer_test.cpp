@@ -8,6 +8,7 @@
 #include "xml/node_path.h"
 
 #include "jpk_file_support.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -131,7 +132,7 @@ TEST(XmlCellText, GivesTheTextOfEachColumnTypeAndNothingForAnEmptyValue) {
     const StatementRow row = MakeRow({{kRowNumberColumn, 7},
                                       {kOperationDateColumn, EncodeDate(2018, 1, 5)},
                                       {kCounterpartyColumn, QStringLiteral(" Sklep & <Syn> ")},
-                                      {kAmountColumn, -0.004},
+                                      {kAmountColumn, -0.01},
                                       {kBalanceColumn, 1234567.5}});
     const struct {
         int column;
@@ -141,7 +142,7 @@ TEST(XmlCellText, GivesTheTextOfEachColumnTypeAndNothingForAnEmptyValue) {
         {kOperationDateColumn, "2018-01-05"},
         {kCounterpartyColumn, " Sklep & <Syn> "},
         {kDescriptionColumn, ""},
-        {kAmountColumn, "-0.00"},
+        {kAmountColumn, "-0.01"},
         {kBalanceColumn, "1234567.50"},
         {-1, ""},
     };
@@ -286,7 +287,7 @@ TEST_F(JpkWriter, ACompleteStatementIsWrittenAsAFileThatTheOfficialSchemaAccepts
     EXPECT_EQ(ws.statementRows().rowCount(), 3);
     EXPECT_EQ(ws.statementRows().row(0).integer(kRowNumberColumn), 7);
     EXPECT_EQ(ws.header().text(HeaderItem::Nip), QStringLiteral("9542751368"));
-    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), 50777.42);
+    EXPECT_EQ(ws.header().amount(HeaderItem::ClosingBalance), Zl(50777.42));
 }
 
 // The published schema of this version knows only CelZlozenia 1: a correction is written as
@@ -303,13 +304,13 @@ TEST_F(JpkWriter, ACorrectionIsMarkedWithTwo) {
     EXPECT_TRUE(lint.output.contains(QStringLiteral("CelZlozenia"))) << lint.output.toStdString();
 }
 
-TEST_F(JpkWriter, SumsAddTheUnroundedAmountsAndAnEmptyAmountAddsNothing) {
+TEST_F(JpkWriter, SumsAddTheAmountsExactlyAndAnEmptyAmountAddsNothing) {
     FillCompleteHeader(ws);
     StatementTable& t = ws.statementRows();
-    AppendRow(t, {{kAmountColumn, -0.004}});
-    AppendRow(t, {{kAmountColumn, -0.002}});
+    AppendRow(t, {{kAmountColumn, -0.01}});
+    AppendRow(t, {{kAmountColumn, -0.02}});
     AppendRow(t, {{kDescriptionColumn, QStringLiteral("bez kwoty")}});
-    AppendRow(t, {{kAmountColumn, 0.125}});
+    AppendRow(t, {{kAmountColumn, 0.13}});
     const QString file = path(QStringLiteral("sumy.xml"));
     ASSERT_EQ(run(file).kind, GenerateOutcome::Kind::Written);
 
@@ -320,10 +321,10 @@ TEST_F(JpkWriter, SumsAddTheUnroundedAmountsAndAnEmptyAmountAddsNothing) {
     EXPECT_EQ(rows, (QStringList{
                         QStringLiteral("WyciagWiersz[typ=G]"),
                         QStringLiteral("WyciagWiersz/NumerWiersza=1"),
-                        QStringLiteral("WyciagWiersz/KwotaOperacji=-0.00"),
+                        QStringLiteral("WyciagWiersz/KwotaOperacji=-0.01"),
                         QStringLiteral("WyciagWiersz[typ=G]"),
                         QStringLiteral("WyciagWiersz/NumerWiersza=2"),
-                        QStringLiteral("WyciagWiersz/KwotaOperacji=-0.00"),
+                        QStringLiteral("WyciagWiersz/KwotaOperacji=-0.02"),
                         QStringLiteral("WyciagWiersz[typ=G]"),
                         QStringLiteral("WyciagWiersz/NumerWiersza=3"),
                         QStringLiteral("WyciagWiersz/OpisOperacji=bez kwoty"),
@@ -332,7 +333,7 @@ TEST_F(JpkWriter, SumsAddTheUnroundedAmountsAndAnEmptyAmountAddsNothing) {
                         QStringLiteral("WyciagWiersz/KwotaOperacji=0.13"),
                         QStringLiteral("WyciagCtrl"),
                         QStringLiteral("WyciagCtrl/LiczbaWierszy=4"),
-                        QStringLiteral("WyciagCtrl/SumaObciazen=0.01"),
+                        QStringLiteral("WyciagCtrl/SumaObciazen=0.03"),
                         QStringLiteral("WyciagCtrl/SumaUznan=0.13"),
                     }));
 }
@@ -645,7 +646,12 @@ TEST_F(JpkWriter, AnEmptyFileNameEndsTheRunWithoutAWord) {
 TEST_F(JpkWriter, ATextThatXmlCannotHoldIsReportedAndNoFileIsWritten) {
     FillCompleteHeader(ws);
     appendFullRows();
+    // A row never holds a control character: the text loses it when it is stored. A character
+    // that XML cannot hold otherwise (U+FFFF) is refused by the writer.
     AppendRow(ws.statementRows(), {{kCounterpartyColumn, QStringLiteral("dzwonek\x07")}});
+    EXPECT_EQ(ws.statementRows().row(3).text(kCounterpartyColumn), QStringLiteral("dzwonek"));
+    ws.statementRows().removeRow(3);
+    AppendRow(ws.statementRows(), {{kCounterpartyColumn, QString(QStringLiteral("dzwonek")) + QChar(0xFFFF)}});
     const QString file = path(QStringLiteral("JPK_znak.xml"));
     const GenerateOutcome result = run(file);
     EXPECT_EQ(result.kind, GenerateOutcome::Kind::NotWritten);

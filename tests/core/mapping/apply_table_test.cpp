@@ -6,6 +6,7 @@
 #include "statement/statement_header.h"
 #include "statement/statement_row.h"
 
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,8 @@ TEST_F(ApplyStatement, FullRow) {
     EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2018, 1, 5));
     EXPECT_EQ(row.text(kCounterpartyColumn), QStringLiteral("Sklep"));
     EXPECT_EQ(row.text(kDescriptionColumn), QStringLiteral("Przelew"));
-    EXPECT_EQ(row.number(kAmountColumn), -150.5);
-    EXPECT_EQ(row.number(kBalanceColumn), 1000.0);
+    EXPECT_EQ(row.amount(kAmountColumn), Zl(-150.5));
+    EXPECT_EQ(row.amount(kBalanceColumn), Zl(1000.0));
     for (int c = 0; c < kStatementColumnCount; ++c)
         EXPECT_FALSE(row.isNull(c)) << c;
     EXPECT_TRUE(notes.notes.isEmpty());
@@ -124,7 +125,7 @@ TEST_F(ApplyStatement, DefaultValueGoesThroughTheColumnsConversion) {
     } cases[] = {
         {1, "#(@6)7", "int 257"}, // field 6 is "25"
         {2, "#(2)", "date 2018-02-03"},
-        {5, "-1 234,5 zł", "float -1234.5"}, // the decimal separator and the dropped characters apply
+        {5, "-1 234,5 PLN", "float -1234.5"}, // the decimal separator and a currency code apply
         {6, "#(@9)", "null"},
     };
     for (const auto& c : cases) {
@@ -136,7 +137,7 @@ TEST_F(ApplyStatement, DefaultValueGoesThroughTheColumnsConversion) {
     const StatementRow& row = rows.at(0);
     EXPECT_EQ(row.integer(kRowNumberColumn), 257);
     EXPECT_EQ(row.number(kOperationDateColumn), EncodeDate(2018, 2, 3));
-    EXPECT_EQ(row.number(kAmountColumn), -1234.5);
+    EXPECT_EQ(row.amount(kAmountColumn), Zl(-1234.5));
     EXPECT_TRUE(row.isNull(kBalanceColumn));
 }
 
@@ -178,18 +179,18 @@ TEST_F(ApplyStatement, RowsWithoutNameAreSkipped) {
 }
 
 TEST_F(ApplyStatement, TooLongTextIsReportedAndCut) {
-    const QString name(130, u'N');
+    const QString name(300, u'N');
     const QString line = QStringLiteral("1;2018-01-05;") + name + QStringLiteral(";Przelew;1;2");
     ASSERT_TRUE(Import(line));
-    ASSERT_EQ(notes.notes.size(), 1);
-    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Info);
-    EXPECT_EQ(notes.notes[0].text, QString::fromUtf8("Do pola NazwaPodmiotu[128] wczytywana wartość ma długość 130 !"));
-    EXPECT_EQ(rows.at(0).text(kCounterpartyColumn), QString(128, u'N'));
-    EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 130);
+    ASSERT_EQ(notes.losses.size(), 1); // the cut is a loss
+    EXPECT_EQ(notes.losses[0].text,
+              QString::fromUtf8("Do pola NazwaPodmiotu[256] wczytywana wartość ma długość 300 !"));
+    EXPECT_EQ(rows.at(0).text(kCounterpartyColumn), QString(256, u'N'));
+    EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 300);
     // A shorter text later does not lower it.
     ASSERT_TRUE(Import(QStringLiteral("2;2018-01-05;abc;Przelew;1;2")));
-    EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 130);
-    EXPECT_EQ(notes.notes.size(), 1);
+    EXPECT_EQ(longestSeen.of(kCounterpartyColumn), 300);
+    EXPECT_EQ(notes.losses.size(), 1);
 }
 
 TEST_F(ApplyStatement, ErrorsDropTheRowAndShowTheMessage) {
@@ -243,7 +244,7 @@ TEST_F(ApplyStatement, OtherBlockNameAndFormatWithoutSubstitutions) {
     EXPECT_EQ(row->integer(kRowNumberColumn), 0); // "x" reads as the default 0
     EXPECT_FALSE(row->isNull(kRowNumberColumn));
     EXPECT_EQ(row->number(kOperationDateColumn), EncodeDate(2018, 1, 5));
-    EXPECT_EQ(row->number(kAmountColumn), 1.5);
+    EXPECT_EQ(row->amount(kAmountColumn), Zl(1.5));
 }
 
 TEST_F(ApplyStatement, ImportSettingsAreReadForEveryLine) {
@@ -252,11 +253,11 @@ TEST_F(ApplyStatement, ImportSettingsAreReadForEveryLine) {
     settings.setItemIndex(Setting::DecimalSign, 1);
     settings.setItemIndex(Setting::DateLayout, 0);
     ASSERT_TRUE(Import(QStringLiteral("2|05-01-2018|a;x|b|1,5|2.25")));
-    EXPECT_EQ(rows.at(0).number(kAmountColumn), 1.5);
+    EXPECT_EQ(rows.at(0).amount(kAmountColumn), Zl(1.5));
     EXPECT_EQ(rows.at(1).number(kOperationDateColumn), EncodeDate(2018, 1, 5));
     EXPECT_EQ(rows.at(1).text(kCounterpartyColumn), QStringLiteral("a;x"));
-    EXPECT_EQ(rows.at(1).number(kAmountColumn), 15.0); // "," is no decimal separator now
-    EXPECT_EQ(rows.at(1).number(kBalanceColumn), 2.25);
+    EXPECT_TRUE(rows.at(1).isNull(kAmountColumn)); // "," is the other decimal sign now: not read
+    EXPECT_EQ(rows.at(1).amount(kBalanceColumn), Zl(2.25));
 }
 
 // ---- header --------------------------------------------------------------------------------------
@@ -289,7 +290,7 @@ protected:
 
 TEST_F(ApplyHeader, DefaultTableFillsEveryItemInOrder) {
     QStringList fields = {"2018-01-01", "2018-01-31", "PL61109010140000071219812874",
-                          "1 000,50",   "-20.25",     "EUR",
+                          "1 000,50",   "-20,25",     "EUR",
                           "0271",       "1234567890", QString::fromUtf8("Firma Łączność"),
                           "123456789",  "PL",         "mazowieckie",
                           "Warszawa",   "Mokotów",    "Puławska",
@@ -300,8 +301,8 @@ TEST_F(ApplyHeader, DefaultTableFillsEveryItemInOrder) {
     EXPECT_EQ(header.date(Item("ed_DataOd")), EncodeDate(2018, 1, 1));
     EXPECT_EQ(header.date(Item("ed_DataDo")), EncodeDate(2018, 1, 31));
     EXPECT_EQ(header.text(Item("ed_NumerRachunku")), fields[2]);
-    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 1000.5);
-    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), -20.25);
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(1000.5));
+    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), Zl(-20.25));
     const char* textInputs[] = {
         "ed_DomyslnyKodWaluty", "ed_KodUrzedu",   "ed_NIP",   "ed_PelnaNazwa", "ed_REGON",  "ed_KodKraju",
         "ed_Wojewodztwo",       "ed_Powiat",      "ed_Gmina", "ed_Ulica",      "ed_NrDomu", "ed_NrLokalu",
@@ -396,12 +397,19 @@ TEST_F(ApplyHeader, AnErrorStopsTheLineAndKeepsWhatWasFilled) {
 }
 
 TEST_F(ApplyHeader, AmountInputsReadTheirText) {
-    header.setAmount(Item("ed_SaldoPoczatkowe"), 5);
-    ASSERT_TRUE(Apply(QStringLiteral(";;;1.234,50;"))); // two separators: keeps 5
-    EXPECT_EQ(header.text(Item("ed_SaldoPoczatkowe")), QStringLiteral("1.234,50"));
-    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 5.0);
-    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), 0.0); // empty field, empty default: empty text is 0
+    header.setAmount(Item("ed_SaldoPoczatkowe"), Zl(5));
+    ASSERT_TRUE(Apply(QStringLiteral(";;;1.234,50;"))); // two separators: keeps 5, and that is a loss
+    EXPECT_EQ(header.text(Item("ed_SaldoPoczatkowe")), QStringLiteral("5,00"));
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(5.0));
+    ASSERT_EQ(notes.losses.size(), 1);
+    EXPECT_EQ(notes.losses[0].text,
+              QString::fromUtf8("kwota \"1.234,50\" pozycji SaldoPoczatkowe nie jest liczbą (inny "
+                                "znak dziesiętny niż ustalony); pozycji nie zmieniono"));
+    ASSERT_TRUE(Apply(QStringLiteral(";;;48x250,00;")));
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(5.0));
+    EXPECT_EQ(notes.losses.size(), 2);
+    EXPECT_EQ(header.amount(Item("ed_SaldoKoncowe")), Zl(0.0)); // empty field, empty default: empty text is 0
     nag.setCell(2, 4, QStringLiteral("7,5"));
     ASSERT_TRUE(Apply(QStringLiteral(";;;;")));
-    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), 7.5);
+    EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(7.5));
 }

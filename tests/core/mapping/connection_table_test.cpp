@@ -66,8 +66,8 @@ TEST(ConnectionTable, DefaultStatementTableComesFromTheColumnDescriptors) {
         {"Nazwa pola", "Opis pola", "Typ pola", "#pozycji", QString::fromUtf8("wartość domyślna"), "warunek IF"},
         {"NumerWiersza", "Numer wiersza", "Integer", "", "", ""},
         {"DataOperacji", "Data operacji", "Date", "", "", ""},
-        {"NazwaPodmiotu", "Nazwa podmiotu", "String[128]", "", "", ""},
-        {"OpisOperacji", "Opis operacji", "String[128]", "", "", ""},
+        {"NazwaPodmiotu", "Nazwa podmiotu", "String[256]", "", "", ""},
+        {"OpisOperacji", "Opis operacji", "String[256]", "", "", ""},
         {"KwotaOperacji", "Kwota operacji", "Float", "", "", ""},
         {"SaldoOperacji", "Saldo operacji", "Float", "", "", ""},
     };

@@ -3,6 +3,7 @@
 #include "statement/statement_table.h"
 
 #include "model_check.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QAbstractListModel>
@@ -29,8 +30,8 @@ StatementRow FullRow() {
     row.setDate(kOperationDateColumn, EncodeDate(2018, 1, 5));
     row.setText(kCounterpartyColumn, QStringLiteral("Sklep"));
     row.setText(kDescriptionColumn, QStringLiteral("Przelew"));
-    row.setAmount(kAmountColumn, -150.5);
-    row.setAmount(kBalanceColumn, 1234.5);
+    row.setAmount(kAmountColumn, Zl(-150.5));
+    row.setAmount(kBalanceColumn, Zl(1234.5));
     return row;
 }
 
@@ -201,6 +202,13 @@ TEST_F(StatementModelTest, TitlesAndFlags) {
     EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
 }
 
+// The value role's variant for a case's value: an amount is Money.
+QVariant ValueOf(int column, const QVariant& value) {
+    if (columnInfo(column).type == ColumnType::Amount && value.isValid())
+        return QVariant::fromValue(Zl(value.toDouble()));
+    return value;
+}
+
 TEST_F(StatementModelTest, DisplaysInThePolishFormAndKeepsEmptyApartFromZero) {
     struct Case {
         const char* name;
@@ -211,7 +219,7 @@ TEST_F(StatementModelTest, DisplaysInThePolishFormAndKeepsEmptyApartFromZero) {
     } cases[] = {
         {"amount", kAmountColumn, 1234.5, "1 234,50", "1234,50"},
         {"negative amount", kAmountColumn, -30.5, "-30,50", "-30,50"},
-        {"large balance", kBalanceColumn, 1234567.891, "1 234 567,89", "1234567,89"},
+        {"large balance", kBalanceColumn, 1234567.89, "1 234 567,89", "1234567,89"},
         {"zero amount", kAmountColumn, 0.0, "0,00", "0,00"},
         {"empty amount", kAmountColumn, QVariant(), "", ""},
         {"date", kOperationDateColumn, QDate(2018, 1, 5), "05.01.2018", "05.01.2018"},
@@ -235,7 +243,7 @@ TEST_F(StatementModelTest, DisplaysInThePolishFormAndKeepsEmptyApartFromZero) {
         const QVariant value = index.data(StatementModel::ValueRole);
         EXPECT_EQ(value.isValid(), c.value.isValid());
         if (c.value.isValid()) {
-            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(value, ValueOf(c.column, c.value));
         }
     }
 }
@@ -289,7 +297,7 @@ TEST_F(StatementModelTest, TypedTextsAreReadInThePolishForm) {
         EXPECT_EQ(refused.count(), 0);
         EXPECT_EQ(changed.count(), 1);
         EXPECT_EQ(table.row(0).isNull(c.column), !c.value.isValid());
-        EXPECT_EQ(index.data(StatementModel::ValueRole), c.value);
+        EXPECT_EQ(index.data(StatementModel::ValueRole), ValueOf(c.column, c.value));
         EXPECT_EQ(index.data().toString(), QString::fromUtf8(c.display));
         // The other columns stay as they were.
         for (int other = 0; other < kStatementColumnCount; ++other)
@@ -314,7 +322,7 @@ TEST_F(StatementModelTest, ValuesOfTheColumnsTypeAreTakenAsTheyAre) {
     EXPECT_TRUE(model.setData(at(0, kRowNumberColumn), 9, StatementModel::ValueRole));
     EXPECT_TRUE(model.setData(at(0, kCounterpartyColumn), QStringLiteral("1.5"), StatementModel::ValueRole));
     EXPECT_EQ(table.row(0).number(kOperationDateColumn), EncodeDate(2019, 12, 31));
-    EXPECT_EQ(table.row(0).number(kAmountColumn), -0.01);
+    EXPECT_EQ(table.row(0).amount(kAmountColumn), Zl(-0.01));
     EXPECT_EQ(table.row(0).integer(kRowNumberColumn), 9);
     EXPECT_EQ(table.row(0).text(kCounterpartyColumn), QStringLiteral("1.5"));
     EXPECT_TRUE(model.setData(at(0, kAmountColumn), QVariant(), StatementModel::ValueRole));
@@ -360,14 +368,14 @@ TEST_F(StatementModelTest, TextsThatDoNotConvertAreRefusedWithTheReason) {
     EXPECT_MODEL_SOUND(check);
 }
 
-TEST_F(StatementModelTest, TypedTextsAreCutToTheColumnAndLoseWhatWindows1250Lacks) {
+TEST_F(StatementModelTest, TypedTextsAreCutToTheColumnAndKeepEveryScript) {
     struct Case {
         QString typed;
         QString stored;
     } cases[] = {
-        {QString(129, u'x'), QString(128, u'x')},
-        {QString(128, u'y'), QString(128, u'y')},
-        {QString::fromUtf8("Sklep 漢字"), QString::fromUtf8("Sklep ")},
+        {QString(257, u'x'), QString(256, u'x')},
+        {QString(256, u'y'), QString(256, u'y')},
+        {QString::fromUtf8("Sklep 漢字 Привет"), QString::fromUtf8("Sklep 漢字 Привет")},
         {QString::fromUtf8("Żółć €5"), QString::fromUtf8("Żółć €5")},
     };
     for (const Case& c : cases) {

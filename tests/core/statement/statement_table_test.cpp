@@ -1,6 +1,7 @@
 #include "common/date_value.h"
 #include "statement/statement_table.h"
 
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QDate>
@@ -50,8 +51,8 @@ TEST(StatementTable, ColumnDescriptors) {
     } cases[] = {
         {"NumerWiersza", "Numer wiersza", ColumnType::Integer, 0, "Integer"},
         {"DataOperacji", "Data operacji", ColumnType::Date, 0, "Date"},
-        {"NazwaPodmiotu", "Nazwa podmiotu", ColumnType::Text, 128, "String[128]"},
-        {"OpisOperacji", "Opis operacji", ColumnType::Text, 128, "String[128]"},
+        {"NazwaPodmiotu", "Nazwa podmiotu", ColumnType::Text, 256, "String[256]"},
+        {"OpisOperacji", "Opis operacji", ColumnType::Text, 256, "String[256]"},
         {"KwotaOperacji", "Kwota operacji", ColumnType::Amount, 0, "Float"},
         {"SaldoOperacji", "Saldo operacji", ColumnType::Amount, 0, "Float"},
     };
@@ -85,13 +86,13 @@ TEST(StatementTable, NewRowStartsEmptyAndAppendingKeepsOrder) {
 
     StatementTable table;
     StatementRow row;
-    row.setAmount(kAmountColumn, 0); // a value of 0 is a value, not an empty column
+    row.setAmount(kAmountColumn, Zl(0)); // a value of 0 is a value, not an empty column
     table.appendRow(row);
     ASSERT_EQ(table.rowCount(), 1);
     EXPECT_FALSE(table.row(0).isNull(kAmountColumn));
     EXPECT_TRUE(table.row(0).isNull(kBalanceColumn));
     EXPECT_FALSE(table.row(0).value(kAmountColumn).isNull());
-    EXPECT_EQ(table.row(0).value(kAmountColumn), QVariant(0.0));
+    EXPECT_EQ(table.row(0).value(kAmountColumn), QVariant::fromValue(Money()));
     EXPECT_FALSE(table.row(0).value(kBalanceColumn).isValid());
 
     for (int n : {5, 3, 9})
@@ -117,18 +118,21 @@ TEST(StatementTable, InsertPutsTheRowAtItsPlace) {
     }
 }
 
-TEST(StatementTable, TextKeepsWindows1250CharactersAndIsCutToTheWidth) {
+TEST(StatementTable, TextKeepsEveryScriptDropsControlsAndIsCutToTheWidth) {
     struct Case {
         QString offered;
         QString stored;
     } cases[] = {
         {QString::fromUtf8("Zażółć gęślą jaźń"), QString::fromUtf8("Zażółć gęślą jaźń")},
-        {QString::fromUtf8("Sklep 漢字 €5"), QString::fromUtf8("Sklep  €5")},
-        {QString(130, u'x'), QString(128, u'x')},
-        {QString(129, u'z'), QString(128, u'z')},
-        {QString(128, u'y'), QString(128, u'y')},
-        // characters the code page lacks go before the text is cut: 129 letters and one lost
-        {QString(100, u'a') + QString::fromUtf8("漢") + QString(29, u'b'), QString(100, u'a') + QString(28, u'b')},
+        {QString::fromUtf8("Sklep 漢字 €5 Ωμέγα Привет 🚚"), QString::fromUtf8("Sklep 漢字 €5 Ωμέγα Привет 🚚")},
+        {QString(300, u'x'), QString(256, u'x')},
+        {QString(257, u'z'), QString(256, u'z')},
+        {QString(256, u'y'), QString(256, u'y')},
+        // control characters go before the text is cut: 257 letters and one lost
+        {QString(100, u'a') + QChar(0x07) + QChar(0x85) + QString(157, u'b'), QString(100, u'a') + QString(156, u'b')},
+        // a character of two units is kept whole or not at all
+        {QString(255, u'c') + QString::fromUtf8("🚚"), QString(255, u'c')},
+        {QString(254, u'c') + QString::fromUtf8("🚚"), QString(254, u'c') + QString::fromUtf8("🚚")},
         {QString(), QString()},
     };
     StatementTable table;
@@ -188,10 +192,10 @@ TEST(StatementTable, SetRowChangesOnlyThatRow) {
     QList<std::pair<int, int>> changed;
     QObject::connect(&table, &StatementTable::rowsChanged, [&](int first, int last) { changed.append({first, last}); });
     StatementRow edited = table.row(1);
-    edited.setAmount(kBalanceColumn, 100.25);
+    edited.setAmount(kBalanceColumn, Zl(100.25));
     EXPECT_TRUE(table.row(1).isNull(kBalanceColumn)); // a copy: the row itself not yet
     table.setRow(1, edited);
-    EXPECT_EQ(table.row(1).number(kBalanceColumn), 100.25);
+    EXPECT_EQ(table.row(1).amount(kBalanceColumn), Zl(100.25));
     EXPECT_EQ(table.row(1).integer(kRowNumberColumn), 2);
     EXPECT_TRUE(table.row(0).isNull(kBalanceColumn));
     EXPECT_TRUE(table.row(2).isNull(kBalanceColumn));
@@ -235,7 +239,7 @@ TEST(StatementTable, SetValueByNameAndByType) {
     const StatementRow& stored = table.row(0);
     EXPECT_EQ(stored.number(kOperationDateColumn), EncodeDate(2018, 1, 5));
     EXPECT_EQ(stored.value(kOperationDateColumn).toDate(), QDate(2018, 1, 5));
-    EXPECT_EQ(stored.number(kAmountColumn), -150.5);
+    EXPECT_EQ(stored.amount(kAmountColumn), Zl(-150.5));
     EXPECT_EQ(stored.integer(kRowNumberColumn), 12);
     EXPECT_EQ(stored.text(kDescriptionColumn), QStringLiteral("Przelew"));
     EXPECT_TRUE(stored.isNull(kCounterpartyColumn));
@@ -261,7 +265,7 @@ TEST(StatementTable, SetValueRefusesWhatDoesNotConvertAndEmptiesForAnEmptyVarian
         row.setInteger(kRowNumberColumn, 3);
         row.setDate(kOperationDateColumn, EncodeDate(2018, 1, 5));
         row.setText(kCounterpartyColumn, QStringLiteral("Sklep"));
-        row.setAmount(kAmountColumn, 7.5);
+        row.setAmount(kAmountColumn, Zl(7.5));
         const StatementRow before = row;
         EXPECT_EQ(row.setValue(c.column, c.value), c.accepted);
         if (c.accepted) {

@@ -7,6 +7,7 @@
 #include "statement/statement_row.h"
 
 #include "entity_bomb.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QFile>
@@ -642,8 +643,8 @@ ContentHeader ValidHeader() {
     header.nip = QStringLiteral("5261040828");
     header.regon = QStringLiteral("357359470");
     header.numerRachunku = QStringLiteral("PL61109010140000071219812874");
-    header.saldoPoczatkowe = 1000.0;
-    header.saldoKoncowe = 2574.75;
+    header.saldoPoczatkowe = 1000.0_zl;
+    header.saldoKoncowe = 2574.75_zl;
     return header;
 }
 
@@ -655,8 +656,8 @@ std::vector<ContentRow> ValidRows() {
         r.dataOperacji = EncodeDate(2024, 3, day);
         r.nazwaPodmiotu = QString::fromUtf8(name);
         r.opisOperacji = QString::fromUtf8(description);
-        r.kwotaOperacji = amount;
-        r.saldoOperacji = balance;
+        r.kwotaOperacji = Zl(amount);
+        r.saldoOperacji = Zl(balance);
         return r;
     };
     return {row(1, 4, "Sklep Alfa", "Zakup materiałów", -150.5, 849.5),
@@ -690,29 +691,14 @@ using Rows = std::vector<ContentRow>;
 TEST(ContentCheckData, AsTheWriterWouldWriteThem) {
     RunDataCases({
         {"valid", [](ContentHeader&, Rows&, ContentCheckOptions&) {}, {}},
-        {"a balance that rounds to the written one",
-         [](ContentHeader&, Rows& rows, ContentCheckOptions&) { rows[0].saldoOperacji = 849.499; },
-         {}},
-        {"a balance that rounds away from it",
-         [](ContentHeader&, Rows& rows, ContentCheckOptions&) { rows[0].saldoOperacji = 849.494; },
+        {"a balance a grosz off",
+         [](ContentHeader&, Rows& rows, ContentCheckOptions&) { rows[0].saldoOperacji = 849.49_zl; },
          {{"saldo-ciaglosc", 'E', 1, "SaldoOperacji",
            "Wiersz 1: saldo 849,49 nie wynika z salda początkowego 1 000,00 i kwoty -150,50"},
           {"saldo-ciaglosc", 'E', 2, "SaldoOperacji",
            "Wiersz 2: saldo 2 849,50 nie wynika z poprzedniego salda 849,49 i kwoty 2 000,00"}}},
-        {"control sum that the rounding of each amount breaks",
-         [](ContentHeader& header, Rows& rows, ContentCheckOptions&) {
-             header.saldoPoczatkowe = 0;
-             header.saldoKoncowe = 0.02;
-             rows.resize(2);
-             rows[0].kwotaOperacji = rows[1].kwotaOperacji = 0.005;
-             rows[0].saldoOperacji = 0.01;
-             rows[1].saldoOperacji = 0.02;
-         },
-         {{"suma-uznan", 'E', 0, "SumaUznan",
-           "SumaUznan 0,01 różni się od sumy uznań w wierszach: 0,02 (kwoty wierszy mają więcej niż dwa miejsca po "
-           "przecinku)"}}},
         {"closing balance",
-         [](ContentHeader& header, Rows&, ContentCheckOptions&) { header.saldoKoncowe = 2574.0; },
+         [](ContentHeader& header, Rows&, ContentCheckOptions&) { header.saldoKoncowe = 2574.0_zl; },
          {{"saldo-koncowe", 'E', 0, "SaldoKoncowe",
            "SaldoKoncowe 2 574,00 nie wynika z salda początkowego 1 000,00 i kwot operacji (razem 1 574,75); "
            "powinno być 2 574,75"}}},
@@ -782,12 +768,12 @@ TEST(ContentCheckData, RowsComeOneByOneWithProgressAndCancel) {
         row.dataOperacji = EncodeDate(2024, 3, 1 + static_cast<int>(i % 28));
         row.nazwaPodmiotu = QStringLiteral("Kontrahent %1").arg(i);
         row.opisOperacji = QStringLiteral("Przelew");
-        row.kwotaOperacji = 1.0;
-        row.saldoOperacji = 1001.0 + static_cast<double>(i);
+        row.kwotaOperacji = 1.0_zl;
+        row.saldoOperacji = Money::fromCents(100100 + 100 * i);
         return row;
     };
     ContentHeader header = ValidHeader();
-    header.saldoKoncowe = 1000.0 + count;
+    header.saldoKoncowe = Money::fromCents(100000 + 100 * Money::Cents(count));
     Sink sink;
     const ContentCheckResult result = checkStatementData(header, count, rowAt, sink);
     EXPECT_EQ(Shown(result.findings), Shown(std::vector<Expect>{}));
@@ -811,7 +797,7 @@ TEST(ContentCheckData, TheProgramsValuesAsTheWriterWritesThem) {
     header.setDate(HeaderItem::PeriodFrom, EncodeDate(2024, 3, 1));
     header.setText(HeaderItem::Nip, QStringLiteral("5261040828"));
     header.setText(HeaderItem::Account, QStringLiteral("PL61109010140000071219812874"));
-    header.setAmount(HeaderItem::OpeningBalance, 12.5);
+    header.setAmount(HeaderItem::OpeningBalance, Zl(12.5));
     const ContentHeader checked = contentHeaderOf(header, QDate(2024, 4, 2));
     EXPECT_EQ(checked.dataOd, std::optional<DateValue>(EncodeDate(2024, 3, 1)));
     EXPECT_EQ(checked.dataDo, std::nullopt); // no date: no element
@@ -819,21 +805,21 @@ TEST(ContentCheckData, TheProgramsValuesAsTheWriterWritesThem) {
     EXPECT_EQ(checked.nip, QStringLiteral("5261040828"));
     EXPECT_EQ(checked.regon, QString());
     EXPECT_EQ(checked.numerRachunku, QStringLiteral("PL61109010140000071219812874"));
-    EXPECT_EQ(checked.saldoPoczatkowe, std::optional<double>(12.5));
-    EXPECT_EQ(checked.saldoKoncowe, std::optional<double>(0.0)); // an amount is always written
+    EXPECT_EQ(checked.saldoPoczatkowe, std::optional<Money>(12.5_zl));
+    EXPECT_EQ(checked.saldoKoncowe, std::optional<Money>(Money())); // an amount is always written
 
     StatementRow row;
     row.setInteger(kRowNumberColumn, 7);
     row.setDate(kOperationDateColumn, EncodeDate(2024, 3, 4));
     row.setText(kCounterpartyColumn, QString()); // an empty text has no element
     row.setText(kDescriptionColumn, QStringLiteral(" Przelew "));
-    row.setAmount(kAmountColumn, -1.5);
+    row.setAmount(kAmountColumn, Zl(-1.5));
     const ContentRow full = contentRowOf(row);
     EXPECT_EQ(full.numerWiersza, std::optional<qint32>(7));
     EXPECT_EQ(full.dataOperacji, std::optional<DateValue>(EncodeDate(2024, 3, 4)));
     EXPECT_EQ(full.nazwaPodmiotu, std::nullopt);
     EXPECT_EQ(full.opisOperacji, std::optional<QString>(QStringLiteral(" Przelew ")));
-    EXPECT_EQ(full.kwotaOperacji, std::optional<double>(-1.5));
+    EXPECT_EQ(full.kwotaOperacji, std::optional<Money>(-1.5_zl));
     EXPECT_EQ(full.saldoOperacji, std::nullopt);
 
     const ContentRow empty = contentRowOf(StatementRow());

@@ -140,11 +140,11 @@ TEST(MaxLenText, ListsTheTextColumnsWithCapacityAndLongestSeen) {
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, UiMessage::Info);
     EXPECT_EQ(ui.messages[0].text,
-              QStringLiteral("Wyciągi:\r\nNazwaPodmiotu:[128](0)\r\nOpisOperacji:[128](0)\r\n.koniec"));
+              QStringLiteral("Wyciągi:\r\nNazwaPodmiotu:[256](0)\r\nOpisOperacji:[256](0)\r\n.koniec"));
     workspace.statementRows().raiseLongestSeen(kDescriptionColumn, 140);
     workspace.statementRows().raiseLongestSeen(kCounterpartyColumn, 5);
     EXPECT_EQ(maxLenText(workspace.statementRows().longestSeen()),
-              QStringLiteral("Wyciągi:\r\nNazwaPodmiotu:[128](5)\r\nOpisOperacji:[128](140)\r\n.koniec"));
+              QStringLiteral("Wyciągi:\r\nNazwaPodmiotu:[256](5)\r\nOpisOperacji:[256](140)\r\n.koniec"));
     showMaxLen(workspace, ui);
     ASSERT_EQ(ui.messages.size(), 2);
     EXPECT_EQ(ui.messages[1].text, maxLenText(workspace.statementRows().longestSeen()));

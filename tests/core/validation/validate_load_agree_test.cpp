@@ -7,6 +7,7 @@
 #include "statement/statement_row.h"
 
 #include "jpk_text_edits.h"
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <QFile>
@@ -74,12 +75,12 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
         std::function<void(const Outcome&)> check;
     } cases[] = {
         {"the written file", jpktest::WrittenJpk(), true, true,
-         [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 100.0); }},
+         [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).amount(kAmountColumn), Zl(100.0)); }},
         {"an entity that is an amount",
          jpktest::WithDoctype(
              jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenAmount, "<KwotaOperacji>&k;</KwotaOperacji>"),
              "<!ENTITY k \"12.50\">"),
-         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
+         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).amount(kAmountColumn), Zl(12.5)); }},
         {"an entity that is no amount: both see its text",
          jpktest::WithDoctype(
              jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenAmount, "<KwotaOperacji>&a;</KwotaOperacji>"),
@@ -88,7 +89,7 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
          [](const Outcome& o) {
              EXPECT_TRUE(o.validateMessage.contains(u"'dużo'")) << o.validateMessage.toStdString();
              EXPECT_TRUE(o.loadTexts.join(u'|').contains(u"'dużo'")) << o.loadTexts.join(u'|').toStdString();
-             EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 0.0);
+             EXPECT_EQ(o.rows.at(1).amount(kAmountColumn), Zl(0.0));
          }},
         {"character references escaped twice in an entity are text",
          jpktest::WithDoctype(
@@ -99,7 +100,7 @@ TEST(ValidateAndLoad, AgreeOnWhetherAFileCanBeReadAndWhatItHolds) {
         {"an amount in a CDATA section",
          jpktest::Replaced(jpktest::WrittenJpk(), jpktest::kWrittenAmount,
                            "<KwotaOperacji><![CDATA[12.50]]></KwotaOperacji>"),
-         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).number(kAmountColumn), 12.5); }},
+         true, true, [](const Outcome& o) { EXPECT_EQ(o.rows.at(1).amount(kAmountColumn), Zl(12.5)); }},
         {"an entity in an attribute",
          jpktest::WithDoctype(
              jpktest::Replaced(jpktest::WrittenJpk(), "kodSystemowy=\"JPK_WB (1)\"", "kodSystemowy=\"&k;\""),

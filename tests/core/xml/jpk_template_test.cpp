@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "money_support.h"
 #include "xmllint.h"
 
 #include <gtest/gtest.h>
@@ -190,21 +191,21 @@ protected:
 
         setTextByPath(root, QStringLiteral("NumerRachunku"), QStringLiteral("PL61109010140000071219812874"), notes);
         const XmlNode salda = findNodeOrReport(root, QStringLiteral("Salda"), notes);
-        setAmountByPath(salda, QStringLiteral("SaldoPoczatkowe"), 1000);
-        setAmountByPath(salda, QStringLiteral("SaldoKoncowe"), 959.5);
+        setAmountByPath(salda, QStringLiteral("SaldoPoczatkowe"), 1000.00_zl);
+        setAmountByPath(salda, QStringLiteral("SaldoKoncowe"), 959.5_zl);
 
         const XmlNode row = findNodeOrReport(root, QStringLiteral("WyciagWiersz"), notes);
         setTextByPath(row, QStringLiteral("^NumerWiersza"), QStringLiteral("1"), notes);
         setDateByPath(row, QStringLiteral("^DataOperacji"), EncodeDate(2018, 1, 5), notes);
         setTextByPath(row, QStringLiteral("^NazwaPodmiotu"), QStringLiteral("Kontrahent"), notes);
         setTextByPath(row, QStringLiteral("^OpisOperacji"), QString::fromUtf8("Opłata <za> fakturę"), notes);
-        setAmountByPath(row, QStringLiteral("^KwotaOperacji"), -40.5);
-        setAmountByPath(row, QStringLiteral("^SaldoOperacji"), 959.5);
+        setAmountByPath(row, QStringLiteral("^KwotaOperacji"), -40.5_zl);
+        setAmountByPath(row, QStringLiteral("^SaldoOperacji"), 959.5_zl);
 
         const XmlNode ctrl = findNodeOrReport(root, QStringLiteral("WyciagCtrl"), notes);
         setValueByPath(ctrl, QStringLiteral("LiczbaWierszy"), QStringLiteral("1"), false, notes);
-        setAmountByPath(ctrl, QStringLiteral("SumaObciazen"), 40.5);
-        setAmountByPath(ctrl, QStringLiteral("SumaUznan"), 0);
+        setAmountByPath(ctrl, QStringLiteral("SumaObciazen"), 40.5_zl);
+        setAmountByPath(ctrl, QStringLiteral("SumaUznan"), Money());
     }
 
     jpktest::LintResult SaveAndValidate() {

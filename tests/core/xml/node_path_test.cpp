@@ -4,6 +4,7 @@
 #include "common/notes.h"
 #include "xml/jpk_template.h"
 
+#include "money_support.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -273,22 +274,22 @@ TEST(NodePath, AmountByPath) {
         bool hasValue;
         double value;
     } cases[] = {
-        {" 12.50 ", true, 12.5},  {"\t-3\r\n", true, -3}, {"1E3", true, 1000},     {"+5", true, 5},
-        {"-0.5e-1", true, -0.05}, {".5", true, 0.5},      {"5.", true, 5},         {"0012.50", true, 12.5},
-        {"12,50", false, 0},      {"1 200.00", false, 0}, {"12.50 PLN", false, 0}, {"", false, 0},
-        {"   ", false, 0},        {".", false, 0},        {"1e", false, 0},        {"1e999", false, 0},
-        {"--1", false, 0},        {"0x10", false, 0},     {"inf", false, 0},       {"nan", false, 0},
-        {"1.2.3", false, 0},      {"١٢", false, 0},
+        {" 12.50 ", true, 12.5}, {"\t-3\r\n", true, -3}, {"1E3", false, 0},   {"+5", true, 5},
+        {"-0.5e-1", false, 0},   {".5", true, 0.5},      {"5.", true, 5},     {"0012.50", true, 12.5},
+        {"12.500", true, 12.5},  {"12.505", false, 0},   {"12,50", false, 0}, {"1 200.00", false, 0},
+        {"12.50 PLN", false, 0}, {"", false, 0},         {"   ", false, 0},   {".", false, 0},
+        {"1e", false, 0},        {"1e999", false, 0},    {"--1", false, 0},   {"0x10", false, 0},
+        {"inf", false, 0},       {"nan", false, 0},      {"1.2.3", false, 0}, {"١٢", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         XmlDocument doc = XmlDocument::parseText(QStringLiteral("<r><Kwota/></r>"));
         NoteList notes;
         setValueByPath(doc.documentElement(), QStringLiteral("Kwota"), QString::fromUtf8(c.text), false, notes);
-        const std::optional<double> amount = amountByPath(doc.documentElement(), QStringLiteral("Kwota"), notes);
+        const std::optional<Money> amount = amountByPath(doc.documentElement(), QStringLiteral("Kwota"), notes);
         EXPECT_EQ(amount.has_value(), c.hasValue);
         if (c.hasValue && amount) {
-            EXPECT_DOUBLE_EQ(*amount, c.value);
+            EXPECT_EQ(*amount, Zl(c.value));
         }
         EXPECT_TRUE(notes.notes.isEmpty());
     }
@@ -303,25 +304,21 @@ TEST(NodePath, AmountByPath) {
 
 TEST(NodePath, amountToXmlText) {
     struct Case {
-        double value;
+        Money value;
         const char* text;
     } cases[] = {
-        {0, "0.00"},
-        {-0.0, "0.00"},
-        {1234567.5, "1234567.50"},
-        {0.125, "0.13"},
-        {-0.125, "-0.13"},
-        {2.675, "2.67"},
-        {-0.001, "-0.00"},
-        {-0.004, "-0.00"},
-        {-0.005, "-0.01"},
-        {100, "100.00"},
-        {-40.5, "-40.50"},
-        {1.005, "1.00"},
-        {999.995, "1000.00"},
-        {0.1 + 0.2, "0.30"},
-        {123456789012345.67, "123456789012345.67"},
-        {1e20, "100000000000000000000.00"},
+        {Money(), "0.00"},
+        {-0.00_zl, "0.00"},
+        {1234567.5_zl, "1234567.50"},
+        {0.13_zl, "0.13"},
+        {-0.13_zl, "-0.13"},
+        {-0.01_zl, "-0.01"},
+        {100_zl, "100.00"},
+        {-40.5_zl, "-40.50"},
+        {0.1_zl + 0.2_zl, "0.30"},
+        {123456789012345.67_zl, "123456789012345.67"},
+        {9999999999999999.99_zl, "9999999999999999.99"},
+        {Money::fromCents(Money::Cents(1000000000000000000) * 10000), "100000000000000000000.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -355,7 +352,7 @@ TEST_F(SetTree, SettingTextAndDates) {
     // A missing node: nothing happens, nothing is shown.
     const QString before = xml();
     setTextByPath(root, QStringLiteral("Brak"), QStringLiteral("x"), notes);
-    setAmountByPath(root, QStringLiteral("Brak"), 5);
+    setAmountByPath(root, QStringLiteral("Brak"), 5_zl);
     setTextByPath(XmlNode(), QStringLiteral("Kod"), QStringLiteral("x"), notes);
     EXPECT_EQ(xml(), before);
     EXPECT_TRUE(notes.notes.isEmpty());
@@ -375,18 +372,18 @@ TEST_F(SetTree, EmptyTextRemovesOrEmptiesAsAsked) {
     EXPECT_FALSE(findNodeByPath(root, QStringLiteral("DataOd"), true));
 
     // An amount is never removed, whatever its value.
-    setAmountByPath(root, QStringLiteral("Kwota"), 0);
+    setAmountByPath(root, QStringLiteral("Kwota"), Money());
     EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Kwota")), "0.00");
     EXPECT_TRUE(notes.notes.isEmpty());
 }
 
 TEST_F(SetTree, AmountsAreWrittenAsAmountText) {
-    for (double value : {0.0, 1234567.5, 0.125, -0.125, -0.001}) {
-        SCOPED_TRACE(value);
+    for (Money value : {0.0_zl, 1234567.5_zl, 0.13_zl, -0.13_zl, -0.01_zl}) {
+        SCOPED_TRACE(moneyXmlText(value).toStdString());
         setAmountByPath(root, QStringLiteral("Kwota"), value);
         EXPECT_EQ(optionalTextByPath(root, QStringLiteral("Kwota")), amountToXmlText(value));
     }
-    setAmountByPath(root, QStringLiteral("Kwota"), -0.125);
+    setAmountByPath(root, QStringLiteral("Kwota"), -0.13_zl);
     EXPECT_TRUE(xml().contains("<Kwota>-0.13</Kwota>"));
 }
 
@@ -397,7 +394,7 @@ TEST_F(SetTree, AnElementWithChildElementsCannotTakeText) {
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Węzeł <Blok> nie zawiera pojedynczego węzła tekstowego");
     }
-    EXPECT_THROW(setAmountByPath(root, QStringLiteral("Naglowek"), 1), Error);
+    EXPECT_THROW(setAmountByPath(root, QStringLiteral("Naglowek"), 1_zl), Error);
     EXPECT_TRUE(findNodeByPath(root, QStringLiteral("Blok|b"), true));
 }
 
