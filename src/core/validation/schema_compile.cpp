@@ -89,7 +89,7 @@ struct FileStamp {
 };
 
 struct KeptSchema {
-    QString source;
+    QString source; // the local copy that a published address stands for, else the source as given
     QStringList allowedFolders;
     std::vector<FileStamp> files;
     std::shared_ptr<xmlSchema> schema;
@@ -182,10 +182,14 @@ CompiledSchema compileSchema(const QString& source, SchemaLoadScope& scope) {
 std::shared_ptr<xmlSchema> sharedSchema(const QString& source, SchemaLoadScope& scope) {
     if (scope.hasFetchedSchemas())
         return std::shared_ptr<xmlSchema>(compileSchema(source, scope));
+    // Every published form of an address (http or https, percent-encoded or not) stands for the same
+    // local copy, and so for the same compiled set.
+    const QString local = localSchemaFileFor(source);
+    const QString key = local.isEmpty() ? source : local;
     KeptSchemas& store = Kept();
     const std::lock_guard<std::mutex> lock(store.mutex);
     for (auto it = store.kept.begin(); it != store.kept.end(); ++it) {
-        if (it->source != source || it->allowedFolders != scope.allowedFolders())
+        if (it->source != key || it->allowedFolders != scope.allowedFolders())
             continue;
         if (StillCurrent(it->files))
             return it->schema;
@@ -195,7 +199,7 @@ std::shared_ptr<xmlSchema> sharedSchema(const QString& source, SchemaLoadScope& 
     std::shared_ptr<xmlSchema> schema(compileSchema(source, scope));
     if (store.kept.size() >= kMaxKept)
         store.kept.erase(store.kept.begin());
-    store.kept.push_back({source, scope.allowedFolders(), StampsOf(scope), schema});
+    store.kept.push_back({key, scope.allowedFolders(), StampsOf(scope), schema});
     return schema;
 }
 

@@ -49,6 +49,15 @@ TEST(CompiledSchema, OneCompilationServesEveryVerificationAndCheckOfARun) {
         const ContentCheckResult checked = checkJpkFile(path, progress);
         EXPECT_EQ(checked.errorCount > 0, file.checkFindsErrors);
     }
+    // Every published form of the main schema's address stands for the same kept set.
+    for (const char* address : {"https://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB(1)_v1-0.xsd",
+                                "http://www.mf.gov.pl/documents/764034/5134536/Schemat_JPK_WB%281%29_v1-0.xsd"}) {
+        SCOPED_TRACE(address);
+        XmlValidator validator = jpkFileValidator(kData + QStringLiteral("jpk_wb_written.xml"));
+        validator.schema = QString::fromLatin1(address);
+        NoProgress progress;
+        EXPECT_TRUE(validator.validate(progress).isValid());
+    }
     EXPECT_EQ(schemaCompilationCount() - before, 1);
 
     // Freed at the end of the run: the next verification compiles again, once.
