@@ -3,6 +3,7 @@
 #include "cli_ui.h"
 #include "common/file_io.h"
 #include "report_command.h"
+#include "validation/xml_validator.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -141,6 +142,8 @@ bool AsksForHelp(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The schema set compiled for the run's validations and checks is freed on the way out.
+    const jpkwb::CompiledSchemasRelease compiledSchemas;
     // A write stopped by SIGTERM, SIGINT or SIGHUP leaves the old file and no temporary file.
     jpkwb::RemoveTemporaryFilesOnTerminationSignals();
     // The report paints pages and so starts an application object of its own.

@@ -6,12 +6,15 @@
 #include "presenter.h"
 #include "termination.h"
 #include "translations.h"
+#include "validation/xml_validator.h"
 
 #include <QApplication>
 #include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The schema set compiled for the session's verifications and checks is freed on the way out.
+    const jpkwb::CompiledSchemasRelease compiledSchemas;
     QApplication::setApplicationName(QStringLiteral("jpkwb"));
     QApplication::setApplicationVersion(QStringLiteral(JPKWB_VERSION));
     QTranslator qtTexts;

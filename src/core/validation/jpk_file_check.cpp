@@ -32,8 +32,6 @@ namespace jpkwb {
 using detail::CheckedControls;
 using detail::CheckedHeader;
 using detail::CheckedRow;
-using detail::CompiledSchema;
-using detail::compileSchema;
 using detail::ContentRules;
 using detail::Located;
 using detail::parserLine;
@@ -58,13 +56,15 @@ constexpr size_t kMaxText = 4096;
 // Schema errors kept for one row until it ends.
 constexpr size_t kMaxRowErrors = 32;
 
-CompiledSchema CompileBundledSchema(SchemaLoadScope& scope) {
+// The bundled set, compiled from the main schema's published address as the validator compiles it,
+// so that a run that validates and checks shares one compiled set.
+std::shared_ptr<xmlSchema> BundledSchema(SchemaLoadScope& scope) {
     for (const char* name : kSchemaSetFiles)
         if (findSchemaFile(QString::fromLatin1(name)).isEmpty())
             throw Error(QStringLiteral("Brak pliku schemy %1 obok programu; kontrola zgodności nie może sprawdzić "
                                        "budowy pliku")
                             .arg(QLatin1String(name)));
-    return compileSchema(findSchemaFile(QString::fromLatin1(kJpkWbSchemaFileName)), scope);
+    return detail::sharedSchema(QString::fromLatin1(jpkWbSchemaSet().mainSchemaAddress), scope);
 }
 
 enum class Field {
@@ -656,7 +656,7 @@ ContentCheckResult CheckFile(const QString& path, ProgressSink& progress, const 
     // The bundled set imports only files beside it, in the schema folders.
     const SchemaFolders folders = defaultSchemaFolders();
     scope.setAllowedFolders({folders.programDir, folders.configDir});
-    const auto schema = CompileBundledSchema(scope);
+    const std::shared_ptr<xmlSchema> schema = BundledSchema(scope);
     FileScan scan(file, meter, options, visitor);
     return scan.run(schema.get(), &scope);
 }

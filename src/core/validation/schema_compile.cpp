@@ -3,11 +3,15 @@
 #include "common/error.h"
 #include "xml/libxml_support.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <libxml/parserInternals.h>
@@ -74,6 +78,59 @@ const std::vector<Translation>& Translations() {
     return translations;
 }
 
+std::atomic<int> g_compilations{0};
+
+// A file that a kept schema was compiled from, as it was then.
+struct FileStamp {
+    QString address;
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+};
+
+struct KeptSchema {
+    QString source; // the local copy that a published address stands for, else the source as given
+    QStringList allowedFolders;
+    std::vector<FileStamp> files;
+    std::shared_ptr<xmlSchema> schema;
+};
+
+// A few sets at most: the official one and a schema file or two that the user chose.
+constexpr size_t kMaxKept = 4;
+
+struct KeptSchemas {
+    std::mutex mutex;
+    std::vector<KeptSchema> kept;
+};
+
+// Never destroyed: a schema freed after libxml2's own cleanup at exit would touch freed state; the
+// programs free the kept schemas at the end of main() instead.
+KeptSchemas& Kept() {
+    static KeptSchemas* const kept = new KeptSchemas;
+    return *kept;
+}
+
+std::vector<FileStamp> StampsOf(const SchemaLoadScope& scope) {
+    std::vector<FileStamp> stamps;
+    for (const SchemaLoadScope::OpenedFile& opened : scope.openedFiles()) {
+        const QFileInfo info(opened.path);
+        stamps.push_back({opened.address, opened.path, info.size(), info.lastModified()});
+    }
+    return stamps;
+}
+
+// Whether every file is still what the loader would open, as it was.
+bool StillCurrent(const std::vector<FileStamp>& files) {
+    for (const FileStamp& file : files) {
+        if (isOfficialSchemaAddress(file.address) && localSchemaFileFor(file.address) != file.path)
+            return false;
+        const QFileInfo info(file.path);
+        if (!info.isFile() || info.size() != file.size || info.lastModified() != file.modified)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString elementOfSchemaError(const char* message) {
@@ -106,6 +163,7 @@ QString schemaErrorText(QString message) {
 }
 
 CompiledSchema compileSchema(const QString& source, SchemaLoadScope& scope) {
+    ++g_compilations;
     LibraryErrorCapture errors;
     xmlSchemaParserCtxtPtr parserContext = xmlSchemaNewParserCtxt(QFile::encodeName(source).constData());
     if (!parserContext)
@@ -119,6 +177,30 @@ CompiledSchema compileSchema(const QString& source, SchemaLoadScope& scope) {
     if (reasons.isEmpty())
         reasons << QStringLiteral("Nie można wczytać schemy %1").arg(source);
     throw Error(reasons.join(u'\r'));
+}
+
+std::shared_ptr<xmlSchema> sharedSchema(const QString& source, SchemaLoadScope& scope) {
+    if (scope.hasFetchedSchemas())
+        return std::shared_ptr<xmlSchema>(compileSchema(source, scope));
+    // Every published form of an address (http or https, percent-encoded or not) stands for the same
+    // local copy, and so for the same compiled set.
+    const QString local = localSchemaFileFor(source);
+    const QString key = local.isEmpty() ? source : local;
+    KeptSchemas& store = Kept();
+    const std::lock_guard<std::mutex> lock(store.mutex);
+    for (auto it = store.kept.begin(); it != store.kept.end(); ++it) {
+        if (it->source != key || it->allowedFolders != scope.allowedFolders())
+            continue;
+        if (StillCurrent(it->files))
+            return it->schema;
+        store.kept.erase(it);
+        break;
+    }
+    std::shared_ptr<xmlSchema> schema(compileSchema(source, scope));
+    if (store.kept.size() >= kMaxKept)
+        store.kept.erase(store.kept.begin());
+    store.kept.push_back({key, scope.allowedFolders(), StampsOf(scope), schema});
+    return schema;
 }
 
 int parserLine(void* parser, const char** file, unsigned long* line) {
@@ -136,3 +218,20 @@ QString describeSchemaError(const xml::LibraryErrorCopy& error) {
 }
 
 } // namespace jpkwb::detail
+
+namespace jpkwb {
+
+void releaseCompiledSchemas() {
+    detail::KeptSchemas& store = detail::Kept();
+    std::vector<detail::KeptSchema> freed;
+    {
+        const std::lock_guard<std::mutex> lock(store.mutex);
+        freed.swap(store.kept);
+    }
+}
+
+int schemaCompilationCount() {
+    return detail::g_compilations.load();
+}
+
+} // namespace jpkwb

@@ -27,6 +27,15 @@ using SchemaValidation = std::unique_ptr<xmlSchemaValidCtxt, ValidationDeleter>;
 // skip the import and go on: Error with the reasons, one per line.
 CompiledSchema compileSchema(const QString& source, SchemaLoadScope& scope);
 
+// The compiled schema at `source` as compileSchema makes it, compiled once and then kept for every
+// later validation and check of the run: compiling the set costs far more than validating a small
+// file, and a run may validate thousands of them. A kept schema serves a request with the same
+// source and allowed folders while every file it was compiled from is still the one that the
+// loader would open, unchanged in size and modification time; otherwise it is compiled again. A
+// schema compiled with fetched files (temporary copies) is never kept. A failed compilation is
+// never kept: it throws every time. Safe to call from any thread; validations may share the schema.
+std::shared_ptr<xmlSchema> sharedSchema(const QString& source, SchemaLoadScope& scope);
+
 // A message of the schema validation as the user reads it: "niezgodność ze schemą: " and the
 // message in Polish where its form is known, without namespace names ("{http://...}KwotaOperacji"
 // becomes "KwotaOperacji"); else "niezgodność ze schemą; szczegóły: " and libxml2's own text.

@@ -192,6 +192,8 @@ struct SchemaLoaderAccess {
         xmlParserInputPtr input = xmlNewInputFromFile(context, QFile::encodeName(path).constData());
         if (!input)
             scope.m_failures << QStringLiteral("Nie można otworzyć pliku schemy: %1").arg(given);
+        else
+            scope.m_opened.append({scope.m_loading, path});
         return input;
     }
 
@@ -214,6 +216,7 @@ struct SchemaLoaderAccess {
         // A load asked for while a document is being read is a DTD or an external entity.
         if (scope.m_documentPhase)
             return nullptr;
+        scope.m_loading = address;
         if (IsLoadFromInsideADocument(context)) {
             scope.m_failures << QStringLiteral("Odmowa wczytania zewnętrznej encji: %1").arg(address);
             return nullptr;

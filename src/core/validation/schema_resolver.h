@@ -17,6 +17,7 @@
 // Outside such a scope the loader hands over to xml::SafeEntityLoader (jpk/xml_document.h), the
 // program's policy for every other parse.
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -89,12 +90,26 @@ public:
     // Why loads failed, one text per failed address.
     const QStringList& failures() const { return m_failures; }
 
+    // A schema document that was opened: the address asked for and the file read for it.
+    struct OpenedFile {
+        QString address;
+        QString path;
+    };
+    // Every schema document opened in this scope, in the order opened.
+    const QList<OpenedFile>& openedFiles() const { return m_opened; }
+    // Whether schemas fetched before the compilation were handed over.
+    bool hasFetchedSchemas() const { return !m_fetched.files.isEmpty() || !m_fetched.failures.isEmpty(); }
+    // The folders set by setAllowedFolders.
+    const QStringList& allowedFolders() const { return m_allowedFolders; }
+
 private:
     friend struct SchemaLoaderAccess;
     FetchedSchemas m_fetched;
     bool m_documentPhase = false;
     QStringList m_allowedFolders;
     QStringList m_failures;
+    QList<OpenedFile> m_opened;
+    QString m_loading; // the address that the loader is opening
     SchemaLoadScope* m_previous;
 };
 

@@ -21,7 +21,6 @@
 
 namespace jpkwb {
 
-using detail::compileSchema;
 using detail::parserLine;
 using detail::SchemaValidation;
 
@@ -155,7 +154,7 @@ ValidationReport XmlValidator::validate(ProgressSink& progress, const FetchedSch
         if (!isOfficialSchemaAddress(schema) && !needsFetching(schema))
             allowed << QFileInfo(schema).absolutePath();
         scope.setAllowedFolders(allowed);
-        const auto compiled = compileSchema(schema, scope);
+        const std::shared_ptr<xmlSchema> compiled = detail::sharedSchema(schema, scope);
         verdict = ValidateStream(file, meter, compiled.get(), scope);
         meter.finish();
     } catch (const Error& e) {

@@ -85,4 +85,17 @@ QString ignoredLocationMessage(const QString& location);
 // official set describes (the file then fails with the library's reason).
 XmlValidator jpkFileValidator(const QString& fileName);
 
+// A schema set is compiled once and kept for every later validation and check of the run.
+// releaseCompiledSchemas frees every kept one (the end of a run); a later validation compiles again.
+void releaseCompiledSchemas();
+// How many times a schema has been compiled in this process.
+int schemaCompilationCount();
+// Frees the kept compiled schemas when it goes out of scope: one in each program's main().
+struct CompiledSchemasRelease {
+    CompiledSchemasRelease() = default;
+    CompiledSchemasRelease(const CompiledSchemasRelease&) = delete;
+    CompiledSchemasRelease& operator=(const CompiledSchemasRelease&) = delete;
+    ~CompiledSchemasRelease() { releaseCompiledSchemas(); }
+};
+
 } // namespace jpkwb
