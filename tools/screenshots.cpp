@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
         walk.picture(QStringLiteral("24_rachunki.png"));
         // The notes of the runs so far in the messages panel under the tabs.
         window.messagesPanel()->show();
-        walk.picture(QStringLiteral("25_komunikaty.png"));
+        walk.picture(QStringLiteral("28_komunikaty.png"));
     }
     // 9. The column wizard on a bank export of a layout no settings know: the proposal, one column's
     //    role corrected, the rows imported with the settings it made.
