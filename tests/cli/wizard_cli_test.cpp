@@ -154,10 +154,10 @@ TEST(CliWizard, ReadableTablesAndItemTexts) {
     // The user fills in the field numbers in a spreadsheet or an editor.
     text.replace(QStringLiteral("DataOperacji;Data operacji;Date;;"),
                  QStringLiteral("DataOperacji;Data operacji;Date;1;"));
-    text.replace(QStringLiteral("NazwaPodmiotu;Nazwa podmiotu;String[128];;"),
-                 QStringLiteral("NazwaPodmiotu;Nazwa podmiotu;String[128];2;"));
-    text.replace(QStringLiteral("OpisOperacji;Opis operacji;String[128];;"),
-                 QStringLiteral("OpisOperacji;Opis operacji;String[128];3;\"#(@2); \"\"x\"\"\""));
+    text.replace(QStringLiteral("NazwaPodmiotu;Nazwa podmiotu;String[256];;"),
+                 QStringLiteral("NazwaPodmiotu;Nazwa podmiotu;String[256];2;"));
+    text.replace(QStringLiteral("OpisOperacji;Opis operacji;String[256];;"),
+                 QStringLiteral("OpisOperacji;Opis operacji;String[256];3;\"#(@2); \"\"x\"\"\""));
     text.replace(QStringLiteral("KwotaOperacji;Kwota operacji;Float;;"),
                  QStringLiteral("KwotaOperacji;Kwota operacji;Float;4;"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

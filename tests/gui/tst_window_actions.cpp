@@ -367,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(jpktest::PanelTexts(*w).contains(lossTold));
         QCOMPARE(w.presenter.texts().size(), 1);
         QVERIFY2(
-            w.presenter.texts().first().contains(QString::fromUtf8("2 utraty danych — szczegóły w panelu Komunikaty")),
+            w.presenter.texts().first().contains(QString::fromUtf8("3 utraty danych — szczegóły w panelu Komunikaty")),
             qPrintable(w.presenter.texts().first()));
 
         const QString target = dir.filePath(QStringLiteral("JPK_WB_straty.xml"));

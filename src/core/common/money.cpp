@@ -151,6 +151,9 @@ AmountReading readAmountText(QStringView text, QChar decimalSign, QStringView cu
     if (i < n && (t[i] == u'+' || t[i] == u'-'))
         negative = t[i++] == u'-';
     QChar separator; // the grouping separator met first; none yet
+    // The other decimal sign ("9.839,29" of a bank that groups by points) groups thousands only
+    // where nothing else can be meant: exact groups of three and the chosen decimal sign after them.
+    const QChar otherSign = decimalSign == u',' ? u'.' : u',';
     QList<int> groups{0};
     Money::Cents whole = 0;
     int significant = 0;
@@ -163,7 +166,7 @@ AmountReading readAmountText(QStringView text, QChar decimalSign, QStringView cu
             if (significant > kMaxAmountIntegerDigits)
                 return Refused("więcej niż 16 cyfr przed przecinkiem");
             whole = whole * 10 + (c.unicode() - u'0');
-        } else if (IsGroupSeparator(c)) {
+        } else if (IsGroupSeparator(c) || (c == otherSign && otherSign != decimalSign)) {
             if (separator.isNull())
                 separator = c;
             else if (c != separator)
@@ -179,11 +182,13 @@ AmountReading readAmountText(QStringView text, QChar decimalSign, QStringView cu
         return Refused(i < n && t[i] == decimalSign ? "brak cyfr przed przecinkiem" : "znaki inne niż cyfry");
     }
     if (groups.size() > 1) {
-        if (groups.front() > 3)
-            return Refused("błędne grupy tysięcy");
+        bool exact = groups.front() <= 3;
         for (qsizetype g = 1; g < groups.size(); ++g)
-            if (groups[g] != 3)
-                return Refused("błędne grupy tysięcy");
+            exact = exact && groups[g] == 3;
+        if (separator == otherSign && (!exact || i >= n || t[i] != decimalSign))
+            return Refused("inny znak dziesiętny niż ustalony");
+        if (!exact)
+            return Refused("błędne grupy tysięcy");
     }
     Money::Cents fraction = 0;
     if (i < n && t[i] == decimalSign) {

@@ -98,6 +98,13 @@ TEST(Money, ImportAmountTextIsReadOnlyWhenItIsWhollyANumber) {
         {"9 999 999 999 999 999,99", u',', "", kLargest, ""},
         {"-386.40", u',', "", std::nullopt, "inny znak dziesiętny niż ustalony"},
         {"-12.450.00", u',', "", std::nullopt, "inny znak dziesiętny niż ustalony"},
+        // The other sign groups thousands only with exact groups and the chosen decimal sign after them.
+        {"9.839,29", u',', "", 983929, ""},
+        {"-1.234.567,00", u',', "", -123456700, ""},
+        {"1,234.50", u'.', "", 123450, ""},
+        {"1.234", u',', "", std::nullopt, "inny znak dziesiętny niż ustalony"},
+        {"12.34,00", u',', "", std::nullopt, "inny znak dziesiętny niż ustalony"},
+        {"1.234 567,00", u',', "", std::nullopt, "różne separatory tysięcy"},
         {"1,5,0", u',', "", std::nullopt, "drugi znak dziesiętny"},
         {"(386,40)", u',', "", std::nullopt, "kwota w nawiasach"},
         {"-38x6,40", u',', "", std::nullopt, "znaki inne niż cyfry"},

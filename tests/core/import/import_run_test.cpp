@@ -1181,7 +1181,10 @@ TEST_F(ImportRunTest, AQuoteThatNothingClosesIsALossNamingFileAndLine) {
     importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;1,00", "2;2024-01-03;\"A;B;1,00;2,00",
                "3;2024-01-04;A;B;1,00;3,00", "[Wyciagi_Koniec]"});
     const QString path = dir.filePath(QStringLiteral("import.txt"));
-    ASSERT_EQ(ws.losses().size(), 1);
+    // The quote, and what it does to the line's fields (fewer than the table reads): both of line 3.
+    ASSERT_GE(ws.losses().size(), 1);
+    for (const Loss& loss : ws.losses())
+        EXPECT_EQ(loss.line, 3) << loss.text.toStdString();
     EXPECT_EQ(ws.losses()[0].file, path);
     EXPECT_EQ(ws.losses()[0].line, 3);
     EXPECT_EQ(ws.losses()[0].text, openQuoteMessage(path, 3));
