@@ -15,19 +15,6 @@ namespace {
 
 constexpr int kPreviewRows = 10;
 
-QString separatorName(QChar separator) {
-    switch (separator.unicode()) {
-    case u'\t':
-        return QStringLiteral("tabulator");
-    case u'|':
-        return QStringLiteral("| (pionowa linia)");
-    case u',':
-        return QStringLiteral(", (przecinek)");
-    default:
-        return QStringLiteral("; (średnik)");
-    }
-}
-
 QString dateLayoutName(int item) {
     static const char* const names[] = {"DD-MM-RRRR", "RRRR-MM-DD", "DDMMRRRR", "RRRRMMDD"};
     return item >= 0 && item < 4 ? QString::fromLatin1(names[item]) : QStringLiteral("?");
@@ -38,7 +25,7 @@ QString proposalText(const CsvLayout& layout, const QString& fileName) {
     QString out;
     out += QStringLiteral("Plik: %1\n").arg(fileName);
     out += QStringLiteral("Kodowanie: %1\n").arg(EncodingName(layout.encoding));
-    out += QStringLiteral("Separator pola: %1\n").arg(separatorName(layout.separator));
+    out += QStringLiteral("Separator pola: %1\n").arg(csvSeparatorCaption(layout.separator));
     out +=
         QStringLiteral("Pola w cudzysłowach: %1\n").arg(layout.quoted ? QStringLiteral("tak") : QStringLiteral("nie"));
     if (layout.startLine < 0)

@@ -27,19 +27,6 @@ namespace {
 
 constexpr int kPreviewRows = 20;
 
-QString separatorCaption(QChar separator) {
-    switch (separator.unicode()) {
-    case u'\t':
-        return QStringLiteral("tabulator");
-    case u'|':
-        return QStringLiteral("| (pionowa linia)");
-    case u',':
-        return QStringLiteral(", (przecinek)");
-    default:
-        return QStringLiteral("; (średnik)");
-    }
-}
-
 // A label with its input, the label's mnemonic leading to it.
 QLabel* buddyLabel(const QString& text, QWidget* input, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -80,7 +67,7 @@ CsvWizardDialog::CsvWizardDialog(QWidget* parent, Presenter& presenter, const Cs
     auto* form = new QGridLayout(found);
     form->setContentsMargins(0, 0, 0, 0);
     auto* encoding = shownText(EncodingName(m_layout.encoding), "ed_Kodowanie", found);
-    auto* separator = shownText(separatorCaption(m_layout.separator), "ed_Separator", found);
+    auto* separator = shownText(csvSeparatorCaption(m_layout.separator), "ed_Separator", found);
     auto* quotes = shownText(m_layout.quoted ? QStringLiteral("tak") : QStringLiteral("nie"), "ed_Cudzyslowy", found);
     m_dateLayout = new QComboBox(found);
     m_dateLayout->setObjectName(QStringLiteral("cb_FormatDaty"));

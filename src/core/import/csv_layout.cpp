@@ -264,6 +264,19 @@ QString columnRoleKey(ColumnRole role) {
     return QString();
 }
 
+QString csvSeparatorCaption(QChar separator) {
+    switch (separator.unicode()) {
+    case u'\t':
+        return QStringLiteral("tabulator");
+    case u'|':
+        return QStringLiteral("| (pionowa linia)");
+    case u',':
+        return QStringLiteral(", (przecinek)");
+    default:
+        return QStringLiteral("; (średnik)");
+    }
+}
+
 QString columnRoleCaption(ColumnRole role) {
     for (const RoleName& r : kRoleNames)
         if (r.role == role)

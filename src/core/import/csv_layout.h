@@ -39,6 +39,8 @@ QString columnRoleKey(ColumnRole role);
 QString columnRoleCaption(ColumnRole role);
 // The role of a word or caption, letter case and Polish marks ignored ("obciążenia" is Debit).
 std::optional<ColumnRole> columnRoleByName(QStringView name);
+// The separator of fields as the wizard names it: "tabulator", "; (średnik)", ...
+QString csvSeparatorCaption(QChar separator);
 
 struct CsvLayout {
     static constexpr qsizetype kShownLines = 15;     // the first lines shown to the user
