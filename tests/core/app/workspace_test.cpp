@@ -85,7 +85,8 @@ TEST(Workspace, AmountFromText) {
         {"12 zł", 5},
         {"", 0},
         {"zł", 5},
-        {"1.234,50", 5},
+        {"1.234,50", 1234.5}, // thousands grouped by points before the decimal comma
+        {"1.23,50", 5},
         {"12-3", 5},
         {"-", 5},
         {",5", 5},

@@ -398,12 +398,12 @@ TEST_F(ApplyHeader, AnErrorStopsTheLineAndKeepsWhatWasFilled) {
 
 TEST_F(ApplyHeader, AmountInputsReadTheirText) {
     header.setAmount(Item("ed_SaldoPoczatkowe"), Zl(5));
-    ASSERT_TRUE(Apply(QStringLiteral(";;;1.234,50;"))); // two separators: keeps 5, and that is a loss
+    ASSERT_TRUE(Apply(QStringLiteral(";;;1.23,50;"))); // a point that groups nothing: keeps 5, and that is a loss
     EXPECT_EQ(header.text(Item("ed_SaldoPoczatkowe")), QStringLiteral("5,00"));
     EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(5.0));
     ASSERT_EQ(notes.losses.size(), 1);
     EXPECT_EQ(notes.losses[0].text,
-              QString::fromUtf8("kwota \"1.234,50\" pozycji SaldoPoczatkowe nie jest liczbą (inny "
+              QString::fromUtf8("kwota \"1.23,50\" pozycji SaldoPoczatkowe nie jest liczbą (inny "
                                 "znak dziesiętny niż ustalony); pozycji nie zmieniono"));
     ASSERT_TRUE(Apply(QStringLiteral(";;;48x250,00;")));
     EXPECT_EQ(header.amount(Item("ed_SaldoPoczatkowe")), Zl(5.0));
