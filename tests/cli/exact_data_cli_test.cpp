@@ -10,6 +10,7 @@
 
 #include "cli_run.h"
 #include "client_scripts.h"
+#include "six_field_table.h"
 
 #include <gtest/gtest.h>
 
@@ -17,46 +18,8 @@ namespace {
 
 using jpktest::CliRun;
 using jpktest::RunCli;
-using jpktest::WriteFile;
 
-// A statement table that reads fields 1 to 6 in column order; ";" between fields, a decimal comma,
-// dates year first, UTF-8.
-class CliExactData : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        jpkwb::ConnectionTable wb = jpkwb::defaultTable(jpkwb::TableKind::Rows);
-        for (int row = 1; row <= 6; ++row)
-            wb.setCell(3, row, QString::number(row));
-        ccv = dir.filePath(QStringLiteral("wb.ccv"));
-        wb.saveToFile(ccv);
-        output = dir.filePath(QStringLiteral("JPK_WB.xml"));
-    }
-
-    QStringList settings() const {
-        return {
-            "--no-config",         "--table", "WB=" + ccv,         "--set",    "cb_separator_ItemIndex=2", "--set",
-            "cb_data_ItemIndex=1", "--set",   "cb_PL_ItemIndex=1", "--header", "DataOd=2024-03-01",        "--header",
-            "DataDo=2024-03-31"};
-    }
-
-    QString write(const QString& name, const QByteArray& bytes) const {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(WriteFile(path, bytes));
-        return path;
-    }
-
-    QTemporaryDir dir;
-    QString ccv;
-    QString output;
-};
-
-QStringList LossTexts(const QJsonObject& json) {
-    QStringList out;
-    for (const QJsonValue& loss : json["losses"].toArray())
-        out << loss["text"].toString();
-    return out;
-}
+using CliExactData = SixFieldTable;
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -101,7 +64,7 @@ TEST_F(CliExactData, TextsAndAmountsReachTheFileAsWritten) {
         QFile::remove(output);
         const CliRun run = RunCli(QStringList{"convert", "--json", "-o", output} + settings() + QStringList{input});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(LossTexts(run.json()), QStringList());
+        EXPECT_EQ(lossTexts(run.json()), QStringList());
         const QByteArray written = ReadAll(output);
         for (const QByteArray& piece : c.inTheFile)
             EXPECT_TRUE(written.contains(piece)) << piece.toStdString();
@@ -153,7 +116,7 @@ TEST_F(CliExactData, WhatDoesNotReadAsWrittenIsALoss) {
         EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(output));
         const QJsonObject json = refused.json();
-        EXPECT_EQ(LossTexts(json), QStringList{loss});
+        EXPECT_EQ(lossTexts(json), QStringList{loss});
         const QJsonArray losses = json["losses"].toArray();
         ASSERT_EQ(losses.size(), 1);
         EXPECT_EQ(losses[0]["file"], QJsonValue(input));
@@ -162,7 +125,7 @@ TEST_F(CliExactData, WhatDoesNotReadAsWrittenIsALoss) {
         const CliRun accepted =
             RunCli(QStringList{"convert", "--json", "--accept-loss", "-o", output} + settings() + QStringList{input});
         EXPECT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
-        EXPECT_EQ(LossTexts(accepted.json()), QStringList{loss});
+        EXPECT_EQ(lossTexts(accepted.json()), QStringList{loss});
         const QByteArray written = ReadAll(output);
         EXPECT_FALSE(written.isEmpty());
         if (!c.notInTheFile.isEmpty()) {

@@ -10,6 +10,7 @@
 
 #include "cli_run.h"
 #include "client_scripts.h"
+#include "six_field_table.h"
 
 #include <gtest/gtest.h>
 
@@ -18,38 +19,13 @@ namespace {
 using jpktest::CliRun;
 using jpktest::Quoted;
 using jpktest::RunCli;
-using jpktest::WriteFile;
 
 const QByteArray kRow1 = "1;2024-03-04;Sklep;Zakupy;-10,50;89,50\n";
 const QByteArray kRow2 = "2;2024-03-05;Firma;Wpłata;100,00;189,50\n";
 
-// A folder with a statement table that reads fields 1 to 6 in column order, and the settings that
-// go with it: ";" between fields, dates year first, UTF-8.
-class CliLosses : public testing::Test {
+// The convert tests' table and settings, and a client program of the test's own.
+class CliLosses : public SixFieldTable {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        jpkwb::ConnectionTable wb = jpkwb::defaultTable(jpkwb::TableKind::Rows);
-        for (int row = 1; row <= 6; ++row)
-            wb.setCell(3, row, QString::number(row));
-        ccv = dir.filePath(QStringLiteral("wb.ccv"));
-        wb.saveToFile(ccv);
-        output = dir.filePath(QStringLiteral("JPK_WB.xml"));
-    }
-
-    QStringList settings() const {
-        return {
-            "--no-config",         "--table", "WB=" + ccv,         "--set",    "cb_separator_ItemIndex=2", "--set",
-            "cb_data_ItemIndex=1", "--set",   "cb_PL_ItemIndex=1", "--header", "DataOd=2024-03-01",        "--header",
-            "DataDo=2024-03-31"};
-    }
-
-    QString write(const char* name, const QByteArray& bytes) const {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(WriteFile(path, bytes));
-        return path;
-    }
-
     // The actions of the client program `name` that runs `body` (it writes to "$f"), and its
     // settings. The exchange file is the program's to write: it removes the one of a run before.
     QStringList clientApp(const char* name, const QByteArray& body) const {
@@ -60,18 +36,7 @@ protected:
             "--set", "fn_Imp_Aplikacja_FileName=" + program, "--set",       "fn_Imp_PlikWymiany_FileName=" + exchange,
             "--set", "chb_Imp_Application_Checked=TRUE",     "--client-app"};
     }
-
-    QTemporaryDir dir;
-    QString ccv;
-    QString output;
 };
-
-QStringList LossTexts(const QJsonObject& json) {
-    QStringList out;
-    for (const QJsonValue& loss : json["losses"].toArray())
-        out << loss["text"].toString();
-    return out;
-}
 
 } // namespace
 
@@ -157,7 +122,7 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
         EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(output));
         const QJsonObject json = refused.json();
-        EXPECT_EQ(LossTexts(json), c.losses);
+        EXPECT_EQ(lossTexts(json), c.losses);
         EXPECT_EQ(json["output"], QJsonValue(QJsonValue::Null));
         if (!json["losses"].toArray().isEmpty()) {
             EXPECT_EQ(json["losses"][0]["line"].toInt(), c.linesOfFirst);
@@ -173,7 +138,7 @@ TEST_F(CliLosses, ConvertWritesLossyDataOnlyWhenAccepted) {
             RunCli(QStringList{"convert", "--json", "--accept-loss", "-o", output} + settings() + c.actions);
         EXPECT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
         EXPECT_TRUE(QFileInfo::exists(output));
-        EXPECT_EQ(LossTexts(accepted.json()), c.losses);
+        EXPECT_EQ(lossTexts(accepted.json()), c.losses);
         EXPECT_EQ(accepted.json()["output"], QJsonValue(output));
         EXPECT_TRUE(accepted.err.contains(QString::fromUtf8("Plik JPK zostanie zapisany mimo strat danych "
                                                             "(--accept-loss):\n") +
