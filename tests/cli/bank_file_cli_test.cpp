@@ -1,5 +1,6 @@
 // jpkwb-cli --bank-file, run as a program: the mBank samples and a camt.053 file, malformed files,
 // the order of the actions, the usage errors, and the JPK files written from the samples.
+#include "test_paths.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>

@@ -2,6 +2,7 @@
 // (given as a folder, a glob or one by one), a month missing or repeated, a period taken out, a file
 // of three accounts into three files, and an amount that is the same on screen, in the sums and in
 // the file.
+#include "test_paths.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>

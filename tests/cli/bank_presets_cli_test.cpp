@@ -1,5 +1,6 @@
 // The ready settings for bank CSV exports (examples/banki): each maps its example export through
 // the ordinary connection tables, run with the real jpkwb-cli.
+#include "test_paths.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>

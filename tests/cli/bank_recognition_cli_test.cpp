@@ -1,5 +1,6 @@
 // Bank CSV exports given to jpkwb-cli without tables of its own: each file is read by the preset
 // that recognises it; a text file in which no statement block is found writes no JPK file.
+#include "test_paths.h"
 #include "cli_run.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 // jpkwb-cli convert as an accounting office runs it over folders of statements: each way a folder
 // goes wrong ends with its exit status, its files and its message; account numbers from the bank
 // files never lead a file outside the folder -o names, nor onto another file.
+#include "test_paths.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

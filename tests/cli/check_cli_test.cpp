@@ -1,4 +1,5 @@
 // jpkwb-cli check, and --check of preview and convert, run as a program.
+#include "test_paths.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 // validate, check and load read a JPK file through one reader with the same limits: on every
 // hostile or broken file they give the same verdict and the same reason, in Polish, and nothing
 // reaches the rows.
+#include "test_paths.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>

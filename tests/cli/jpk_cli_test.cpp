@@ -1,4 +1,5 @@
 // jpkwb-cli convert and load, run as a program.
+#include "test_paths.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 // Data that was not read as written (a loss) never ends in a JPK file with exit status 0: convert
 // refuses to write it unless --accept-loss, and every command lists the losses in its JSON.
+#include "test_paths.h"
 #include "mapping/connection_table.h"
 
 #include <QFile>

@@ -1,4 +1,5 @@
 // jpkwb-cli preview (and the options shared with convert and load), run as a program.
+#include "test_paths.h"
 #include "common/encoding.h"
 #include "common/file_io.h"
 #include "mapping/connection_table.h"

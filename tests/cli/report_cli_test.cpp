@@ -1,5 +1,6 @@
 // jpkwb-cli report, run as a program; the PDF read back with poppler's pdftotext, pdfinfo and
 // pdffonts (scripts/install-deps installs them).
+#include "test_paths.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,6 @@
 // The --do actions of jpkwb-cli: the sums and balances of the statement rows and the lengths report,
 // with their questions answered by --yes, run as a program on the example.
+#include "test_paths.h"
 #include "common/number_text.h"
 
 #include <QJsonArray>

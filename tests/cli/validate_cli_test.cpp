@@ -1,4 +1,5 @@
 // jpkwb-cli validate, run as a program.
+#include "test_paths.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>

@@ -2,6 +2,7 @@
 // Support for the window's tests: a Presenter that records every box and answers questions and
 // file dialogs from queues the test fills, and a window in a folder of its own (where its settings
 // file lies).
+#include "test_paths.h"
 #include "app/workspace.h"
 #include "command_line.h"
 #include "main_window.h"

@@ -1,5 +1,6 @@
 // The window's configuration tabs, connection table grids and file actions: import, generate,
 // load and verify through the window, the schema tab and the download dialog.
+#include "test_paths.h"
 #include "app/actions.h"
 #include "connection_table_view.h"
 #include "gui_support.h"

@@ -2,6 +2,7 @@
 // answer Enter gives to the questions whose Yes may write or import wrong data, a status bar that
 // a screen reader hears, a keyboard that leaves the grid and reaches every control, rows of the
 // connection tables added by hand, and the window's own texts.
+#include "test_paths.h"
 #include "app/actions.h"
 #include "common/number_text.h"
 #include "connection_table_view.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A valid JPK_WB file as the program writes it, and the edits that make hostile files of it: a
 // document type declaration put before <JPK>, a piece of text put in place of another.
+#include "test_paths.h"
 #include <QByteArray>
 #include <QFile>
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
 // Checks a file against the official JPK_WB(1) schema with xmllint, offline: the schema's imports
 // are found through the catalog of the schema folder.
+#include "test_paths.h"
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // "Importuj wyciąg bankowy (MT940, camt.053)" on a workspace: the samples, malformed files that change
 // nothing, the encoding and append settings, and a stop.
+#include "test_paths.h"
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/number_text.h"

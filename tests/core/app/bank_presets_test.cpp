@@ -2,6 +2,7 @@
 // internet banking, is imported on a fresh start (no settings, no tables) and must give every
 // operation as the file states it, oldest first, in a JPK file that the schema accepts and whose
 // balances the content checks find in order.
+#include "test_paths.h"
 #include "app/actions.h"
 #include "app/bank_presets.h"
 #include "app/workspace.h"

@@ -1,5 +1,6 @@
 // Bank files as banks write them: one small file per :86: separator, per preamble, per encoding;
 // statements of several files and accounts gathered, ordered and checked; a period taken out.
+#include "test_paths.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/notes.h"

@@ -1,5 +1,6 @@
 // What a bank file fills: statements turned into statement rows and header items, replaced or
 // appended, with the texts cut as an import cuts them, the warnings, and a stop that changes nothing.
+#include "test_paths.h"
 #include "common/error.h"
 #include "common/notes.h"
 #include "common/progress.h"

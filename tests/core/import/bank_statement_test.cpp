@@ -1,5 +1,6 @@
 // The bank statement model's helpers: IBANs, amounts, running balances, balance checks, and the
 // recognition of a bank file's format.
+#include "test_paths.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "import/bank_format.h"

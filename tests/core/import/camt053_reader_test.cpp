@@ -1,4 +1,5 @@
 // camt.053 documents: one per version family, the declared encoding, malformed and hostile files.
+#include "test_paths.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "import/camt053_reader.h"

@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "app/actions.h"
 #include "app/settings.h"
 #include "app/ui_rules.h"

@@ -1,5 +1,6 @@
 // MT940 files: the three forms of operation details, encodings, line breaks, envelopes, the mBank
 // samples and malformed files.
+#include "test_paths.h"
 #include "bank_statement_expect.h"
 #include "common/error.h"
 #include "common/file_io.h"

@@ -1,6 +1,7 @@
 // The writer's output compared byte for byte with files written by the tree-based writer that it
 // replaced, the creation time masked: the header, subject and balances from the template, every
 // column type, empty columns, an empty table, and text that needs escaping.
+#include "test_paths.h"
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/recording_ui.h"

@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "report/report_model.h"
 
 #include "common/error.h"

@@ -1,5 +1,6 @@
 // The schema set is compiled once per run and kept: many validations and checks share it, a schema
 // whose files changed is compiled again, and a failed compilation is never kept.
+#include "test_paths.h"
 #include "app/actions.h"
 #include "common/progress.h"
 #include "common/recording_ui.h"

@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "validation/content_checks.h"
 
 #include "common/date_value.h"

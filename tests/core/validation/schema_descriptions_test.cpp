@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/error.h"

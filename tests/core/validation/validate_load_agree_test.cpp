@@ -1,6 +1,7 @@
 // Validation and loading read a file alike: the same limits decide whether it can be read, and
 // internal entities stand for the same text in both. Hostile files of a size that once took a
 // minute end at once, for both.
+#include "test_paths.h"
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/recording_ui.h"

@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "app/actions.h"
 #include "common/progress.h"
 #include "common/recording_ui.h"

@@ -1,3 +1,4 @@
+#include "test_paths.h"
 #include "xml/jpk_template.h"
 
 #include "common/notes.h"
