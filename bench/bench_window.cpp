@@ -1,7 +1,8 @@
 // The window with N statement rows (default 1,000,000): how long after a large import the grid shows
 // its first rows, how long a jump from the first to the last row takes, and the longest time the
 // window could not repaint while the rows were imported and while the JPK file was written (the
-// longest gap between two ticks of a 10 ms timer on the user-interface thread). Then a second
+// longest gap between two ticks of a 10 ms timer on the user-interface thread), for an import into
+// the empty grid and for the same import again, whose rows replace those. Then a second
 // generation over the written file is stopped with the window's "Przerwij" button at half-way: it
 // prints how long the return took and whether the old file and its folder stayed as they were.
 //
@@ -49,7 +50,10 @@ public:
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = qMax(m_longest, now - m_last);
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestEnd = now;
+            }
             m_last = now;
         });
     }
@@ -59,6 +63,8 @@ public:
         m_last = 0;
         m_timer.start();
     }
+    // When the longest gap ended, in milliseconds since start().
+    double longestEndedAt() const { return m_longestEnd / 1e6; }
     double stop() {
         m_timer.stop();
         m_longest = qMax(m_longest, m_clock.nsecsElapsed() - m_last);
@@ -70,6 +76,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestEnd = 0;
 };
 
 // Waits until the widget has painted once more; the milliseconds it took.
@@ -153,8 +160,20 @@ int main(int argc, char** argv) {
     const double firstRowsMs = sinceWorkEnded.nsecsElapsed() / 1e6;
     const double importGap = gaps.stop();
     std::printf("import of %d rows: %.2f s; the grid showed its first rows %.0f ms after the work ended; "
-                "longest gap between repaints %.0f ms\n",
-                workspace.statementRows().rowCount(), importSeconds, firstRowsMs, importGap);
+                "longest gap between repaints %.0f ms (ended %.0f ms after the import began)\n",
+                workspace.statementRows().rowCount(), importSeconds, firstRowsMs, importGap, gaps.longestEndedAt());
+
+    // The same import again: its rows replace the million on the grid.
+    gaps.start();
+    importClock.start();
+    importCommonFile(workspace, window.windowUi(), importPath);
+    const double againSeconds = importClock.nsecsElapsed() / 1e9;
+    UntilPainted(window.grid()->viewport());
+    const double againFirstRowsMs = sinceWorkEnded.nsecsElapsed() / 1e6;
+    const double againGap = gaps.stop();
+    std::printf("the same import replacing them: %.2f s; first rows %.0f ms after the work ended; longest gap "
+                "between repaints %.0f ms (ended %.0f ms after the import began)\n",
+                againSeconds, againFirstRowsMs, againGap, gaps.longestEndedAt());
 
     QElapsedTimer scroll;
     scroll.start();

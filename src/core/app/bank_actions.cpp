@@ -7,6 +7,7 @@
 #include "app/ui_notes.h"
 #include "app/workspace.h"
 #include "common/error.h"
+#include "common/free_elsewhere.h"
 #include "common/number_text.h"
 #include "common/progress.h"
 #include "import/bank_accounts.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -205,6 +207,8 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     QList<BankAccount> accounts;
     QList<qsizetype> taken;
     QList<BankImportState> results;
+    // The statements read, a million operations perhaps, go off this thread when the action ends.
+    const auto freeStatements = qScopeGuard([&] { freeElsewhere(std::move(accounts)); });
     QList<std::vector<Finding>> edges; // of each result, the period's edges its statements miss
     int count = 0;
     // The rows of the accounts taken, on one bar (the reading has had its part of it when it comes first).

@@ -49,29 +49,34 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
     const StagedRows staged = workspace.statementRows().stage();
 
     UiNotes notes(ui);
-    std::optional<ImportRun> run;
+    // What the run made; the run itself (the file's lines) ends on the worker's thread.
+    std::optional<StatementHeader> madeHeader;
+    StagedRows madeRows;
     QString failure;
     bool cancelled = false;
     ui.runLongWork(QStringLiteral("Import danych"), [&](ProgressSink& progress) {
-        run.emplace(options, copies, header, rowCount, staged, notes, progress);
+        ImportRun run(options, copies, header, rowCount, staged, notes, progress);
         try {
-            steps(*run);
+            steps(run);
         } catch (const Cancelled&) {
             cancelled = true;
+            return;
         } catch (const std::exception& e) {
             failure = errorText(e);
         }
+        madeHeader = run.header();
+        madeRows = run.rows();
     });
-    if (cancelled || !run) {
+    if (cancelled || !madeHeader) {
         ui.showOutcome(importStoppedOutcome());
         return ImportEnd::Cancelled;
     }
     if (rowsRead)
-        *rowsRead = run->rows().touched ? run->rows().rows.size() : 0;
-    workspace.header().assign(run->header());
-    workspace.statementRows().apply(run->rows());
-    workspace.takeLosses(sourceLosses + notes.losses(), run->rows().touched && run->rows().replace);
-    if (run->rows().touched)
+        *rowsRead = madeRows.touched ? madeRows.rows.size() : 0;
+    workspace.header().assign(*madeHeader);
+    workspace.statementRows().apply(madeRows);
+    workspace.takeLosses(sourceLosses + notes.losses(), madeRows.touched && madeRows.replace);
+    if (madeRows.touched)
         workspace.heldAccounts().drop(); // the rows are no longer those of a bank import's accounts
     if (!failure.isNull()) {
         ui.showOutcome(QStringLiteral("Import przerwany błędem"));

@@ -1,6 +1,22 @@
 #include "statement/statement_table.h"
 
+#include "common/free_elsewhere.h"
+
+#include <utility>
+
 namespace jpkwb {
+
+namespace {
+
+// Frees rows that the table dropped off this thread, unless they are few or a snapshot still
+// holds them (then this is only a count going down).
+void FreeDroppedRows(QList<StatementRow> rows) {
+    if (rows.size() < 10000 || !rows.isDetached())
+        return;
+    freeElsewhere(std::move(rows));
+}
+
+} // namespace
 
 StatementTable::StatementTable(QObject* parent) : QObject(parent) {}
 
@@ -62,13 +78,14 @@ void StatementTable::clear() {
 
 void StatementTable::replaceRows(QList<StatementRow> rows) {
     if (quiet()) {
-        m_rows = std::move(rows);
+        FreeDroppedRows(std::exchange(m_rows, std::move(rows)));
         return;
     }
     Q_EMIT aboutToBeReset();
-    m_rows = std::move(rows);
+    QList<StatementRow> gone = std::exchange(m_rows, std::move(rows));
     Q_EMIT wasReset();
     Q_EMIT rowCountChanged(rowCount());
+    FreeDroppedRows(std::move(gone));
 }
 
 void StatementTable::updateAllRows(QList<StatementRow> rows) {
@@ -77,7 +94,7 @@ void StatementTable::updateAllRows(QList<StatementRow> rows) {
         return;
     }
     const bool silent = quiet(); // announces the reset before anything changes
-    m_rows = std::move(rows);
+    FreeDroppedRows(std::exchange(m_rows, std::move(rows)));
     if (!silent && !m_rows.isEmpty())
         Q_EMIT rowsChanged(0, rowCount() - 1);
 }

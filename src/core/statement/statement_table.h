@@ -7,6 +7,7 @@
 // row signal at all while it lasts and one reset at its end, so a million appended rows cost the
 // views nothing until they are there. The rows are implicitly shared: rows() hands out a snapshot
 // in constant time, which long work may read on another thread while the table changes here.
+// Rows that a change drops are freed on another thread: a million take tens of milliseconds.
 #include "statement/statement_row.h"
 
 #include <QList>
