@@ -226,7 +226,8 @@ private Q_SLOTS:
                  StatementRow row;
                  row.setText(kDescriptionColumn, QStringLiteral("Opis"));
                  w.workspace.statementRows().appendRow(row);
-                 w.workspace.takeLosses({{QStringLiteral("obcięty wiersz"), QStringLiteral("a.txt"), 3}}, true);
+                 w.workspace.takeLosses({{QStringLiteral("obcięty wiersz"), QStringLiteral("a.txt"), 3}}, kAllDataParts,
+                                        kAllDataParts);
                  w.workspace.settings().setText(Setting::JpkFileName, w.dir.filePath(QStringLiteral("JPK.xml")));
              },
              "act_Generuj_JPK",

@@ -70,7 +70,16 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
         *rowsRead = run->rows().touched ? run->rows().rows.size() : 0;
     workspace.header().assign(run->header());
     workspace.statementRows().apply(run->rows());
-    workspace.takeLosses(sourceLosses + notes.losses(), run->rows().touched && run->rows().replace);
+    // The losses of the source (a client program that failed) belong to whatever the run read from
+    // it; each of the run's own to the part it was met in.
+    DataParts read;
+    if (run->rows().touched)
+        read |= DataPart::Rows;
+    if (run->replacedParts().testFlag(DataPart::Header))
+        read |= DataPart::Header | DataPart::Account;
+    QList<DataParts> parts(sourceLosses.size(), read ? read : kAllDataParts);
+    parts += run->lossParts();
+    workspace.takeLosses(sourceLosses + notes.losses(), parts, run->replacedParts());
     if (run->rows().touched)
         workspace.heldAccounts().drop(); // the rows are no longer those of a bank import's accounts
     if (!failure.isNull()) {
