@@ -408,6 +408,7 @@ private Q_SLOTS:
         TestWindow w;
         w->show();
         w.workspace.settings().setItemIndex(Setting::FieldSeparator, 2);
+        w.workspace.settings().setItemIndex(Setting::DateLayout, 1);
         w.workspace.settings().setItemIndex(Setting::Encoding, 1);
         w.find<QRadioButton>("rb_nag_OsobnyPlik")->click();
         w.find<QRadioButton>("rb_nag_wiersz")->click();
