@@ -62,41 +62,112 @@ void RequireReadableFile(const QString& what, const QString& file) {
         throw UsageError(QStringLiteral("%1nie można odczytać \"%2\": %3").arg(prefix, file, reason));
 }
 
+// How much of a file the bank formats are recognised by, and how much more is looked through for a
+// statement that starts later, to say why such a file was passed over.
+constexpr qint64 kRecognisedBytes = 64 * 1024;
+constexpr qint64 kLookedThroughBytes = 16 * 1024 * 1024;
+
+// Whether text without a byte order mark is UTF-16: ASCII text in it has a zero byte in every
+// second place.
+bool LooksLikeUtf16WithoutBom(const QByteArray& head) {
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || head.size() < 8)
+        return false;
+    qsizetype zeros[2] = {0, 0};
+    const qsizetype pairs = qMin<qsizetype>(head.size(), 4096) / 2;
+    for (qsizetype i = 0; i < pairs; ++i)
+        for (int k = 0; k < 2; ++k)
+            zeros[k] += head[2 * i + k] == '\0' ? 1 : 0;
+    return qMax(zeros[0], zeros[1]) * 10 >= pairs * 9 && qMin(zeros[0], zeros[1]) * 10 < pairs;
+}
+
+// Why a file of a folder or a glob is not read as a bank statement; empty when it is read.
+QString PassedOverReason(const QString& path) {
+    if (const QString reason = NotReadableFileReason(path); !reason.isEmpty())
+        return reason;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray head = file.read(kRecognisedBytes);
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    switch (detectBankFileFormat(head)) {
+    case BankFileFormat::Mt940:
+    case BankFileFormat::Camt053:
+        return QString();
+    case BankFileFormat::Mt942:
+        return QStringLiteral("to raport śródokresowy MT942, a nie wyciąg MT940 (raport nie ma sald)");
+    case BankFileFormat::Unknown:
+        break;
+    }
+    if (head.isEmpty())
+        return QStringLiteral("plik jest pusty");
+    if (LooksLikeUtf16WithoutBom(head))
+        return QStringLiteral("tekst w UTF-16 bez znacznika BOM na początku, w którym nie rozpoznaje się wyciągu; "
+                              "zapisz plik w UTF-8 albo w UTF-16 ze znacznikiem BOM");
+    // A statement further on than the formats are recognised by.
+    const QByteArray more = head.right(16) + file.read(kLookedThroughBytes);
+    if (more.contains("\n:20:") || more.contains("\r:20:") || more.contains("urn:iso:std:iso:20022:tech:xsd:camt.053."))
+        return QStringLiteral("wyciąg zaczyna się dalej niż 64 KB od początku pliku, a format wyciągu rozpoznaje się "
+                              "po pierwszych 64 KB");
+    return QStringLiteral("plik nie jest wyciągiem MT940 ani camt.053");
+}
+
 // The bank files that one --bank-file names: the file itself; a folder's MT940 and camt.053 files
 // (recognised by their content); or the files that a glob in the file's name ("*", "?", "[...]")
-// matches. In name order.
-QStringList BankFilesOf(const QString& given) {
+// matches and that are such files. In name order. Every file of the folder or the glob that is not
+// read is a loss in `passedOver`, naming it and why; with none read the option is a usage error
+// that names them all.
+QStringList BankFilesOf(const QString& given, QList<Loss>& passedOver) {
     const QFileInfo info(given);
     const QString prefix = given.left(given.lastIndexOf(u'/') + 1);
-    if (info.isDir()) {
-        QStringList files;
-        const QDir folder(given);
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Readable, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const BankFileFormat format = detectBankFileFormat(file.read(64 * 1024));
-            if (format == BankFileFormat::Mt940 || format == BankFileFormat::Camt053)
-                files << folder.filePath(name);
-        }
-        if (files.isEmpty())
-            throw UsageError(
-                QStringLiteral("--bank-file: w folderze \"%1\" nie ma wyciągów MT940 ani camt.053").arg(given));
-        return files;
-    }
     const QString name = info.fileName();
     const bool glob = name.contains(u'*') || name.contains(u'?') || name.contains(u'[');
-    if (!info.exists() && glob) {
-        const QDir folder(prefix.isEmpty() ? QStringLiteral(".") : prefix);
-        QStringList files;
-        for (const QString& match : folder.entryList(QStringList{name}, QDir::Files | QDir::Readable, QDir::Name))
-            files << prefix + match;
-        if (files.isEmpty())
-            throw UsageError(QStringLiteral("--bank-file: żaden plik nie pasuje do \"%1\"").arg(given));
-        return files;
+    if (!info.isDir() && (info.exists() || !glob)) {
+        RequireReadableFile(QStringLiteral("--bank-file"), given);
+        return {given};
     }
-    RequireReadableFile(QStringLiteral("--bank-file"), given);
-    return {given};
+    // Broken links and other files that are no regular files (QDir::System) are named too; hidden
+    // files are not looked at.
+    const QDir::Filters filter = QDir::Files | QDir::System;
+    QStringList candidates;
+    if (info.isDir()) {
+        const QDir folder(given);
+        for (const QString& entry : folder.entryList(filter, QDir::Name))
+            candidates << folder.filePath(entry);
+    } else {
+        const QDir folder(prefix.isEmpty() ? QStringLiteral(".") : prefix);
+        for (const QString& match : folder.entryList(QStringList{name}, filter, QDir::Name))
+            candidates << prefix + match;
+        if (candidates.isEmpty())
+            throw UsageError(QStringLiteral("--bank-file: żaden plik nie pasuje do \"%1\"").arg(given));
+    }
+    QStringList files;
+    QStringList reasons;
+    for (const QString& file : candidates) {
+        const QString reason = PassedOverReason(file);
+        if (reason.isEmpty()) {
+            files << file;
+            continue;
+        }
+        reasons << QStringLiteral("%1: %2").arg(file, reason);
+        passedOver.append({info.isDir()
+                               ? QStringLiteral("Pominięto plik %1 z folderu %2: %3").arg(file, given, reason)
+                               : QStringLiteral("Pominięto plik %1 pasujący do \"%2\": %3").arg(file, given, reason),
+                           file, 0});
+    }
+    if (files.isEmpty()) {
+        const QString list =
+            reasons.isEmpty() ? QString() : QStringLiteral(":\n- ") + reasons.join(QStringLiteral("\n- "));
+        throw UsageError(info.isDir() ? QStringLiteral("--bank-file: w folderze \"%1\" nie ma wyciągów MT940 ani "
+                                                       "camt.053")
+                                                .arg(given) +
+                                            list
+                                      : QStringLiteral("--bank-file: żaden plik pasujący do \"%1\" nie jest wyciągiem "
+                                                       "MT940 ani camt.053")
+                                                .arg(given) +
+                                            list);
+    }
+    return files;
 }
 
 // The value of --header NAME=VALUE, read and checked before anything runs.
@@ -336,10 +407,12 @@ private:
             if (m_bankImportDone)
                 return true;
             m_bankImportDone = true;
-            return importBankFiles(
-                m_ws, m_ui,
-                BankImportRequest{
-                    m_bankFiles, BankPeriod{m_options.periodFrom, m_options.periodTo}, {}, m_options.accounts});
+            return importBankFiles(m_ws, m_ui,
+                                   BankImportRequest{m_bankFiles,
+                                                     BankPeriod{m_options.periodFrom, m_options.periodTo},
+                                                     {},
+                                                     m_options.accounts,
+                                                     m_passedOver});
         case Action::ClientApp:
             // A failed check or start, a declined stale file, a failed import: not done.
             return importThroughClientApp(m_ws, m_ui).kind == ClientAppOutcome::Kind::Imported;
@@ -459,7 +532,7 @@ private:
                                     action.file);
                 break;
             case Action::BankFile:
-                m_bankFiles << BankFilesOf(action.file);
+                m_bankFiles << BankFilesOf(action.file, m_passedOver);
                 break;
             case Action::ClientApp:
             case Action::Do:
@@ -685,6 +758,7 @@ private:
     bool m_settingsUnusable = false;
     bool m_wroteToStandardOutput = false;
     QStringList m_bankFiles; // every --bank-file, folders and globs read out
+    QList<Loss> m_passedOver; // the files of those folders and globs that are not read, and why
     bool m_bankImportDone = false;
     bool m_importFailed = false; // an import of a common file ended with an error
     Workspace m_ws;

@@ -95,6 +95,12 @@ QString yearFolder(const QTemporaryDir& dir, const QString& name, const std::vec
     return folder;
 }
 
+// The loss of the folder's file that is no statement.
+QString readmeLoss(const QString& folder) {
+    return QString::fromUtf8("Pominięto plik %1/czytaj.txt z folderu %1: plik nie jest wyciągiem MT940 ani camt.053")
+        .arg(folder);
+}
+
 QStringList texts(const CliRun& run, const char* kind) {
     QStringList out;
     for (const QJsonValue& m : run.json().value(QStringLiteral("messages")).toArray())
@@ -116,9 +122,13 @@ TEST(CliBankYear, TwelveMonthlyFilesBecomeOneFile) {
     const QString folder = yearFolder(dir, QStringLiteral("rok"), {12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     const QString out = dir.filePath(QStringLiteral("JPK_WB_2024.xml"));
     const CliRun run = RunCli({"convert", "-c", kExampleSettings, "--bank-file", folder, "--od", "2024-01-01", "--do",
-                               "2024-12-31", "-o", out, "--validate", "--json"});
+                               "2024-12-31", "-o", out, "--validate", "--json", "--accept-loss"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(texts(run, "warning"), QStringList());
+    // The folder's file that is no statement is a loss, written over only with --accept-loss.
+    const QStringList warnings = texts(run, "warning");
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[0], readmeLoss(folder));
+    EXPECT_TRUE(warnings[1].startsWith(utf8("Plik JPK zostanie zapisany mimo strat danych (--accept-loss)")));
     const QJsonArray rows = run.json().value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 24);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("DataOperacji")), QJsonValue("2024-01-05"));
@@ -158,7 +168,8 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
     CliRun run = RunCli({"preview", "--no-config", "--json", "--bank-file", missing});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(texts(run, "warning"),
-              (QStringList{utf8("Między wyciągami 5/1 (2024_05.sta) i 7/1 (2024_07.sta) brakuje wyciągu: po numerze "
+              (QStringList{readmeLoss(missing),
+                           utf8("Między wyciągami 5/1 (2024_05.sta) i 7/1 (2024_07.sta) brakuje wyciągu: po numerze "
                                 "5/1 jest numer 7/1"),
                            utf8("Wyciągi 5/1 (2024_05.sta) i 7/1 (2024_07.sta) nie łączą się: saldo końcowe %1 wyciągu "
                                 "5/1 (2024_05.sta) różni się od salda początkowego %2 wyciągu 7/1 (2024_07.sta)")
@@ -169,7 +180,7 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
     const QString out = QDir(dir.path()).filePath(QStringLiteral("rok.xml"));
     for (const QStringList& args : {QStringList{"preview", "--no-config", "--json", "--check", "--bank-file", missing},
                                     QStringList{"convert", "--no-config", "--json", "--check", "--accept-gaps",
-                                                "--bank-file", missing, "-o", out}}) {
+                                                "--accept-loss", "--bank-file", missing, "-o", out}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const CliRun checked = RunCli(args);
         QStringList gaps;
@@ -179,7 +190,7 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
                             .arg(f[QStringLiteral("severity")].toString())
                             .arg(f[QStringLiteral("row")].toInt())
                             .arg(f[QStringLiteral("item")].toString(), f[QStringLiteral("text")].toString());
-        const QStringList warnings = texts(run, "warning");
+        const QStringList warnings = texts(run, "warning").mid(1); // after the loss of czytaj.txt
         ASSERT_EQ(warnings.size(), 2);
         EXPECT_EQ(gaps, (QStringList{QStringLiteral("warning 11 NumerWiersza Wiersz 11: ") + warnings[0],
                                      QStringLiteral("warning 11 SaldoOperacji Wiersz 11: ") + warnings[1]}));
@@ -191,7 +202,7 @@ TEST(CliBankYear, AMissingAndARepeatedMonthAreTold) {
     write(QDir(repeated).filePath(QStringLiteral("2024_05_kopia.sta")), monthFile(5));
     run = RunCli({"preview", "--no-config", "--json", "--bank-file", repeated});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(texts(run, "warning"), QStringList());
+    EXPECT_EQ(texts(run, "warning"), QStringList{readmeLoss(repeated)});
     EXPECT_EQ(texts(run, "info"),
               (QStringList{utf8("Wyciąg 5/1 z pliku 2024_05_kopia.sta powtarza wyciąg z pliku 2024_05.sta: wzięto go "
                                 "raz"),

@@ -3,6 +3,7 @@
 #include "test_paths.h"
 #include "mapping/connection_table.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -171,4 +172,168 @@ TEST_F(CliLosses, PreviewAndLoadListTheLosses) {
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded[0]["file"], QJsonValue(jpk));
     EXPECT_EQ(loaded[0]["line"], QJsonValue(49));
+}
+
+namespace {
+
+// One statement of March 2024, opening 10,00 and closing 15,00 after one credit of 5,00.
+const QByteArray kStatement =
+    ":20:WB/2024/3\r\n:25:/PL61109010140000071219812874\r\n:28C:3/1\r\n:60F:C240229PLN10,00\r\n"
+    ":61:2403050305C5,00NTRFNONREF\r\n:86:051~00PRZELEW~20Faktura 3/2024~32Hurtownia\r\n"
+    ":62F:C240331PLN15,00\r\n-\r\n";
+
+// A header line in the default header table's order (DataOd ... Poczta), PelnaNazwa as given.
+QByteArray HeaderLine(const QByteArray& fullName) {
+    return "2024-03-01;2024-03-31;PL61109010140000071219812874;10,00;15,00;PLN;2412;9542751368;" + fullName +
+           ";243567891;PL;śląskie;Gliwice;Gliwice;ul. Zwycięstwa;27;4;Gliwice;44-100;Gliwice\n";
+}
+
+} // namespace
+
+// Each way data reaches convert with a loss it did not have before: a header's loss that a later
+// import of the rows keeps, a date that does not read, files of a folder or a glob that are not
+// read. Refused, convert exits 1 naming every loss and leaves the file there byte for byte, --yes
+// or not; with --accept-loss it replaces the file. A header read again without a loss lets the
+// data through.
+TEST_F(CliLosses, LossesOfEveryPathKeepTheTargetUntilAccepted) {
+    const QStringList headerFile = {"--set", "rb_nag_OsobnyPlik_Checked=TRUE", "--set", "rb_nag_wiersz_Checked=TRUE"};
+    const QString nulHeader =
+        write("naglowek_nul.txt", HeaderLine(QByteArray("Przedsiębiorstwo Hand") + '\0' + "lowe"));
+    const QString header = write("naglowek.txt", HeaderLine("Przedsiębiorstwo Handlowe"));
+    const QString bank = write("wyciag.sta", kStatement);
+    const QString badDate =
+        write("data.txt", "[Wyciagi_Start]\n" + kRow1 + "2;2024-13-45;Firma;Wpłata;100,00;189,50\n" +
+                              "3;2024-03-06;Sklep;Zakupy;-9,50;180,00\n[Wyciagi_Koniec]\n");
+
+    // A folder of one statement and every kind of file that is not read.
+    const QString folder = dir.filePath(QStringLiteral("wyciagi"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto inFolder = [&](const char* name) { return folder + u'/' + QLatin1String(name); };
+    write("wyciagi/dobry.sta", kStatement);
+    write("wyciagi/pusty.sta", QByteArray());
+    write("wyciagi/czytaj.txt", "To nie jest wyciąg.\n");
+    QByteArray late;
+    while (late.size() <= 64 * 1024)
+        late += "Eksport wyciągów z systemu bankowego, strona nagłówka\r\n";
+    write("wyciagi/naglowek_banku.sta", late + kStatement);
+    QByteArray utf16;
+    for (const char c : kStatement)
+        utf16 += QByteArray(1, c) + '\0';
+    write("wyciagi/utf16.sta", utf16);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nie_ma.sta")), inFolder("zerwany.sta")));
+    const QString kLate = QString::fromUtf8("wyciąg zaczyna się dalej niż 64 KB od początku pliku, a format wyciągu "
+                                            "rozpoznaje się po pierwszych 64 KB");
+    const QString kUtf16 = QString::fromUtf8("tekst w UTF-16 bez znacznika BOM na początku, w którym nie rozpoznaje "
+                                             "się wyciągu; zapisz plik w UTF-8 albo w UTF-16 ze znacznikiem BOM");
+    const QString kBroken = QString::fromUtf8("dowiązanie symboliczne wskazuje nieistniejący plik");
+    const auto fromFolder = [&](const char* name, const QString& why) {
+        return QString::fromUtf8("Pominięto plik %1 z folderu %2: %3").arg(inFolder(name), folder, why);
+    };
+    const QString glob = folder + QStringLiteral("/*.sta");
+    const auto fromGlob = [&](const char* name, const QString& why) {
+        return QString::fromUtf8("Pominięto plik %1 pasujący do \"%2\": %3").arg(inFolder(name), glob, why);
+    };
+
+    struct Case {
+        const char* name;
+        QStringList actions;
+        QStringList losses;   // their texts, in order; none: the file is written at once
+        QByteArray inTheFile; // what the file written holds
+    } cases[] = {
+        {"a header's loss, then a bank import that replaces the rows",
+         headerFile + QStringList{"--header-file", nulHeader, "--bank-file", bank},
+         {QString::fromUtf8("Plik %1 zawiera znak o kodzie 0 w wierszu 1: dalsza część pliku nie została wczytana")
+              .arg(nulHeader)},
+         "Przedsiębiorstwo Hand</"},
+        {"a header's loss, then the header read again and a bank import",
+         headerFile + QStringList{"--header-file", nulHeader, "--header-file", header, "--bank-file", bank},
+         {},
+         "Przedsiębiorstwo Handlowe</"},
+        {"a date that does not read",
+         {badDate},
+         {QString::fromUtf8("Plik %1, wiersz 3: data \"2024-13-45\" w kolumnie DataOperacji nie jest datą (Błąd "
+                            "określenia DATY wg(2024-13-45)); pole pozostawiono puste")
+              .arg(badDate)},
+         "LiczbaWierszy>3<"},
+        {"a folder with files that are not read",
+         {"--bank-file", folder},
+         {fromFolder("czytaj.txt", QString::fromUtf8("plik nie jest wyciągiem MT940 ani camt.053")),
+          fromFolder("naglowek_banku.sta", kLate), fromFolder("pusty.sta", QString::fromUtf8("plik jest pusty")),
+          fromFolder("utf16.sta", kUtf16), fromFolder("zerwany.sta", kBroken)},
+         "LiczbaWierszy>1<"},
+        {"a glob with files that are not read",
+         {"--bank-file", glob},
+         {fromGlob("naglowek_banku.sta", kLate), fromGlob("pusty.sta", QString::fromUtf8("plik jest pusty")),
+          fromGlob("utf16.sta", kUtf16), fromGlob("zerwany.sta", kBroken)},
+         "LiczbaWierszy>1<"},
+    };
+    const QByteArray before = "poprzedni plik JPK";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(jpktest::WriteFile(output, before));
+        if (!c.losses.isEmpty()) {
+            for (const QStringList& yes : {QStringList(), QStringList{"--yes"}}) {
+                const CliRun refused =
+                    RunCli(QStringList{"convert", "--json", "-o", output} + yes + settings() + c.actions);
+                EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+                EXPECT_EQ(lossTexts(refused.json()), c.losses);
+                EXPECT_TRUE(refused.err.contains(QStringLiteral("- ") + c.losses.join(QStringLiteral("\n- ")) +
+                                                 QString::fromUtf8("\nAby zapisać plik mimo to, podaj --accept-loss.")))
+                    << refused.err.toStdString();
+                QFile kept(output);
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), before);
+            }
+        }
+        const QStringList accept = c.losses.isEmpty() ? QStringList() : QStringList{"--accept-loss"};
+        const CliRun written =
+            RunCli(QStringList{"convert", "--json", "--yes", "-o", output} + accept + settings() + c.actions);
+        EXPECT_EQ(written.exitCode, 0) << written.err.toStdString();
+        EXPECT_EQ(lossTexts(written.json()), c.losses);
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains(c.inTheFile)) << bytes.left(3000).toStdString();
+    }
+}
+
+// A text import that could only make empty rows is an error, not data: no separator of fields, a
+// stored statement table that is empty or written with tabs. convert writes no file, not even with
+// --accept-loss.
+TEST_F(CliLosses, ImportThatCouldOnlyMakeEmptyRowsIsAnError) {
+    const QString rows = write("wiersze.txt", "[Wyciagi_Start]\n" + kRow1 + kRow2 + "[Wyciagi_Koniec]\n");
+    const auto settingsFile = [&](const char* name, const QByteArray& wb) {
+        return write(QString::fromLatin1(name), "[Form_ImportJPKVAT]\r\nFormVersion=0\r\ncb_separator_ItemIndex=2\r\n"
+                                                "cb_data_ItemIndex=1\r\ncb_PL_ItemIndex=1\r\nWB=" +
+                                                    wb + "\r\n");
+    };
+    const QString emptyTable = settingsFile("pusta.ini", QByteArray());
+    const QString tabTable = settingsFile("tabulatory.ini", "Nazwa pola\tOpis pola\tTyp pola\t#pozycji\twartość "
+                                                            "domyślna\twarunek IF\tNumerWiersza\tNumer "
+                                                            "wiersza\tInteger\t1\t\t");
+    const QString kTableReadsNothing = QString::fromUtf8(
+        "Błąd imporu danych:Tabela połączeń Wyciągów nie wskazuje żadnego pola pliku (kolumna #pozycji jest pusta, "
+        "nie ma wartości domyślnych ani warunków); import dałby puste dane. Uzupełnij tabelę albo wczytaj ją z pliku "
+        ".ccv");
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString error;
+    } cases[] = {
+        {"no separator of fields", settings() + QStringList{"--set", "cb_separator_ItemIndex=-1"},
+         QString::fromUtf8("Błąd imporu danych:Nie wybrano separatora pola („Separator pola :” na karcie „Ustawienia "
+                           "pliku importu”, cb_separator): wierszy pliku nie da się podzielić na pola")},
+        {"an empty stored table", {"-c", emptyTable}, kTableReadsNothing},
+        {"a stored table written with tabs", {"-c", tabTable}, kTableReadsNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(output);
+        const CliRun run = RunCli(QStringList{"convert", "--json", "--accept-loss", "--yes", "-o", output} + c.args +
+                                  QStringList{rows});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+        EXPECT_TRUE(run.err.contains(c.error)) << run.err.toStdString();
+        EXPECT_EQ(run.json()["rows"].toArray().size(), 0);
+    }
 }

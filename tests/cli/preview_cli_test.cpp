@@ -230,12 +230,12 @@ TEST(CliPreview, RowValuesTablesAndSettingsFromTheCommandLine) {
                                           {"OpisOperacji", QJsonValue::Null},
                                           {"KwotaOperacji", 0.1},
                                           {"SaldoOperacji", QJsonValue::Null}}));
-    // A date too short to read is the date value 0; an amount that does not read ("-1e3") is no
-    // amount, and a loss.
-    EXPECT_EQ(rows[1]["DataOperacji"], QJsonValue("1899-12-30"));
+    // A date too short to read is no date, and an amount that does not read ("-1e3") no amount:
+    // each is a loss.
+    EXPECT_TRUE(rows[1]["DataOperacji"].isNull());
     EXPECT_TRUE(rows[1]["NazwaPodmiotu"].isNull());
     EXPECT_TRUE(rows[1]["KwotaOperacji"].isNull());
-    EXPECT_EQ(json["losses"].toArray().size(), 1);
+    EXPECT_EQ(json["losses"].toArray().size(), 2);
     EXPECT_TRUE(run.out.contains("\"KwotaOperacji\": 0.1,"));
     EXPECT_EQ(json["flags"]["SaveWB"], QJsonValue(true));
     EXPECT_EQ(json["tables"]["WB"].toArray()[4].toArray(), (QJsonArray{"KwotaOperacji", "", "", "3", "", ""}));
@@ -246,7 +246,7 @@ TEST(CliPreview, RowValuesTablesAndSettingsFromTheCommandLine) {
     EXPECT_EQ(json["header"]["DataDo"], QJsonValue("2024-02-29"));
     EXPECT_EQ(json["header"]["SaldoKoncowe"], QJsonValue(-1234.5));
     EXPECT_EQ(json["header"]["CelZlozenia"], QJsonValue(true));
-    EXPECT_EQ(json["messages"].toArray().size(), 2);
+    EXPECT_EQ(json["messages"].toArray().size(), 3);
 }
 
 TEST(CliPreview, ActionsRunInTheirOrder) {

@@ -401,6 +401,54 @@ private Q_SLOTS:
                 QString::fromUtf8("Plik o podanej nazwie %1 istnieje, wymienić go na nowy (nadpisać) ?").arg(target)});
     }
 
+    // A header's loss outlives a bank import that replaces the rows: the panel told it, and "Generuj
+    // JPK" still asks about it.
+    void aHeaderLossSurvivesARowsOnlyImport() {
+        QTemporaryDir dir;
+        TestWindow w;
+        w->show();
+        w.workspace.settings().setItemIndex(Setting::FieldSeparator, 2);
+        w.workspace.settings().setItemIndex(Setting::DateLayout, 1);
+        w.workspace.settings().setItemIndex(Setting::Encoding, 1);
+        w.find<QRadioButton>("rb_nag_OsobnyPlik")->click();
+        w.find<QRadioButton>("rb_nag_wiersz")->click();
+        const QString header = dir.filePath(QStringLiteral("naglowek.txt"));
+        QFile file(header);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("2024-03-01;2024-03-31;PL61109010140000071219812874;10,00;15,00;PLN;2412;9542751368;Firma Hand");
+        file.write(QByteArray(1, '\0') + "lowa;243567891\n");
+        file.close();
+        w.presenter.files.enqueue(header);
+        w->action("Act_ImportNaglowek")->trigger();
+        QCOMPARE(w.workspace.losses().size(), 1);
+        const QString loss = w.workspace.losses().first().text;
+        QVERIFY2(loss.contains(QString::fromUtf8("znak o kodzie 0")), qPrintable(loss));
+        QCOMPARE(w.find<QLineEdit>("ed_PelnaNazwa")->text(), QStringLiteral("Firma Hand"));
+
+        const QString bank = dir.filePath(QStringLiteral("wyciag.sta"));
+        QFile statement(bank);
+        QVERIFY(statement.open(QIODevice::WriteOnly));
+        statement.write(":20:WB/2024/3\r\n:25:/PL61109010140000071219812874\r\n:28C:3/1\r\n:60F:C240229PLN10,00\r\n"
+                        ":61:2403050305C5,00NTRFNONREF\r\n:86:Wplata\r\n:62F:C240331PLN15,00\r\n-\r\n");
+        statement.close();
+        w.presenter.files.enqueue(bank);
+        w->action("act_ImportujWyciagBankowy")->trigger();
+        QCOMPARE(w.workspace.statementRows().rowCount(), 1);
+        QCOMPARE(w.workspace.losses().size(), 1);
+        QCOMPARE(w.workspace.losses().first().text, loss);
+        QVERIFY(jpktest::PanelTexts(*w).contains(loss));
+
+        const QString target = dir.filePath(QStringLiteral("JPK_WB.xml"));
+        w.workspace.settings().setText(Setting::JpkFileName, target);
+        w.presenter.shown.clear();
+        w.presenter.answers.enqueue(false);
+        w->action("act_Generuj_JPK")->trigger();
+        QCOMPARE(w.presenter.shown.size(), 1);
+        QVERIFY(w.presenter.shown[0].question);
+        QCOMPARE(w.presenter.shown[0].text, lossQuestion({w.workspace.losses().first()}));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
     void aBankStatementFileImportsFromTheWindow() {
         TestWindow w;
         w->show();

@@ -226,7 +226,8 @@ private Q_SLOTS:
                  StatementRow row;
                  row.setText(kDescriptionColumn, QStringLiteral("Opis"));
                  w.workspace.statementRows().appendRow(row);
-                 w.workspace.takeLosses({{QStringLiteral("obcięty wiersz"), QStringLiteral("a.txt"), 3}}, true);
+                 w.workspace.takeLosses({{QStringLiteral("obcięty wiersz"), QStringLiteral("a.txt"), 3}}, kAllDataParts,
+                                        kAllDataParts);
                  w.workspace.settings().setText(Setting::JpkFileName, w.dir.filePath(QStringLiteral("JPK.xml")));
              },
              "act_Generuj_JPK",
@@ -279,8 +280,11 @@ private Q_SLOTS:
         QTestAccessibility::clearEvents();
         w.presenter.files.enqueue(jpktest::ExampleImport());
         w.workspace.settings().setItemIndex(Setting::FieldSeparator, 2);
+        // A table that reads the fields: the default one reads none, and its import is an error.
+        for (int row = 1; row <= 6; ++row)
+            w.workspace.tables().setCell(TableKind::Rows, 3, row, QString::number(row));
         w->action("act_Importuj")->trigger();
-        QVERIFY(status->text().contains(QStringLiteral("Wczytano")));
+        QVERIFY2(status->text().contains(QStringLiteral("Wczytano")), qPrintable(status->text()));
         QCOMPARE(AccessibleName(status), status->text());
         // The change is an event where an assistive tool listens (offscreen, without a bridge that
         // listens, Qt drops events before any handler).

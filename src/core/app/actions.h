@@ -77,6 +77,9 @@ struct BankImportRequest {
     // Only these accounts (an IBAN or NRB, blanks ignored) are taken; the others are named in an
     // information message. Empty: every account.
     QStringList accounts = {};
+    // The files that were meant but are not read (those of a folder that are no bank statements):
+    // told first, and losses of the data the import makes.
+    QList<Loss> passedOver = {};
 };
 bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& request);
 // The same for one file, every account taken.

@@ -199,6 +199,8 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     const Settings& settings = workspace.settings();
     const EncodingChoice encoding = settings.fileEncoding();
     UiNotes notes(ui);
+    for (const Loss& loss : request.passedOver)
+        notes.loss(loss.text, loss.file, loss.line);
 
     const StatementTable& table = workspace.statementRows();
     BankImportState base{workspace.header().values(), table.stage(), table.rowCount(), std::nullopt, {}};
@@ -288,7 +290,11 @@ bool importBankFiles(Workspace& workspace, Ui& ui, const BankImportRequest& requ
     workspace.header().assign(results.first().header);
     workspace.statementRows().apply(results.first().rows);
     // The losses of every file read, the accounts held aside included, are the data's.
-    workspace.takeLosses(notes.losses(), results.first().rows.touched && results.first().rows.replace, gapsOf(0));
+    // They are of the rows and of the header items the statements give; the header's own values
+    // (the name, the address) stay as they were, and so do their losses.
+    const bool replaced = results.first().rows.touched && results.first().rows.replace;
+    workspace.takeLosses(notes.losses(), DataParts(DataPart::Rows) | DataPart::Account,
+                         replaced ? DataParts(DataPart::Rows) | DataPart::Account : DataParts(), gapsOf(0));
     if (several) {
         QList<HeldAccount> held;
         QStringList named;

@@ -52,6 +52,8 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
     // What the run made; the run itself (the file's lines) ends on the worker's thread.
     std::optional<StatementHeader> madeHeader;
     StagedRows madeRows;
+    DataParts replacedParts;
+    QList<DataParts> lossParts;
     QString failure;
     bool cancelled = false;
     ui.runLongWork(QStringLiteral("Import danych"), [&](ProgressSink& progress) {
@@ -66,6 +68,8 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
         }
         madeHeader = run.header();
         madeRows = run.rows();
+        replacedParts = run.replacedParts();
+        lossParts = run.lossParts();
     });
     if (cancelled || !madeHeader) {
         ui.showOutcome(importStoppedOutcome());
@@ -75,7 +79,16 @@ ImportEnd RunImport(Workspace& workspace, Ui& ui, const std::function<void(Impor
         *rowsRead = madeRows.touched ? madeRows.rows.size() : 0;
     workspace.header().assign(*madeHeader);
     workspace.statementRows().apply(madeRows);
-    workspace.takeLosses(sourceLosses + notes.losses(), madeRows.touched && madeRows.replace);
+    // The losses of the source (a client program that failed) belong to whatever the run read from
+    // it; each of the run's own to the part it was met in.
+    DataParts read;
+    if (madeRows.touched)
+        read |= DataPart::Rows;
+    if (replacedParts.testFlag(DataPart::Header))
+        read |= DataPart::Header | DataPart::Account;
+    QList<DataParts> parts(sourceLosses.size(), read ? read : kAllDataParts);
+    parts += lossParts;
+    workspace.takeLosses(sourceLosses + notes.losses(), parts, replacedParts);
     if (madeRows.touched)
         workspace.heldAccounts().drop(); // the rows are no longer those of a bank import's accounts
     if (!failure.isNull()) {

@@ -232,7 +232,11 @@ bool loadJpk(Workspace& workspace, Ui& ui, const QString& fileName) {
     if (keep) {
         workspace.header().assign(header);
         workspace.statementRows().apply(rows);
-        workspace.takeLosses(notes.losses(), rows.touched && rows.replace);
+        // The file gives the header and the rows: its losses are of both, and it replaces the header
+        // (the rows too, unless they were appended).
+        const DataParts replaced =
+            DataParts(DataPart::Header) | DataPart::Account | (rows.replace ? DataParts(DataPart::Rows) : DataParts());
+        workspace.takeLosses(notes.losses(), kAllDataParts, failure ? DataParts() : replaced);
         workspace.heldAccounts().drop(); // the rows are the file's, no longer a bank import's accounts
     }
     if (failure) {

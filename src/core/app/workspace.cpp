@@ -10,25 +10,48 @@ Workspace::Workspace(QObject* parent) : QObject(parent) {
     });
 }
 
-void Workspace::takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, const std::vector<Finding>& runGaps) {
-    if (rowsReplaced)
+void Workspace::takeLosses(const QList<Loss>& runLosses, const QList<DataParts>& partsOf, DataParts replaced,
+                           const std::vector<Finding>& runGaps) {
+    if (replaced.testFlag(DataPart::Rows))
         m_statementGaps = runGaps;
     else
         m_statementGaps.insert(m_statementGaps.end(), runGaps.begin(), runGaps.end());
     if (!runGaps.empty())
         m_gapsAccepted = false;
-    if (rowsReplaced) {
-        if (m_losses.isEmpty() && runLosses.isEmpty())
-            return;
-        m_losses = runLosses;
-        m_lossesAccepted = false;
-    } else {
-        if (runLosses.isEmpty())
-            return;
-        m_losses += runLosses;
-        m_lossesAccepted = false;
+    bool changed = false;
+    // A part that the run replaced no longer holds what was lost before; a loss goes with the last
+    // part it belonged to.
+    for (qsizetype i = 0; i < m_losses.size();) {
+        const DataParts left = m_lossParts[i] & ~replaced;
+        if (left == m_lossParts[i]) {
+            ++i;
+            continue;
+        }
+        changed = true;
+        if (left) {
+            m_lossParts[i] = left;
+            ++i;
+        } else {
+            m_losses.removeAt(i);
+            m_lossParts.removeAt(i);
+        }
     }
-    Q_EMIT lossesChanged();
+    for (qsizetype i = 0; i < runLosses.size(); ++i) {
+        const DataParts parts = partsOf.value(i);
+        m_losses.append(runLosses[i]);
+        m_lossParts.append(parts ? parts : kAllDataParts);
+    }
+    if (!runLosses.isEmpty()) {
+        m_lossesAccepted = false;
+        changed = true;
+    }
+    if (changed)
+        Q_EMIT lossesChanged();
+}
+
+void Workspace::takeLosses(const QList<Loss>& runLosses, DataParts lossesOf, DataParts replaced,
+                           const std::vector<Finding>& runGaps) {
+    takeLosses(runLosses, QList<DataParts>(runLosses.size(), lossesOf), replaced, runGaps);
 }
 
 void Workspace::acceptLosses() {

@@ -5,6 +5,7 @@
 // tests drive the same object.
 #include "app/held_accounts.h"
 #include "app/settings.h"
+#include "common/data_parts.h"
 #include "common/notes.h"
 #include "mapping/connection_tables.h"
 #include "statement/statement_header.h"
@@ -75,14 +76,23 @@ public:
     };
 
     // The losses behind the data: what the imports and loads that made the rows and the header did
-    // not read as written, in the order told. They follow the rows: a run that replaced the rows
-    // replaces them with its own; a run that appended rows, or changed only the header, adds its
-    // own to them. Editing rows by hand changes nothing here.
+    // not read as written, in the order told. Each belongs to the parts of the data it was read
+    // into (lossParts, DataPart): a run replaces the losses of the parts it replaced and adds its
+    // own, so that a loss of the header stays when only the rows are read again, and the other way
+    // round. Editing rows or the header by hand changes nothing here.
     const QList<Loss>& losses() const { return m_losses; }
-    // Takes over the losses of a run, and the gaps between the bank statements it read (findings
-    // of the rule "ciaglosc-wyciagow", at the rows where the later statements start), by the same
-    // rule.
-    void takeLosses(const QList<Loss>& runLosses, bool rowsReplaced, const std::vector<Finding>& runGaps = {});
+    // What each of losses() belongs to still, in the same order.
+    const QList<DataParts>& lossParts() const { return m_lossParts; }
+    // Takes over the losses of a run, each belonging to the parts of `partsOf` at its place (all
+    // parts where none is given), after the losses of the parts that the run `replaced` have gone;
+    // and the gaps between the bank statements it read (findings of the rule "ciaglosc-wyciagow",
+    // at the rows where the later statements start), which replace those before them when the run
+    // replaced the rows and are added to them otherwise.
+    void takeLosses(const QList<Loss>& runLosses, const QList<DataParts>& partsOf, DataParts replaced,
+                    const std::vector<Finding>& runGaps = {});
+    // The same with every loss of the run belonging to `lossesOf`.
+    void takeLosses(const QList<Loss>& runLosses, DataParts lossesOf, DataParts replaced,
+                    const std::vector<Finding>& runGaps = {});
     // The gaps between the bank statements the rows were made of: the content checks of the data,
     // and of a file written from it, report them with their own findings. Erasing every row lets
     // them go.
@@ -116,6 +126,7 @@ private:
     bool m_busy = false;
     bool m_clientAppRunning = false;
     QList<Loss> m_losses;
+    QList<DataParts> m_lossParts; // of each of m_losses
     bool m_lossesAccepted = false;
     bool m_gapsAccepted = false;
     QStringList m_filesRead;

@@ -39,12 +39,83 @@ private:
     qsizetype m_line = 0;
 };
 
+// The losses told while it lives belong to `parts`.
+class LossesOf {
+public:
+    LossesOf(DataParts& current, DataParts parts) : m_current(current), m_before(current) { m_current = parts; }
+    ~LossesOf() { m_current = m_before; }
+    LossesOf(const LossesOf&) = delete;
+    LossesOf& operator=(const LossesOf&) = delete;
+
+private:
+    DataParts& m_current;
+    DataParts m_before;
+};
+
+// Whether a connection table reads anything of a line: a field number, a default value or a
+// condition in some row. `fieldColumn` is the column of "#pozycji"; the default and the
+// condition (when the table has them) follow it.
+bool readsAnything(const ConnectionTable& table, int fieldColumn) {
+    for (int row = 1; row < table.rowCount(); ++row) {
+        if (table.cell(0, row).trimmed().isEmpty())
+            continue;
+        if (fieldNumberOfCell(table.cell(fieldColumn, row)) > 0)
+            return true;
+        for (int col = fieldColumn + 1; col < table.colCount(); ++col)
+            if (!table.cell(col, row).trimmed().isEmpty())
+                return true;
+    }
+    return false;
+}
+
+// The error of a table that reads nothing: an import through it would make empty rows or change
+// no header item.
+Error emptyTableError(const QString& tableName) {
+    return Error(FormatMessage(QStringLiteral("Tabela połączeń %s nie wskazuje żadnego pola pliku (kolumna #pozycji "
+                                              "jest pusta, nie ma wartości domyślnych ani warunków); import "
+                                              "dałby puste dane. Uzupełnij tabelę albo wczytaj ją z pliku .ccv"),
+                               {tableName}));
+}
+
 } // namespace
 
 ImportRun::ImportRun(ImportOptions options, ImportTables tables, StatementHeader header, int rowCountBefore,
                      StagedRows rows, NoteSink& notes, ProgressSink& progress)
     : m_options(std::move(options)), m_tables(std::move(tables)), m_header(std::move(header)),
       m_rowCountBefore(rowCountBefore), m_rows(std::move(rows)), m_notes(notes), m_progress(progress) {}
+
+QList<DataParts> ImportRun::lossParts() const {
+    DataParts read;
+    if (m_headerTouched)
+        read |= DataPart::Header;
+    if (m_rows.touched)
+        read |= DataPart::Rows;
+    if (m_headerFromRows)
+        read |= DataPart::Account;
+    if (!read)
+        read = kAllDataParts; // nothing was read: the losses stay until everything is replaced
+    QList<DataParts> parts;
+    parts.reserve(m_notes.parts.size());
+    for (DataParts part : m_notes.parts) {
+        if (!part)
+            part = read;
+        if (m_headerFromRows && part.testFlag(DataPart::Rows))
+            part |= DataPart::Account;
+        parts.append(part);
+    }
+    return parts;
+}
+
+DataParts ImportRun::replacedParts() const {
+    DataParts parts;
+    if (m_headerReplaced)
+        parts |= DataPart::Header | DataPart::Account;
+    if (m_rows.touched && m_rows.replace)
+        parts |= DataPart::Rows;
+    if (m_headerFromRows)
+        parts |= DataPart::Account;
+    return parts;
+}
 
 ImportRun::~ImportRun() = default;
 
@@ -57,6 +128,10 @@ const ImportLines& ImportRun::lines() const {
 void ImportRun::loadFile(const QString& path) {
     m_lines.reset();
     ProgressMeter(m_progress, 0).checkCancel();
+    // Without a separator no line splits into the fields that the tables read.
+    if (m_options.lineFormat.separator.isNull())
+        throw Error(QStringLiteral("Nie wybrano separatora pola („Separator pola :” na karcie „Ustawienia pliku "
+                                   "importu”, cb_separator): wierszy pliku nie da się podzielić na pola"));
     m_lines.emplace(readImportFile(path, m_options.encoding, m_notes, m_options.lineFormat.separator));
     m_path = path;
     if (m_lines->quoteLeftOpenInLine() > 0)
@@ -87,6 +162,7 @@ std::optional<int> ImportRun::importAll() {
             while (end < impStrings.count() && !headerEnd.matches(impStrings.view(end)))
                 ++end;
             if (end == impStrings.count()) {
+                const LossesOf header(m_notes.current, DataPart::Header);
                 const qsizetype line = impStrings.lineNumber(found);
                 m_notes.loss(FormatMessage(QStringLiteral("Plik %s: blok NAGŁÓWEK rozpoczęty w wierszu %d nie ma "
                                                           "znacznika końca %s; plik mógł zostać ucięty"),
@@ -170,6 +246,7 @@ void ImportRun::completeFromRows(bool period, bool balances) {
     QList<StatementRow>& rows = m_rows.rows;
     if (rows.isEmpty())
         return;
+    m_headerFromRows = m_headerFromRows || period || balances;
     const bool noBalance =
         std::all_of(rows.cbegin(), rows.cend(), [](const StatementRow& row) { return row.isNull(kBalanceColumn); });
     if (noBalance) {
@@ -229,13 +306,19 @@ void ImportRun::checkFieldNumbers(bool headerTable) {
 
 bool ImportRun::importHeader(qsizetype start) {
     const ImportLines& impStrings = lines();
+    if (!readsAnything(m_tables.header, 1))
+        throw emptyTableError(QStringLiteral("Nagłówka"));
     checkFieldNumbers(true);
+    const LossesOf header(m_notes.current, DataPart::Header);
+    m_headerTouched = true;
     LineNotes lineNotes(m_notes, m_path);
     if (m_options.headerInOneLine) {
         const qsizetype index = start + (m_options.headerSkipFirstLine ? 1 : 0);
         lineNotes.setLine(index + 1);
-        return applyHeaderLine(impStrings.at(index), m_options.lineFormat, m_tables.header, m_options.trueWords,
-                               m_header, lineNotes);
+        const bool applied = applyHeaderLine(impStrings.at(index), m_options.lineFormat, m_tables.header,
+                                             m_options.trueWords, m_header, lineNotes);
+        m_headerReplaced = m_headerReplaced || applied;
+        return applied;
     }
     // Column layout: line k of the block is field k; each line is followed by the separator.
     const QChar separator = m_options.lineFormat.separator;
@@ -246,11 +329,17 @@ bool ImportRun::importHeader(qsizetype start) {
         text += separator;
     }
     lineNotes.setLine(start + 1);
-    return applyHeaderLine(text, m_options.lineFormat, m_tables.header, m_options.trueWords, m_header, lineNotes);
+    const bool applied =
+        applyHeaderLine(text, m_options.lineFormat, m_tables.header, m_options.trueWords, m_header, lineNotes);
+    m_headerReplaced = m_headerReplaced || applied;
+    return applied;
 }
 
 bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpected) {
     const ImportLines& impStrings = lines();
+    if (!readsAnything(m_tables.rows, 3))
+        throw emptyTableError(QStringLiteral("Wyciągów"));
+    const LossesOf rowLosses(m_notes.current, DataPart::Rows);
     m_rows.touched = true;
     if (!m_options.appendRows) {
         m_rows.replace = true;

@@ -12,6 +12,8 @@
 // after it), an amount that does not read. A "#pozycji" that is no number is told once per run. Errors that end the run
 // (an unreadable or empty file, a missing discriminator, a header line beyond the end of the file) are thrown as
 // jpkwb::Error; a cancel as Cancelled.
+#include "common/data_parts.h"
+#include "common/notes.h"
 #include "import/import_lines.h"
 #include "import/import_options.h"
 #include "mapping/connection_table.h"
@@ -25,7 +27,6 @@
 
 namespace jpkwb {
 
-class NoteSink;
 class ProgressMeter;
 class ProgressSink;
 
@@ -76,7 +77,34 @@ public:
     const StatementHeader& header() const { return m_header; }
     const StagedRows& rows() const { return m_rows; }
 
+    // What each loss that the run told belongs to, in the order told: what a header line or the
+    // header block lost is the header's, what a statement line or block lost the rows'; what the
+    // file lost as a whole (a cut at a character 0, a quote left open) belongs to every part that
+    // the run read from it. Rows that gave the header its period or balances (completeFromRows)
+    // give it their losses too.
+    QList<DataParts> lossParts() const;
+    // The parts of the data the run has replaced: the header once a header went through
+    // importHeader, the rows when they were read in place of those before.
+    DataParts replacedParts() const;
+
 private:
+    // Hands the run's notes on and keeps, of each loss, the part of the data it was met in (none:
+    // the file's as a whole).
+    class PartNotes : public NoteSink {
+    public:
+        explicit PartNotes(NoteSink& out) : m_out(out) {}
+        void note(Kind kind, const QString& text) override { m_out.note(kind, text); }
+        void loss(const QString& text, const QString& file = QString(), qsizetype line = 0) override {
+            parts.append(current);
+            m_out.loss(text, file, line);
+        }
+        DataParts current;
+        QList<DataParts> parts;
+
+    private:
+        NoteSink& m_out;
+    };
+
     // stop: the index where the block ends at the latest (-1: the end of the file); a block of a
     // common file must end with its end marker.
     bool importRows(qsizetype start, qsizetype stop, bool endMarkerExpected);
@@ -91,7 +119,7 @@ private:
     StatementHeader m_header;
     int m_rowCountBefore;
     StagedRows m_rows;
-    NoteSink& m_notes;
+    PartNotes m_notes;
     ProgressSink& m_progress;
     std::optional<ImportLines> m_lines;
     QString m_path;
@@ -99,6 +127,9 @@ private:
     bool m_headerNumbersChecked = false;
     bool m_rowNumbersChecked = false;
     qsizetype m_blockLines = 0; // the lines that the statement blocks held
+    bool m_headerTouched = false;  // importHeader ran
+    bool m_headerReplaced = false; // importHeader went through
+    bool m_headerFromRows = false; // completeFromRows set the period or the balances
 };
 
 } // namespace jpkwb

@@ -33,6 +33,25 @@ QString AsciiUpper(QString text) {
     return text;
 }
 
+// The date of field `source` (a missing or empty field is kNoDate); nothing, with `why`, for a
+// text that does not read as a date by the format's layout.
+std::optional<DateValue> readDateField(const LineParser& parser, int source, QString& why) {
+    try {
+        const DateValue date = parser.date(source, kNoDate);
+        QString text = parser.text(source, QString());
+        text.remove(u'"');
+        // Too short for any layout: the reading gives no date and says nothing of it.
+        if (date == kNoDate && !TrimBlanksText(text).isEmpty()) {
+            why = QStringLiteral("za mało znaków na datę");
+            return std::nullopt;
+        }
+        return date;
+    } catch (const Error& e) {
+        why = e.message();
+        return std::nullopt;
+    }
+}
+
 // Stores the value source (field n, or -1 for the evaluated default) into the column by its type.
 void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser, int source, LongestSeen& longestSeen,
                          const QString& currency, NoteSink& notes) {
@@ -40,9 +59,19 @@ void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser
     case ColumnType::Integer:
         row.setInteger(column, parser.integer(source, 0));
         break;
-    case ColumnType::Date:
-        row.setDate(column, parser.date(source, 0));
+    case ColumnType::Date: {
+        // A text that gives no date would leave the row without its day (or end the import): the
+        // cell stays empty and the loss is told.
+        QString why;
+        const std::optional<DateValue> date = readDateField(parser, source, why);
+        if (!date) {
+            notes.loss(
+                unreadableDateText(TrimBlanksText(parser.text(source, QString())), columnInfo(column).name, why));
+            break;
+        }
+        row.setDate(column, *date);
         break;
+    }
     case ColumnType::Amount: {
         // Only a text that is wholly a number in the import's decimal form is read; anything else
         // would change the amount, so the cell stays empty and the loss is told.
@@ -74,6 +103,11 @@ bool isFieldNumberText(const QString& cell) {
     return cell.trimmed().isEmpty() || readInteger(cell).has_value();
 }
 
+QString unreadableDateText(const QString& text, const QString& column, const QString& why) {
+    return FormatMessage(QStringLiteral("data \"%s\" w kolumnie %s nie jest datą (%s); pole pozostawiono puste"),
+                         {text, column, why});
+}
+
 QString unreadableAmountText(const QString& text, const QString& column, const QString& why) {
     return FormatMessage(QStringLiteral("kwota \"%s\" w kolumnie %s nie jest liczbą (%s); pole pozostawiono puste"),
                          {text, column, why});
@@ -100,11 +134,21 @@ bool applyHeaderLine(const QString& line, const LineFormat& format, const Connec
             // The item's kind decides the reading: the dates ("DataOd", "DataDo") and the correction
             // check box ("CelZlozenia") have their own rules, every other input takes the text.
             switch (headerItemInfo(*item).kind) {
-            case HeaderKind::Date:
+            case HeaderKind::Date: {
                 if (n == 0)
                     break; // dates take no default
-                header.setDate(*item, parser.date(n, 0));
+                QString why;
+                const std::optional<DateValue> date = readDateField(parser, n, why);
+                if (!date) {
+                    notes.loss(FormatMessage(QStringLiteral("data \"%s\" pozycji %s nie jest datą (%s); pozycji nie "
+                                                            "zmieniono"),
+                                             {TrimBlanksText(parser.text(n, QString())),
+                                              QLatin1String(headerItemInfo(*item).element), why}));
+                    break;
+                }
+                header.setDate(*item, *date);
                 break;
+            }
             case HeaderKind::Check: {
                 const QString value = AsciiUpper(n == 0 ? defaultText : parser.text(n, defaultText));
                 if (value.isEmpty())

@@ -27,7 +27,8 @@ bool isFieldNumberText(const QString& cell);
 
 // Fills the header from one header line; false after an error, which went to the notes as
 // "Błąd podziału wiersza nagłówka:\r<line>\rKomunikat:<error>". Items set before the error keep
-// their new values. An amount item whose text is not wholly a number in the format's decimal form
+// their new values. A date item whose text does not read as a date keeps its value, and that is
+// a loss. An amount item whose text is not wholly a number in the format's decimal form
 // keeps its value, and that is a loss. `trueWords` is the list of words read as true ("TAK;TRUE;...;").
 bool applyHeaderLine(const QString& line, const LineFormat& format, const ConnectionTable& headerTable,
                      const QString& trueWords, StatementHeader& header, NoteSink& notes);
@@ -37,7 +38,8 @@ bool applyHeaderLine(const QString& line, const LineFormat& format, const Connec
 // <blockName>:\r<line>\rKomunikat:<error>". Texts offered to the text columns raise `longestSeen`,
 // also when the row is dropped afterwards. An amount is read only when its text is wholly a number
 // in the format's decimal form (readAmountText; a trailing currency code must be `currency` when it
-// is given); any other text leaves the cell empty and is a loss (unreadableAmountText). A field
+// is given); any other text leaves the cell empty and is a loss (unreadableAmountText); so does a
+// date that does not read by the format's layout (unreadableDateText). A field
 // that the table reads but the line does not have is a loss too. Losses name no place: the caller
 // knows the file and the line.
 std::optional<StatementRow> applyStatementLine(QStringView line, const LineFormat& format,
@@ -45,6 +47,8 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
                                                const QString& blockName, LongestSeen& longestSeen, NoteSink& notes,
                                                const QString& currency = QString());
 
+// The loss of a date that does not read by the layout: its text, its column and why.
+QString unreadableDateText(const QString& text, const QString& column, const QString& why);
 // The loss of an amount that does not read: its text, its column and why.
 QString unreadableAmountText(const QString& text, const QString& column, const QString& why);
 

@@ -269,3 +269,52 @@ TEST(Workspace, BusyScopeMarksOneRunAtATime) {
     EXPECT_FALSE(ws.isBusy());
     EXPECT_EQ(seen, (QList<bool>{true, false}));
 }
+
+// A run replaces the losses of the parts it replaced: a loss goes once no part it belongs to is left,
+// keeps the parts not replaced, and an accepted loss stays accepted when only losses go.
+TEST(Workspace, ARunReplacesTheLossesOfThePartsItReplaced) {
+    const DataParts header = DataPart::Header;
+    const DataParts rows = DataPart::Rows;
+    const DataParts bank = DataParts(DataPart::Rows) | DataPart::Account;
+    struct Case {
+        const char* name;
+        DataParts before;   // the parts of the one loss there
+        DataParts replaced; // by a run without losses of its own
+        DataParts after;    // empty: the loss went
+    } cases[] = {
+        {"the header's loss, the rows replaced", header, rows, header},
+        {"the header's loss, a bank import", header, bank, header},
+        {"the header's loss, the header replaced", header, DataParts(DataPart::Header) | DataPart::Account, {}},
+        {"the rows' loss, the header replaced", rows, header, rows},
+        {"the rows' loss, the rows replaced", rows, rows, {}},
+        {"a loss of both, the rows replaced", header | rows, rows, header},
+        {"a bank import's loss, the rows replaced by a text import", bank, rows, DataPart::Account},
+        {"a bank import's loss, another bank import", bank, bank, {}},
+        {"nothing replaced", kAllDataParts, {}, kAllDataParts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        const Loss loss{QStringLiteral("strata"), QStringLiteral("a.txt"), 3};
+        ws.takeLosses({loss}, c.before, {});
+        ws.acceptLosses();
+        int changes = 0;
+        QObject::connect(&ws, &Workspace::lossesChanged, [&] { ++changes; });
+        ws.takeLosses({}, DataParts(), c.replaced);
+        if (c.after) {
+            EXPECT_EQ(ws.losses(), QList<Loss>{loss});
+            EXPECT_EQ(ws.lossParts(), QList<DataParts>{c.after});
+        } else {
+            EXPECT_TRUE(ws.losses().isEmpty());
+            EXPECT_TRUE(ws.lossParts().isEmpty());
+        }
+        EXPECT_EQ(changes, c.after == c.before ? 0 : 1);
+        EXPECT_TRUE(ws.lossesAccepted());
+    }
+    // A new loss withdraws the acceptance, and a loss without parts belongs to every part.
+    Workspace ws;
+    ws.acceptLosses();
+    ws.takeLosses({{QStringLiteral("nowa"), QString(), 0}}, QList<DataParts>{}, rows);
+    EXPECT_FALSE(ws.lossesAccepted());
+    EXPECT_EQ(ws.lossParts(), QList<DataParts>{kAllDataParts});
+}

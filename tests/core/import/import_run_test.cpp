@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace jpkwb;
 
 namespace jpkwb {
@@ -385,7 +387,6 @@ TEST_F(ImportRunTest, HeaderLayouts) {
         ui.messages.clear();
         settings().setChecked(c.rowLayout ? Setting::HeaderInOneLine : Setting::HeaderInColumn, true);
         settings().setChecked(Setting::HeaderSkipFirstLine, c.secondLine);
-        const qsizetype lossesBefore = ws.losses().size();
         importAll(QStringList{"opis", "[Naglowek_Start]"} + c.block);
         QStringList told; // a block of columns without its end marker adds a loss
         for (const UiMessage& m : ui.messages)
@@ -393,7 +394,8 @@ TEST_F(ImportRunTest, HeaderLayouts) {
                 told << m.text;
         EXPECT_EQ(told, QStringList{NoBlockError(dir.filePath(QStringLiteral("import.txt")))});
         const bool endLost = !c.rowLayout && !c.block.contains(QStringLiteral("[Naglowek_Koniec]"));
-        EXPECT_EQ(ws.losses().size() - lossesBefore, endLost ? 1 : 0);
+        // The header read again replaces the losses of the header before it.
+        EXPECT_EQ(ws.losses().size(), endLost ? 1 : 0);
         EXPECT_EQ(header(HeaderItem::Nip), QString::fromUtf8(c.nip));
         EXPECT_EQ(header(HeaderItem::Regon), QString::fromUtf8(c.regon));
         EXPECT_EQ(header(HeaderItem::FullName), QString::fromUtf8(c.pelnaNazwa));
@@ -428,11 +430,13 @@ TEST_F(ImportRunTest, EmptyLineStopsItsBlock) {
 }
 
 TEST_F(ImportRunTest, LineErrorStopsItsBlockAfterTheMappingMessage) {
-    importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-13-45;A;B;1,00;3,00",
+    // A default of NazwaPodmiotu that does not parse: an error of the line whose field 3 is empty.
+    ws.tables().setCell(TableKind::Rows, 4, 3, QStringLiteral("#(@2"));
+    importAll({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "2;2024-01-03;;B;1,00;3,00",
                "3;2024-01-04;A;B;1,00;4,00", "[Wyciagi_Koniec]"});
     ASSERT_EQ(ui.messages.size(), 4) << ui.texts().join(u'|').toStdString();
     EXPECT_EQ(ui.messages[0].text, kNoHeader);
-    EXPECT_TRUE(ui.messages[1].text.startsWith(QString::fromUtf8("Błąd podziału wiersza Wyciągi:\r2;2024-13-45;")));
+    EXPECT_TRUE(ui.messages[1].text.startsWith(QString::fromUtf8("Błąd podziału wiersza Wyciągi:\r2;2024-01-03;;")));
     EXPECT_EQ(ui.messages[2].text, kNotAll);
     EXPECT_EQ(ui.messages[2].kind, UiMessage::Error);
     EXPECT_EQ(ui.messages[3].text, Count(1));
@@ -611,6 +615,112 @@ TEST_F(ImportRunTest, LossesFollowTheRows) {
     EXPECT_EQ(numbers(), (QList<int>{2, 1, 2, 1}));
 }
 
+// A loss stays with the part of the data it was read into: reading the rows again drops the losses
+// of the rows only, reading the header again those of the header only; what a file lost as a whole
+// stays until both parts it gave have been read again.
+TEST_F(ImportRunTest, LossesStayWithThePartTheyWereReadInto) {
+    settings().setItemIndex(Setting::Encoding, 1);
+    settings().setChecked(Setting::HeaderInOneLine, true);
+    const QByteArray rowLine = "1;2024-01-02;A;B;1,00;2,00\r\n";
+    const QString nulHeader = write(QByteArray("1111111111;222;Firma Hand") + '\0' + "lowa\r\n", "nul_header.txt");
+    const QString header = write("1111111111;222;Firma Handlowa\r\n", "header.txt");
+    const QString cutRows = write(rowLine + "2;2024-01-03;A;B;3,", "cut_rows.txt");
+    const QString rowsFile = write(rowLine, "rows.txt");
+    const QString nulCommon =
+        write("[Naglowek_Start]\r\n1111111111;222;Firma\r\n[Naglowek_Koniec]\r\n[Wyciagi_Start]\r\n" + rowLine +
+                  "2;2024-01-03;A" + '\0' + "B;3,00;5,00\r\n[Wyciagi_Koniec]\r\n",
+              "nul_common.txt");
+    const QString amountCommon =
+        write("[Naglowek_Start]\r\n1111111111;222;Firma\r\n[Naglowek_Koniec]\r\n[Wyciagi_Start]\r\n" + rowLine +
+                  "2;2024-01-03;A;B;3x,00;5,00\r\n[Wyciagi_Koniec]\r\n",
+              "amount_common.txt");
+    const QString bank = write(":20:WB/1\r\n:25:/PL61109010140000071219812874\r\n:28C:1/1\r\n:60F:C240101PLN10,00\r\n"
+                               ":61:2401020102C5,00NTRFNONREF\r\n:86:Wplata\r\n:62F:C240102PLN15,00\r\n-\r\n",
+                               "bank.sta");
+    enum Step { HeaderFile, RowsFile, CommonFile, BankFile };
+    struct Run {
+        Step step;
+        QString file;
+    };
+    struct Case {
+        const char* name;
+        QList<Run> runs;
+        QStringList left; // the files of the losses left, in order
+    } cases[] = {
+        {"a header's loss after the rows read again",
+         {{HeaderFile, nulHeader}, {RowsFile, rowsFile}},
+         {"nul_header.txt"}},
+        {"a header's loss after a bank import", {{HeaderFile, nulHeader}, {BankFile, bank}}, {"nul_header.txt"}},
+        {"a header's loss, the header read again",
+         {{HeaderFile, nulHeader}, {BankFile, bank}, {HeaderFile, header}},
+         {}},
+        {"the rows' losses after the header read again",
+         {{RowsFile, cutRows}, {HeaderFile, header}},
+         {"cut_rows.txt", "cut_rows.txt"}},
+        {"the rows read again keep the header's loss",
+         {{HeaderFile, nulHeader}, {RowsFile, cutRows}, {RowsFile, rowsFile}},
+         {"nul_header.txt"}},
+        {"a bank import drops the rows' losses", {{RowsFile, cutRows}, {BankFile, bank}}, {}},
+        {"a file cut short gave both parts: the rows read again",
+         {{CommonFile, nulCommon}, {RowsFile, rowsFile}},
+         {"nul_common.txt"}},
+        {"a file cut short gave both parts: both read again",
+         {{CommonFile, nulCommon}, {RowsFile, rowsFile}, {HeaderFile, header}},
+         {}},
+        {"a row's amount of a common file is the rows' alone", {{CommonFile, amountCommon}, {RowsFile, rowsFile}}, {}},
+        {"a row's amount of a common file stays with the header read again",
+         {{CommonFile, amountCommon}, {HeaderFile, header}},
+         {"amount_common.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace fresh;
+        mapRowFields(fresh);
+        fresh.tables().setTable(TableKind::Header, ws.tables().table(TableKind::Header));
+        fresh.settings().setItemIndex(Setting::FieldSeparator, 2);
+        fresh.settings().setItemIndex(Setting::DateLayout, 1);
+        fresh.settings().setItemIndex(Setting::Encoding, 1);
+        fresh.settings().setChecked(Setting::HeaderInOneLine, true);
+        fresh.settings().setChecked(Setting::HeaderFromCommonFile, true);
+        fresh.settings().setChecked(Setting::RowsFromCommonFile, true);
+        RecordingUi freshUi;
+        for (const Run& run : c.runs) {
+            switch (run.step) {
+            case HeaderFile:
+                importHeaderFile(fresh, freshUi, run.file);
+                break;
+            case RowsFile:
+                importRowsFile(fresh, freshUi, run.file);
+                break;
+            case CommonFile:
+                importCommonFile(fresh, freshUi, run.file);
+                break;
+            case BankFile:
+                EXPECT_TRUE(importBankFile(fresh, freshUi, run.file)) << freshUi.texts().join(u'|').toStdString();
+                break;
+            }
+            EXPECT_FALSE(freshUi.hasError()) << freshUi.texts().join(u'|').toStdString();
+        }
+        QStringList left;
+        for (const Loss& loss : fresh.losses())
+            left << QFileInfo(loss.file).fileName();
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(fresh.lossParts().size(), fresh.losses().size());
+    }
+    // The header's loss names what it cut: the name as read up to the character 0.
+    Workspace fresh;
+    fresh.tables().setTable(TableKind::Header, ws.tables().table(TableKind::Header));
+    fresh.settings().setItemIndex(Setting::FieldSeparator, 2);
+    fresh.settings().setItemIndex(Setting::Encoding, 1);
+    fresh.settings().setChecked(Setting::HeaderInOneLine, true);
+    RecordingUi freshUi;
+    importHeaderFile(fresh, freshUi, nulHeader);
+    importBankFile(fresh, freshUi, bank);
+    EXPECT_EQ(fresh.header().text(HeaderItem::FullName), QStringLiteral("Firma Hand"));
+    ASSERT_EQ(fresh.losses().size(), 1);
+    EXPECT_EQ(fresh.lossParts().first(), DataParts(DataPart::Header));
+}
+
 // A "#pozycji" that is no number is told once per run, and its cell counts as empty: the column
 // takes its default value.
 TEST_F(ImportRunTest, FieldNumberThatIsNoNumberIsToldOnce) {
@@ -646,18 +756,58 @@ TEST_F(ImportRunTest, DescriptiveFirstLineOfEveryBlockIsSkipped) {
     EXPECT_EQ(numbers(), (QList<int>{1, 2}));
 }
 
-TEST_F(ImportRunTest, WithoutSeparatorEachLineIsOneField) {
-    settings().setItemIndex(Setting::FieldSeparator, -1);
-    ConnectionTables& tables = ws.tables();
-    tables.setCell(TableKind::Rows, 3, 1, QString()); // NumerWiersza from nothing
-    tables.setCell(TableKind::Rows, 3, 2, QString());
-    tables.setCell(TableKind::Rows, 3, 3, QStringLiteral("1")); // NazwaPodmiotu: field 1
-    tables.setCell(TableKind::Rows, 3, 4, QStringLiteral("2")); // OpisOperacji: field 2, which never exists
-    importAll({"[Wyciagi_Start]", "a;b\tc|d,e", "[Wyciagi_Koniec]"});
-    EXPECT_EQ(ui.texts(), (QStringList{kNoHeader, Count(1)}));
-    ASSERT_EQ(rows().rowCount(), 1);
-    EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QStringLiteral("a;b\tc|d,e"));
-    EXPECT_TRUE(rows().row(0).isNull(kDescriptionColumn));
+// An import that could only make empty data is an error that touches nothing: no separator of
+// fields (each line would be one field), or a table that reads no field of the file.
+TEST_F(ImportRunTest, ImportThatCouldOnlyMakeEmptyDataIsAnError) {
+    const QString kNoFields = QString::fromUtf8(
+        "Tabela połączeń %1 nie wskazuje żadnego pola pliku (kolumna #pozycji jest pusta, nie ma wartości domyślnych "
+        "ani warunków); import dałby puste dane. Uzupełnij tabelę albo wczytaj ją z pliku .ccv");
+    enum What { Common, HeaderOnly };
+    struct Case {
+        const char* name;
+        std::function<void(Workspace&)> setUp;
+        What what;
+        QString error;
+    } cases[] = {
+        {"no separator", [](Workspace& w) { w.settings().setItemIndex(Setting::FieldSeparator, -1); }, Common,
+         QString::fromUtf8("Nie wybrano separatora pola („Separator pola :” na karcie „Ustawienia pliku importu”, "
+                           "cb_separator): wierszy pliku nie da się podzielić na pola")},
+        {"a statement table without a field",
+         [](Workspace& w) { w.tables().setTable(TableKind::Rows, defaultTable(TableKind::Rows)); }, Common,
+         kNoFields.arg(QString::fromUtf8("Wyciągów"))},
+        {"a header table without a field",
+         [](Workspace& w) {
+             ConnectionTable table = defaultTable(TableKind::Header);
+             for (int row = 1; row < table.rowCount(); ++row)
+                 table.setCell(1, row, QString());
+             w.tables().setTable(TableKind::Header, table);
+         },
+         HeaderOnly, kNoFields.arg(QString::fromUtf8("Nagłówka"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        rows().clear();
+        addRows(1);
+        ws.header().setText(HeaderItem::Nip, QStringLiteral("9542751368"));
+        settings().setItemIndex(Setting::FieldSeparator, 2);
+        mapRowFields(ws);
+        c.setUp(ws);
+        settings().setItemIndex(Setting::Encoding, 1);
+        settings().setChecked(Setting::HeaderInOneLine, true);
+        if (c.what == Common)
+            importCommonFile(ws, ui, writeLines({"[Wyciagi_Start]", "1;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"}));
+        else
+            importHeaderFile(ws, ui, writeLines({"1111111111;222;Firma"}));
+        QStringList errors;
+        for (const UiMessage& m : ui.messages)
+            if (m.kind == UiMessage::Error)
+                errors << m.text;
+        EXPECT_EQ(errors, QStringList{kPrefix + c.error});
+        EXPECT_EQ(numbers(), QList<int>{1000});
+        EXPECT_EQ(header(HeaderItem::Nip), QStringLiteral("9542751368"));
+        EXPECT_TRUE(ws.losses().isEmpty());
+    }
 }
 
 TEST_F(ImportRunTest, ChoicesOfTheCommonFile) {
@@ -686,12 +836,18 @@ TEST_F(ImportRunTest, ChoicesOfTheCommonFile) {
         importCommonFile(fresh, freshUi,
                          writeLines({"[Naglowek_Start]", "x", "x", "x", "x", "x", "x", "x", "111", "[Naglowek_Koniec]",
                                      "[Wyciagi_Start]", "7;2024-01-02;A;B;1,00;2,00", "[Wyciagi_Koniec]"}));
-        // The balances of the header read "x": no amount, and told.
+        // The dates and the balances of the header read "x": no date, no amount, and told.
         const QString file = dir.filePath(QStringLiteral("import.txt"));
         const QStringList headerLosses =
             c.header != Setting::HeaderFromCommonFile
                 ? QStringList()
-                : QStringList{QStringLiteral("Plik %1, wiersz 2: kwota \"x\" pozycji SaldoPoczatkowe nie jest liczbą "
+                : QStringList{QStringLiteral("Plik %1, wiersz 2: data \"x\" pozycji DataOd nie jest datą (za mało "
+                                             "znaków na datę); pozycji nie zmieniono")
+                                  .arg(file),
+                              QStringLiteral("Plik %1, wiersz 2: data \"x\" pozycji DataDo nie jest datą (za mało "
+                                             "znaków na datę); pozycji nie zmieniono")
+                                  .arg(file),
+                              QStringLiteral("Plik %1, wiersz 2: kwota \"x\" pozycji SaldoPoczatkowe nie jest liczbą "
                                              "(znaki inne niż cyfry); pozycji nie zmieniono")
                                   .arg(file),
                               QStringLiteral("Plik %1, wiersz 2: kwota \"x\" pozycji SaldoKoncowe nie jest liczbą "
@@ -745,14 +901,19 @@ TEST_F(ImportRunTest, SeparateHeaderFile) {
 TEST_F(ImportRunTest, SeparateHeaderFileFailures) {
     settings().setChecked(Setting::HeaderFromOwnFile, true);
     settings().setChecked(Setting::HeaderInOneLine, true);
-    // A date that does not read: the mapping's message, then the action's.
+    // A date that does not read: a loss with the file, the line and the text; the other items are
+    // read and the date keeps its value.
     ws.tables().setCell(TableKind::Header, 1, 1, QStringLiteral("4")); // DataOd from field 4
-    importHeaderFile(ws, ui, writeLines({"1;2;3;2024-02-30"}));
-    ASSERT_EQ(ui.messages.size(), 2) << ui.texts().join(u'|').toStdString();
-    EXPECT_TRUE(
-        ui.messages[0].text.startsWith(QString::fromUtf8("Błąd podziału wiersza nagłówka:\r1;2;3;2024-02-30\r")));
-    EXPECT_EQ(ui.messages[1].text, QString::fromUtf8("Nie udało sie pobrać danych nagłowka"));
-    EXPECT_EQ(ui.messages[1].kind, UiMessage::Error);
+    const QString file = writeLines({"1;2;3;2024-02-30"});
+    importHeaderFile(ws, ui, file);
+    EXPECT_EQ(ui.texts(),
+              (QStringList{QString::fromUtf8("Plik %1, wiersz 1: data \"2024-02-30\" pozycji DataOd nie jest datą "
+                                             "(Błąd określenia DATY wg(2024-02-30)); pozycji nie zmieniono")
+                               .arg(file),
+                           QString::fromUtf8("Wczytano dane NAGŁÓWKA")}));
+    EXPECT_EQ(header(HeaderItem::Nip), QStringLiteral("1"));
+    EXPECT_EQ(ws.losses().size(), 1);
+    ui.messages.clear();
 
     // A descriptive first line and nothing after it: the index error behind the prefix.
     ui.messages.clear();
@@ -1120,7 +1281,10 @@ TEST_F(ImportRunTest, RowsWrittenNewestFirstArePutOldestFirst) {
          true,
          false,
          {1, 2},
-         {Count(2)}},
+         {QString::fromUtf8("Plik %1, wiersz 3: data \"12\" w kolumnie DataOperacji nie jest datą (za mało znaków "
+                            "na datę); pole pozostawiono puste")
+              .arg(dir.filePath(QStringLiteral("import.txt"))),
+          Count(2)}},
         {"the setting off",
          {"1;2024-01-03;A;B;1,00;1,00", "2;2024-01-02;A;B;1,00;2,00"},
          false,

@@ -527,7 +527,7 @@ TEST_F(JpkWriter, TheOverwriteQuestionNamesTheFileThatWouldReallyBeReplaced) {
 TEST_F(JpkWriter, DataWithLossesIsWrittenAfterOneYes) {
     FillCompleteHeader(ws);
     appendFullRows();
-    ws.takeLosses({{QStringLiteral("strata pierwsza"), QStringLiteral("a.txt"), 3}}, true);
+    ws.takeLosses({{QStringLiteral("strata pierwsza"), QStringLiteral("a.txt"), 3}}, kAllDataParts, kAllDataParts);
     const QString file = path(QStringLiteral("JPK_WB_straty.xml"));
     const QString title = QStringLiteral("Generowanie piku dla JPK_WB (1)");
     const auto question = [](const QString& list) {
@@ -560,7 +560,7 @@ TEST_F(JpkWriter, DataWithLossesIsWrittenAfterOneYes) {
     QList<Loss> more;
     for (int i = 1; i <= 11; ++i)
         more.append({QStringLiteral("strata %1").arg(i), QString(), 0});
-    ws.takeLosses(more, false);
+    ws.takeLosses(more, kAllDataParts, DataParts());
     ui.messages.clear();
     EXPECT_EQ(run(file).kind, GenerateOutcome::Kind::Declined);
     QStringList listed = {QStringLiteral("- strata pierwsza")};

@@ -203,8 +203,6 @@ TEST_F(ApplyStatement, ErrorsDropTheRowAndShowTheMessage) {
         {5, 2, "@IF(3|-|IGNORE", "1;2018-01-05;a;b;1;2", "Błędna składnia warunku IF:\r[@IF(3|-|IGNORE]"},
         {4, 3, "#(@2", "1;2018-01-05;;b;1;2", "Błędna składnia warunku DEF:\r[#(@2]"},
         {0, 4, "Opis", "1;2018-01-05;a;b;1;2", "Brak szukanego pola [Opis] ???"},
-        {1, 1, "", "1;2018-02-31;a;b;1;2", "Błąd określenia DATY wg(2018-02-31)"},
-        {1, 1, "", "1;05-01-2018;a;b;1;2", "Błąd określenia ROKU(05-0) wg [05-01-2018]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -222,6 +220,37 @@ TEST_F(ApplyStatement, ErrorsDropTheRowAndShowTheMessage) {
     }
 }
 
+// A date that does not read by the layout is a loss with its text and why: the row stays with its
+// date cell empty, and no error ends the import.
+TEST_F(ApplyStatement, DateThatDoesNotReadIsALossAndTheRowStays) {
+    struct Case {
+        const char* line;
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"1;2018-02-31;a;b;1;2", "2018-02-31", "Błąd określenia DATY wg(2018-02-31)"},
+        {"1;05-01-2018;a;b;1;2", "05-01-2018", "Błąd określenia ROKU(05-0) wg [05-01-2018]"},
+        {"1;2024-13-45;a;b;1;2", "2024-13-45", "Błąd określenia DATY wg(2024-13-45)"},
+        {"1;12;a;b;1;2", "12", "za mało znaków na datę"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        LongestSeen seen;
+        NoteList caseNotes;
+        const std::optional<StatementRow> row =
+            applyStatementLine(QString::fromUtf8(c.line), importOptionsOf(settings).lineFormat, wb, &substitutions,
+                               QStringLiteral("Wyciągi"), seen, caseNotes);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_TRUE(row->isNull(kOperationDateColumn));
+        EXPECT_EQ(row->amount(kAmountColumn), Zl(1.0));
+        EXPECT_FALSE(caseNotes.hasError());
+        ASSERT_EQ(caseNotes.losses.size(), 1);
+        EXPECT_EQ(caseNotes.losses[0].text,
+                  QString::fromUtf8("data \"%1\" w kolumnie DataOperacji nie jest datą (%2); pole pozostawiono puste")
+                      .arg(QString::fromUtf8(c.text), QString::fromUtf8(c.why)));
+    }
+}
+
 TEST_F(ApplyStatement, EmptyLineAddsNothingAndSaysNothing) {
     EXPECT_FALSE(Import(QString()));
     EXPECT_EQ(rows.size(), 0);
@@ -235,11 +264,13 @@ TEST_F(ApplyStatement, OtherBlockNameAndFormatWithoutSubstitutions) {
     const LineFormat format{u'|', u'.', 0};
     const std::optional<StatementRow> row = applyStatementLine(QStringLiteral("x|05-01-2018|a|b|1.5|2"), format, wb,
                                                                nullptr, QString::fromUtf8("Próba"), longestSeen, notes);
-    EXPECT_FALSE(applyStatementLine(QStringLiteral("x|05-1-2018|a|b|1.5|2"), format, wb, nullptr,
+    ConnectionTable broken = wb;
+    broken.setCell(5, 2, QStringLiteral("@IF(3|-|IGNORE"));
+    EXPECT_FALSE(applyStatementLine(QStringLiteral("x|05-01-2018|a|b|1.5|2"), format, broken, nullptr,
                                     QString::fromUtf8("Próba"), longestSeen, notes)
                      .has_value());
-    EXPECT_EQ(notes.texts(), QStringList{QString::fromUtf8("Błąd podziału wiersza Próba:\rx|05-1-2018|a|b|1.5|2\r"
-                                                           "Komunikat:Błąd określenia MIESIĄCA(1-) wg [05-1-2018]")});
+    EXPECT_EQ(notes.texts(), QStringList{QString::fromUtf8("Błąd podziału wiersza Próba:\rx|05-01-2018|a|b|1.5|2\r"
+                                                           "Komunikat:Błędna składnia warunku IF:\r[@IF(3|-|IGNORE]")});
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->integer(kRowNumberColumn), 0); // "x" reads as the default 0
     EXPECT_FALSE(row->isNull(kRowNumberColumn));
@@ -378,7 +409,8 @@ TEST_F(ApplyHeader, DefaultsAndUnknownItems) {
     EXPECT_EQ(header.text(Item("ed_DomyslnyKodWaluty")), QStringLiteral("EURO"));
 }
 
-TEST_F(ApplyHeader, AnErrorStopsTheLineAndKeepsWhatWasFilled) {
+// A date item whose text does not read keeps its value, and that is a loss; the line goes on.
+TEST_F(ApplyHeader, DateThatDoesNotReadIsALossAndTheLineGoesOn) {
     // Rows in table order: NIP first, then a broken date, then REGON.
     nag.setRowCount(4);
     nag.setCell(0, 1, QStringLiteral("NIP"));
@@ -386,14 +418,15 @@ TEST_F(ApplyHeader, AnErrorStopsTheLineAndKeepsWhatWasFilled) {
     nag.setCell(1, 2, QStringLiteral("2"));
     nag.setCell(0, 3, QStringLiteral("REGON"));
     nag.setCell(1, 3, QStringLiteral("3"));
-    const QString line = QStringLiteral("123;2018-13-01;999");
-    EXPECT_FALSE(Apply(line));
-    ASSERT_EQ(notes.notes.size(), 1);
-    EXPECT_EQ(notes.notes[0].kind, NoteSink::Kind::Error);
-    EXPECT_EQ(notes.notes[0].text, QString::fromUtf8("Błąd podziału wiersza nagłówka:\r123;2018-13-01;999\rKomunikat:"
-                                                     "Błąd określenia DATY wg(2018-13-01)"));
+    header.setDate(Item("ed_DataOd"), EncodeDate(2018, 1, 1));
+    EXPECT_TRUE(Apply(QStringLiteral("123;2018-13-01;999")));
+    EXPECT_FALSE(notes.hasError());
+    ASSERT_EQ(notes.losses.size(), 1);
+    EXPECT_EQ(notes.losses[0].text, QString::fromUtf8("data \"2018-13-01\" pozycji DataOd nie jest datą (Błąd "
+                                                      "określenia DATY wg(2018-13-01)); pozycji nie zmieniono"));
     EXPECT_EQ(header.text(Item("ed_NIP")), QStringLiteral("123"));
-    EXPECT_EQ(header.text(Item("ed_REGON")), QString());
+    EXPECT_EQ(header.date(Item("ed_DataOd")), EncodeDate(2018, 1, 1));
+    EXPECT_EQ(header.text(Item("ed_REGON")), QStringLiteral("999"));
 }
 
 TEST_F(ApplyHeader, AmountInputsReadTheirText) {
