@@ -72,8 +72,8 @@ void tellStatementInformation(const QList<BankStatement>& statements, const Bank
         // A statement wholly outside the period gives nothing to the file.
         const DateValue first = firstDayOf(statement);
         const DateValue last = lastDayOf(statement);
-        if (first != kNoDate && ((period.to != kNoDate && first > period.to) ||
-                                 (period.from != kNoDate && last < period.from)))
+        if (first != kNoDate &&
+            ((period.to != kNoDate && first > period.to) || (period.from != kNoDate && last < period.from)))
             continue;
         if (++told > kMostWarnings)
             continue;

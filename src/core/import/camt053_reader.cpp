@@ -190,7 +190,7 @@ struct Balance {
 struct Transaction {
     // TxDtls/Amt and TxDtls/AmtDtls/TxAmt/Amt, when given in the account's currency.
     std::optional<Money> amount, detailAmount;
-    QString direction;               // its own CdtDbtInd, empty when it has none
+    QString direction; // its own CdtDbtInd, empty when it has none
     QString servicerReference, endToEnd, info;
     QString debtorName, creditorName, debtorAccount, creditorAccount;
     QStringList unstructured;
@@ -663,7 +663,8 @@ private:
         else
             op.description = transactionInfo;
         op.reference = endToEnd.isEmpty() ? m_entry.entryReference : endToEnd;
-        op.bankReference = m_entry.servicerReference.isEmpty() ? transactionServicerReference : m_entry.servicerReference;
+        op.bankReference =
+            m_entry.servicerReference.isEmpty() ? transactionServicerReference : m_entry.servicerReference;
         m_statement.operations.append(std::move(op));
     }
 
@@ -765,7 +766,7 @@ private:
 } // namespace
 
 QList<BankStatement> readCamt053(const QByteArray& bytes, const QString& fileName, NoteSink& notes,
-                                ProgressSink& progress) {
+                                 ProgressSink& progress) {
     return CamtReader(bytes, fileName, notes, progress).read();
 }
 

@@ -29,7 +29,7 @@ class ProgressSink;
 //
 // The progress goes by the bytes read; a cancel ends the reading with Cancelled.
 QList<BankStatement> readCamt053(const QByteArray& bytes, const QString& fileName, NoteSink& notes,
-                                ProgressSink& progress);
+                                 ProgressSink& progress);
 // The same with no file name and no notes.
 QList<BankStatement> readCamt053(const QByteArray& bytes, ProgressSink& progress);
 QList<BankStatement> readCamt053(const QByteArray& bytes);

@@ -547,16 +547,15 @@ TEST(BankFiles, StatementDetailsOutsideTheOperationsAreTold) {
         {"before the opening balance, over two lines",
          head + QStringLiteral(":86:Wyciąg miesięczny\r\n za marzec\r\n") + opening + operation + closing,
          "Wyciąg miesięczny za marzec"},
-        {"after the closing balance", head + opening + operation + QStringLiteral(":62F:C240304PLN90,00\r\n:86:Koniec\r\n-\r\n"),
-         "Koniec"},
+        {"after the closing balance",
+         head + opening + operation + QStringLiteral(":62F:C240304PLN90,00\r\n:86:Koniec\r\n-\r\n"), "Koniec"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NoteList notes;
         NoProgress progress;
-        const QList<BankStatement> read =
-            readBankFile(c.file.toUtf8(), EncodingChoice{TextEncoding::Utf8, true}, QStringLiteral("/dane/marzec.sta"),
-                         notes, progress);
+        const QList<BankStatement> read = readBankFile(c.file.toUtf8(), EncodingChoice{TextEncoding::Utf8, true},
+                                                       QStringLiteral("/dane/marzec.sta"), notes, progress);
         ASSERT_EQ(read.size(), 1);
         EXPECT_EQ(read[0].information, text(c.information));
         BankImportState state;

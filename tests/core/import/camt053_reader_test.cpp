@@ -1,10 +1,10 @@
 // camt.053 documents: one per version family, the declared encoding, malformed and hostile files.
-#include "test_paths.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/notes.h"
 #include "common/progress.h"
 #include "import/camt053_reader.h"
+#include "test_paths.h"
 
 #include "bank_statement_expect.h"
 #include "entity_bomb.h"
@@ -235,8 +235,8 @@ QByteArray pln(const QByteArray& entries, bool accountCurrency = true) {
 
 QByteArray entry(const char* amount, const char* direction, const QByteArray& details = QByteArray(),
                  const char* status = "BOOK") {
-    return "<Ntry><Amt Ccy=\"" + QByteArray(amount).left(3) + "\">" + QByteArray(amount).mid(4) +
-           "</Amt><CdtDbtInd>" + direction + "</CdtDbtInd><Sts><Cd>" + status +
+    return "<Ntry><Amt Ccy=\"" + QByteArray(amount).left(3) + "\">" + QByteArray(amount).mid(4) + "</Amt><CdtDbtInd>" +
+           direction + "</CdtDbtInd><Sts><Cd>" + status +
            "</Cd></Sts><BookgDt><Dt>2024-03-04</Dt></BookgDt><AcctSvcrRef>B-1</AcctSvcrRef>\n<NtryDtls>" + details +
            "</NtryDtls></Ntry>\n";
 }
@@ -246,8 +246,10 @@ QByteArray payment(const char* name, const char* title, const QByteArray& amount
                    const char* direction = nullptr) {
     return "<TxDtls><Refs><EndToEndId>E-" + QByteArray(title) + "</EndToEndId></Refs>" + amount +
            (direction ? "<CdtDbtInd>" + QByteArray(direction) + "</CdtDbtInd>" : QByteArray()) +
-           "<RltdPties><Dbtr><Pty><Nm>" + name + "</Nm></Pty></Dbtr><Cdtr><Pty><Nm>Nasza Firma</Nm></Pty></Cdtr>"
-           "</RltdPties><RmtInf><Ustrd>" + title + "</Ustrd></RmtInf></TxDtls>";
+           "<RltdPties><Dbtr><Pty><Nm>" + name +
+           "</Nm></Pty></Dbtr><Cdtr><Pty><Nm>Nasza Firma</Nm></Pty></Cdtr>"
+           "</RltdPties><RmtInf><Ustrd>" +
+           title + "</Ustrd></RmtInf></TxDtls>";
 }
 
 QByteArray amt(const char* currencyAndAmount) {
@@ -319,8 +321,7 @@ TEST(Camt053Reader, TransactionsOfABatchEntry) {
     const QByteArray three = payment("Anna Nowak", "FV/1", amt("PLN 100.00")) +
                              payment("Jan Kowalski", "FV/2", amt("PLN 20.50")) +
                              payment("Ewa Lis", "FV/3", amt("PLN 0.01"));
-    const std::vector<Row> joined = {
-        {120.51_zl, "Anna Nowak, Jan Kowalski, Ewa Lis", "FV/1 FV/2 FV/3", "E-FV/1"}};
+    const std::vector<Row> joined = {{120.51_zl, "Anna Nowak, Jan Kowalski, Ewa Lis", "FV/1 FV/2 FV/3", "E-FV/1"}};
     const Case cases[] = {
         {"three amounts that make the entry",
          entry("PLN 120.51", "CRDT", three),
@@ -330,8 +331,8 @@ TEST(Camt053Reader, TransactionsOfABatchEntry) {
          ""},
         {"the amounts in AmtDtls/TxAmt",
          entry("PLN 120.51", "CRDT",
-               payment("Anna Nowak", "FV/1", txAmt("PLN 100.00")) + payment("Jan Kowalski", "FV/2", txAmt("PLN 20.50")) +
-                   payment("Ewa Lis", "FV/3", txAmt("PLN 0.01"))),
+               payment("Anna Nowak", "FV/1", txAmt("PLN 100.00")) +
+                   payment("Jan Kowalski", "FV/2", txAmt("PLN 20.50")) + payment("Ewa Lis", "FV/3", txAmt("PLN 0.01"))),
          {{100.0_zl, "Anna Nowak", "FV/1", "E-FV/1"},
           {20.5_zl, "Jan Kowalski", "FV/2", "E-FV/2"},
           {0.01_zl, "Ewa Lis", "FV/3", "E-FV/3"}},
@@ -345,20 +346,17 @@ TEST(Camt053Reader, TransactionsOfABatchEntry) {
         {"three without amounts",
          entry("PLN 120.51", "CRDT",
                payment("Anna Nowak", "FV/1") + payment("Jan Kowalski", "FV/2") + payment("Ewa Lis", "FV/3")),
-         joined,
-         ""},
+         joined, ""},
         {"one of three without an amount",
          entry("PLN 120.51", "CRDT",
                payment("Anna Nowak", "FV/1", amt("PLN 100.00")) + payment("Jan Kowalski", "FV/2") +
                    payment("Ewa Lis", "FV/3", amt("PLN 0.01"))),
-         joined,
-         ""},
+         joined, ""},
         {"amounts in the payer's currency only",
          entry("PLN 120.51", "CRDT",
                payment("Anna Nowak", "FV/1", amt("EUR 25.00")) + payment("Jan Kowalski", "FV/2", amt("EUR 4.00")) +
                    payment("Ewa Lis", "FV/3", amt("EUR 0.01"))),
-         joined,
-         ""},
+         joined, ""},
         {"amounts that miss the entry by a grosz",
          entry("PLN 120.52", "CRDT", three),
          {{120.52_zl, "Anna Nowak, Jan Kowalski, Ewa Lis", "FV/1 FV/2 FV/3", "E-FV/1"}},
