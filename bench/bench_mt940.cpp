@@ -4,9 +4,13 @@
 // (default N = 1,000,000). It prints operations (lines) per second for each, so that a cost that
 // is not linear shows as a falling rate, and the reading alone for the two bank formats. Then the
 // same N operations of MT940 as a year of twelve monthly files (structured ~NN details, encoding
-// left to the content), imported at once, and as one file of the same statements.
+// left to the content), imported at once, and as one file of the same statements. Last, each of the
+// three files of N operations imported alone in a process of its own, side by side: the process's CPU
+// time as operations per second, its peak memory (resident set) and the file's size.
 //
 //   bench_mt940 [N] [folder]     the folder for the files (default: the system's temporary folder)
+//   bench_mt940 --side-by-side [N] [folder]   only the last part
+//   bench_mt940 --alone KIND FILE N   (the child: imports FILE, KIND mt940, camt or text, and exits)
 #include "app/actions.h"
 #include "app/workspace.h"
 #include "common/encoding.h"
@@ -16,6 +20,8 @@
 #include "import/bank_statement.h"
 #include "import/camt053_reader.h"
 #include "import/mt940_reader.h"
+
+#include "bench_child.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -212,11 +218,69 @@ double timeReading(const std::function<QList<BankStatement>()>& read, int expect
     return expected / seconds;
 }
 
+// The child: one import of one file, with nothing else in the process; exit 0 when every row was made.
+int importAlone(const QString& kind, const QString& path, int expected) {
+    const double rate = timeAction(
+        [&](Workspace& ws, Ui& ui) {
+            if (kind == u"text")
+                importCommonFile(ws, ui, path);
+            else
+                importBankFile(ws, ui, path);
+        },
+        expected);
+    return rate > 0 ? 0 : 1;
+}
+
+// Each kind of file of `n` operations imported in a process of its own.
+void alone(int n, const QString& folder) {
+    struct Kind {
+        const char* name;
+        const char* caption;
+        QByteArray (*make)(int);
+    };
+    const Kind kinds[] = {
+        {"mt940", "MT940", makeMt940}, {"camt", "camt.053", makeCamt053}, {"text", "text", makeTextFile}};
+    std::printf("\nEach import alone in its own process (CPU time of the whole process; peak resident set)\n");
+    std::printf("%-10s %10s %14s %12s %12s %14s\n", "file", "operations", "operations/s", "peak MiB", "file MiB",
+                "vs text rate");
+    struct Figures {
+        double rate = 0;
+        double peak = 0;
+        double size = 0;
+    };
+    Figures figures[3];
+    for (int k = 0; k < 3; ++k) {
+        const QString path = QDir(folder).filePath(QStringLiteral("bench_alone_%1").arg(QLatin1String(kinds[k].name)));
+        {
+            const QByteArray bytes = kinds[k].make(n);
+            figures[k].size = bytes.size() / 1048576.0;
+            WriteFileAtomically(path, bytes);
+        }
+        const ChildRun run =
+            RunChild(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--alone"), QLatin1String(kinds[k].name), path, QString::number(n)});
+        QFile::remove(path);
+        if (run.exitCode != 0)
+            std::fprintf(stderr, "%s: the child ended with %d\n", kinds[k].name, run.exitCode);
+        figures[k].rate = run.exitCode == 0 && run.cpuSeconds > 0 ? n / run.cpuSeconds : 0;
+        figures[k].peak = run.peakMegabytes;
+    }
+    for (int k = 0; k < 3; ++k)
+        std::printf("%-10s %10d %14.0f %12.0f %12.0f %13.2fx\n", kinds[k].caption, n, figures[k].rate, figures[k].peak,
+                    figures[k].size, figures[2].rate > 0 ? figures[k].rate / figures[2].rate : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == u"--alone")
+        return importAlone(args[2], args[3], args[4].toInt());
+    if (args.size() > 1 && args[1] == u"--side-by-side") {
+        alone(args.size() > 2 ? args[2].toInt() : 1000000, args.size() > 3 ? args[3] : QDir::tempPath());
+        return 0;
+    }
     const int n = args.size() > 1 ? args[1].toInt() : 1000000;
     const QString folder = args.size() > 2 ? args[2] : QDir::tempPath();
     const QString mt940Path = QDir(folder).filePath(QStringLiteral("bench_mt940.sta"));
@@ -276,5 +340,7 @@ int main(int argc, char** argv) {
     for (const QString& path : months)
         QFile::remove(path);
     QFile::remove(wholePath);
+
+    alone(n, folder);
     return 0;
 }

@@ -193,6 +193,12 @@ TEST(CliBankFile, MalformedFilesImportNothing) {
         {"cut short", write(dir, "urwany.sta", mt940.left(mt940.indexOf("TNR: 179171073864192"))),
          utf8("Błąd w pliku MT940, wiersz 16: wyciąg rozpoczęty w wierszu 2 urywa się przed saldem końcowym (:62F:); "
               "plik jest niepełny lub uszkodzony")},
+        {"a camt.053 entry in euro on a zloty account",
+         write(dir, "waluta_eur.xml",
+               readBytes(kCamt).replace("<Amt Ccy=\"PLN\">2.50</Amt><CdtDbtInd>CRDT",
+                                        "<Amt Ccy=\"EUR\">2.50</Amt><CdtDbtInd>CRDT")),
+         utf8("Błąd w pliku camt.053 waluta_eur.xml, wiersz 19: operacja w walucie EUR na rachunku w walucie PLN — "
+              "jej kwota nie jest kwotą rachunku i saldo wyciągu nie byłoby prawdziwe")},
         {"random bytes", write(dir, "losowe.sta", random),
          utf8("Nie rozpoznano formatu wyciągu bankowego: plik nie jest wyciągiem MT940 (pola :20:, :25:, :60F:, :61:, "
               ":62F:) ani wyciągiem XML camt.053")},

@@ -75,16 +75,16 @@ QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding
     return readBankFile(bytes, EncodingChoice{encoding, true}, QString(), notes, progress);
 }
 
-QList<BankStatement> readBankFile(const QByteArray& bytes, const EncodingChoice& encoding, const QString& fileName,
+QList<BankStatement> readBankFile(QByteArray bytes, const EncodingChoice& encoding, const QString& fileName,
                                   NoteSink& notes, ProgressSink& progress) {
     QList<BankStatement> statements;
     switch (detectBankFileFormat(bytes)) {
     case BankFileFormat::Camt053:
-        statements = readCamt053(bytes, progress);
+        statements = readCamt053(bytes, QFileInfo(fileName).fileName(), notes, progress);
         break;
     case BankFileFormat::Mt940:
     case BankFileFormat::Mt942: // the reader refuses it with the line of the first interim tag
-        statements = readMt940(bytes, encoding, fileName, notes, progress);
+        statements = readMt940(std::move(bytes), encoding, fileName, notes, progress);
         break;
     case BankFileFormat::Unknown:
         throw Error(QStringLiteral("Nie rozpoznano formatu wyciągu bankowego: plik nie jest wyciągiem MT940 (pola "

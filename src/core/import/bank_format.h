@@ -26,8 +26,9 @@ BankFileFormat detectBankFileFormat(const QByteArray& bytes);
 // MT940 text is decoded by the encoding the user fixed, else by the one its content shows, and what
 // the decoding met is told to `notes` (camt.053 declares its own encoding). Throws jpkwb::Error with
 // a Polish message for an MT942 report, an unknown format and whatever the format's reader refuses.
-// The progress is the reader's; a cancel ends the reading with Cancelled.
-QList<BankStatement> readBankFile(const QByteArray& bytes, const EncodingChoice& encoding, const QString& fileName,
+// The progress is the reader's; a cancel ends the reading with Cancelled. Bytes handed over (a
+// temporary, std::move) are let go as soon as they are read.
+QList<BankStatement> readBankFile(QByteArray bytes, const EncodingChoice& encoding, const QString& fileName,
                                   NoteSink& notes, ProgressSink& progress);
 // The same in a fixed encoding, telling nothing.
 QList<BankStatement> readBankFile(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress);

@@ -61,13 +61,40 @@ QString textOrStandIn(const QString& text, const BankOperation& operation) {
     return hasLetter(code) ? code : QStringLiteral("-");
 }
 
+// The details that a statement gives for itself (an MT940 :86: outside the operations) have no
+// place in a JPK_WB file: each is told with its file and statement, ten at most and a count of the rest.
+void tellStatementInformation(const QList<BankStatement>& statements, const BankPeriod& period, NoteSink& notes) {
+    qsizetype told = 0;
+    for (qsizetype s = 0; s < statements.size(); ++s) {
+        const BankStatement& statement = statements[s];
+        if (statement.information.isEmpty())
+            continue;
+        // A statement wholly outside the period gives nothing to the file.
+        const DateValue first = firstDayOf(statement);
+        const DateValue last = lastDayOf(statement);
+        if (first != kNoDate &&
+            ((period.to != kNoDate && first > period.to) || (period.from != kNoDate && last < period.from)))
+            continue;
+        if (++told > kMostWarnings)
+            continue;
+        const QString label = statementLabel(statement, s);
+        const QString place = statement.source.isEmpty()
+                                  ? FormatMessage(QStringLiteral("Wyciąg %s: "), {label})
+                                  : FormatMessage(QStringLiteral("Plik %s, wyciąg %s: "), {statement.source, label});
+        notes.warning(place + QStringLiteral("informacja o wyciągu (pole :86: poza operacjami) nie ma miejsca w pliku "
+                                             "JPK_WB: „%1”")
+                                  .arg(statement.information));
+    }
+    if (told > kMostWarnings)
+        notes.warning(QStringLiteral("Pominięto dalsze informacje o wyciągach: jeszcze %1").arg(told - kMostWarnings));
+}
+
 } // namespace
 
 QList<BankStatement> readBankStatementFile(const QString& path, TextEncoding encoding, ProgressSink& progress) {
     ProgressMeter(progress, 0).checkCancel();
-    const QByteArray bytes = ReadWholeFile(path);
     NoNotes notes;
-    return readBankFile(bytes, EncodingChoice{encoding, true}, path, notes, progress);
+    return readBankFile(ReadWholeFile(path), EncodingChoice{encoding, true}, path, notes, progress);
 }
 
 QList<BankStatement> readBankStatementFiles(const QStringList& paths, const EncodingChoice& encoding, NoteSink& notes,
@@ -84,8 +111,7 @@ QList<BankStatement> readBankStatementFiles(const QStringList& paths, const Enco
     for (qsizetype f = 0; f < paths.size(); ++f) {
         ProgressStretch part(progress, done, sizes[f], total);
         try {
-            const QByteArray bytes = ReadWholeFile(paths[f]);
-            statements.append(readBankFile(bytes, encoding, paths[f], notes, part));
+            statements.append(readBankFile(ReadWholeFile(paths[f]), encoding, paths[f], notes, part));
         } catch (const Error& e) {
             if (paths.size() == 1)
                 throw;
@@ -187,6 +213,7 @@ int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRo
     if (warnings.size() > kMostWarnings)
         notes.warning(QStringLiteral("Pominięto dalsze ostrzeżenia o saldach wyciągów: jeszcze %1")
                           .arg(warnings.size() - kMostWarnings));
+    tellStatementInformation(statements, period, notes);
 
     LongestSeen longestSeen = state.rows.longestSeen;
     QList<StatementRow> rows = appendRows ? state.rows.rows : QList<StatementRow>();

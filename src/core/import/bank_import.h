@@ -80,7 +80,8 @@ QList<BankStatement> readBankStatementFiles(const QStringList& paths, const Enco
 // their numbers or are of other accounts, appended rows whose opening balance is not the table's
 // last balance, an account other than the header's, a statement without any balance (its balances
 // are counted from 0,00, or from the statement before it). Ten of them at most, then one that
-// counts the rest.
+// counts the rest. The details a statement gives for itself (BankStatement::information), which a
+// JPK_WB file has no place for, are told with the file and the statement, ten at most as well.
 int fillFromBankStatements(const QList<BankStatement>& statements, bool appendRows, BankImportState& state,
                            NoteSink& notes, ProgressSink& progress, const BankPeriod& period = BankPeriod());
 

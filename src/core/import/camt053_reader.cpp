@@ -4,6 +4,8 @@
 #include "import/camt053_reader.h"
 
 #include "common/error.h"
+#include "common/notes.h"
+#include "common/number_text.h"
 #include "common/progress.h"
 #include "xml/document_limits.h"
 #include "xml/libxml_support.h"
@@ -66,6 +68,9 @@ enum class Target {
     EndToEndId,
     TransactionServicerReference,
     TransactionInfo,
+    TransactionAmount,
+    TransactionAmountDetail,
+    TransactionDirection,
 };
 
 // What the text of an element fills, by its path below Stmt.
@@ -114,6 +119,9 @@ const QHash<QByteArray, Target>& targetsByPath() {
         t.insert(tx + "Refs/EndToEndId", Target::EndToEndId);
         t.insert(tx + "Refs/AcctSvcrRef", Target::TransactionServicerReference);
         t.insert(tx + "AddtlTxInf", Target::TransactionInfo);
+        t.insert(tx + "Amt", Target::TransactionAmount);
+        t.insert(tx + "AmtDtls/TxAmt/Amt", Target::TransactionAmountDetail);
+        t.insert(tx + "CdtDbtInd", Target::TransactionDirection);
         return t;
     }();
     return targets;
@@ -178,24 +186,35 @@ struct Balance {
     qsizetype line = 0;
 };
 
+// One transaction (TxDtls) of an entry.
+struct Transaction {
+    // TxDtls/Amt and TxDtls/AmtDtls/TxAmt/Amt, when given in the account's currency.
+    std::optional<Money> amount, detailAmount;
+    QString direction; // its own CdtDbtInd, empty when it has none
+    QString servicerReference, endToEnd, info;
+    QString debtorName, creditorName, debtorAccount, creditorAccount;
+    QStringList unstructured;
+};
+
 struct Entry {
     std::optional<Money> amount;
+    QString foreignCurrency; // of its amount, when it is not the account's
     QString direction;
     bool reversal = false;
     QString status;
     DateValue booking = kNoDate;
     DateValue value = kNoDate;
-    QString entryReference, servicerReference, transactionServicerReference, endToEnd;
-    QString entryInfo, transactionInfo;
+    QString entryReference, servicerReference;
+    QString entryInfo;
     QString proprietaryCode, domain, family, subFamily;
-    QString debtorName, creditorName, debtorAccount, creditorAccount;
-    QStringList unstructured;
+    std::vector<Transaction> transactions;
     qsizetype line = 0;
 };
 
 class CamtReader {
 public:
-    CamtReader(const QByteArray& bytes, ProgressSink& progress) : m_bytes(bytes), m_progress(progress) {}
+    CamtReader(const QByteArray& bytes, const QString& fileName, NoteSink& notes, ProgressSink& progress)
+        : m_bytes(bytes), m_fileName(fileName), m_notes(notes), m_progress(progress) {}
 
     QList<BankStatement> read() {
         xml::InstallSafeEntityLoader();
@@ -238,6 +257,24 @@ public:
     }
 
 private:
+    // The statement's currency: the account's, else that of the statement's first amount.
+    const QString& statementCurrency() const {
+        return m_statement.currency.isEmpty() ? m_amountCurrency : m_statement.currency;
+    }
+
+    bool isForeign(const QString& currency) const {
+        return !currency.isEmpty() && !statementCurrency().isEmpty() && currency != statementCurrency();
+    }
+
+    // The last transaction of the entry; a transaction's part stands only within TxDtls, which opens one.
+    Transaction& transaction() { return m_entry.transactions.back(); }
+
+    // Where a finding stands: the file (when known) and the line.
+    QString place(qsizetype line) const {
+        return m_fileName.isEmpty() ? QStringLiteral("wiersz %1").arg(line)
+                                    : QStringLiteral("%1, wiersz %2").arg(m_fileName, QString::number(line));
+    }
+
     [[noreturn]] void fail(const QString& text, qsizetype line = 0) const {
         if (line <= 0)
             line = m_elementLine;
@@ -362,15 +399,18 @@ private:
         m_path += own ? reinterpret_cast<const char*>(local) : "?";
         // Each amount names its currency, whose decimals it may not exceed; the first one stands in
         // for the account's currency when that is not given.
-        if (m_path == "Bal/Amt" || m_path == "Ntry/Amt") {
+        const bool ownAmount = m_path == "Bal/Amt" || m_path == "Ntry/Amt";
+        if (ownAmount || m_path == "Ntry/NtryDtls/TxDtls/Amt" || m_path == "Ntry/NtryDtls/TxDtls/AmtDtls/TxAmt/Amt") {
             m_currency.clear();
             if (xmlChar* currency = xmlTextReaderGetAttribute(m_reader, BAD_CAST "Ccy")) {
                 m_currency = QString::fromUtf8(reinterpret_cast<const char*>(currency)).trimmed();
                 xmlFree(currency);
             }
-            if (m_amountCurrency.isEmpty())
+            if (ownAmount && m_amountCurrency.isEmpty())
                 m_amountCurrency = m_currency;
         }
+        if (m_path == "Ntry/NtryDtls/TxDtls")
+            m_entry.transactions.emplace_back();
         if (m_depth == 4) {
             if (m_path == "Bal") {
                 m_balance = Balance();
@@ -465,7 +505,11 @@ private:
             m_balance.date = dateOf(text);
             break;
         case Target::EntryAmount:
-            m_entry.amount = amountOf(text);
+            // An amount in another currency than the account's is not read: the entry is refused.
+            if (isForeign(m_currency))
+                m_entry.foreignCurrency = m_currency;
+            else
+                m_entry.amount = amountOf(text);
             break;
         case Target::EntryDirection:
             m_entry.direction = text;
@@ -504,38 +548,46 @@ private:
         case Target::SubFamilyCode:
             m_entry.subFamily = text;
             break;
-        // Of several transactions in one entry, the first that names a party gives it.
+        // The parts of a transaction (TxDtls) go to the entry's last one.
         case Target::DebtorName:
-            if (m_entry.debtorName.isEmpty())
-                m_entry.debtorName = text;
+            transaction().debtorName = text;
             break;
         case Target::CreditorName:
-            if (m_entry.creditorName.isEmpty())
-                m_entry.creditorName = text;
+            transaction().creditorName = text;
             break;
         case Target::DebtorAccount:
-            if (m_entry.debtorAccount.isEmpty())
-                m_entry.debtorAccount = text;
+            if (transaction().debtorAccount.isEmpty())
+                transaction().debtorAccount = text;
             break;
         case Target::CreditorAccount:
-            if (m_entry.creditorAccount.isEmpty())
-                m_entry.creditorAccount = text;
+            if (transaction().creditorAccount.isEmpty())
+                transaction().creditorAccount = text;
             break;
         case Target::Unstructured:
             if (!text.isEmpty())
-                m_entry.unstructured << text;
+                transaction().unstructured << text;
             break;
         case Target::EndToEndId:
-            if (m_entry.endToEnd.isEmpty() && text != u"NOTPROVIDED")
-                m_entry.endToEnd = text;
+            if (text != u"NOTPROVIDED")
+                transaction().endToEnd = text;
             break;
         case Target::TransactionServicerReference:
-            if (m_entry.transactionServicerReference.isEmpty())
-                m_entry.transactionServicerReference = text;
+            transaction().servicerReference = text;
             break;
         case Target::TransactionInfo:
-            if (m_entry.transactionInfo.isEmpty())
-                m_entry.transactionInfo = text;
+            transaction().info = text;
+            break;
+        // A transaction's amount in another currency (what the payer ordered) is no part of the account's.
+        case Target::TransactionAmount:
+            if (!isForeign(m_currency))
+                transaction().amount = amountOf(text);
+            break;
+        case Target::TransactionAmountDetail:
+            if (!isForeign(m_currency))
+                transaction().detailAmount = amountOf(text);
+            break;
+        case Target::TransactionDirection:
+            transaction().direction = text;
             break;
         }
     }
@@ -559,6 +611,10 @@ private:
         // Pending and information-only entries have not moved the balance.
         if (m_entry.status == u"PDNG" || m_entry.status == u"INFO")
             return;
+        if (!m_entry.foreignCurrency.isEmpty())
+            throw Error(QStringLiteral("Błąd w pliku camt.053 %1: operacja w walucie %2 na rachunku w walucie %3 — jej "
+                                       "kwota nie jest kwotą rachunku i saldo wyciągu nie byłoby prawdziwe")
+                            .arg(place(m_entry.line), m_entry.foreignCurrency, statementCurrency()));
         if (!m_entry.amount)
             fail(QStringLiteral("operacja bez kwoty (Amt)"), m_entry.line);
         if (m_entry.direction != u"CRDT" && m_entry.direction != u"DBIT")
@@ -571,30 +627,99 @@ private:
         op.reversal = m_entry.reversal;
         op.bookingDate = m_entry.booking != kNoDate ? m_entry.booking : m_entry.value;
         op.valueDate = m_entry.value != kNoDate ? m_entry.value : m_entry.booking;
-        // The other party of the operation (of the reversed one, for a reversal): the debtor of a
-        // credit, the creditor of a debit.
-        const bool fromDebtor = credit != m_entry.reversal;
-        const QString& name = fromDebtor ? m_entry.debtorName : m_entry.creditorName;
-        const QString& otherName = fromDebtor ? m_entry.creditorName : m_entry.debtorName;
-        const QString& account = fromDebtor ? m_entry.debtorAccount : m_entry.creditorAccount;
-        const QString& otherAccount = fromDebtor ? m_entry.creditorAccount : m_entry.debtorAccount;
-        op.counterpartyName = name.isEmpty() ? otherName : name;
-        op.counterpartyAccount = account.isEmpty() ? otherAccount : account;
-        if (!m_entry.unstructured.isEmpty())
-            op.description = m_entry.unstructured.join(u' ');
-        else if (!m_entry.entryInfo.isEmpty())
-            op.description = m_entry.entryInfo;
-        else
-            op.description = m_entry.transactionInfo;
-        op.reference = m_entry.endToEnd.isEmpty() ? m_entry.entryReference : m_entry.endToEnd;
-        op.bankReference =
-            m_entry.servicerReference.isEmpty() ? m_entry.transactionServicerReference : m_entry.servicerReference;
         if (!m_entry.domain.isEmpty())
             op.typeCode = QStringList{m_entry.domain, m_entry.family, m_entry.subFamily}.join(u'/');
         else
             op.typeCode = m_entry.proprietaryCode;
         op.operationCode = m_entry.proprietaryCode;
+        if (splitBatch(op))
+            return;
+
+        // One operation for the entry. The other party (of the reversed operation, for a reversal):
+        // the debtor of a credit, the creditor of a debit; the names of several transactions joined.
+        const bool fromDebtor = credit != m_entry.reversal;
+        QStringList names;
+        QString endToEnd, transactionServicerReference, transactionInfo;
+        QStringList unstructured;
+        for (const Transaction& tx : m_entry.transactions) {
+            const QString& name = counterpartyName(tx, fromDebtor);
+            if (!name.isEmpty() && !names.contains(name))
+                names << name;
+            if (op.counterpartyAccount.isEmpty())
+                op.counterpartyAccount = counterpartyAccount(tx, fromDebtor);
+            unstructured << tx.unstructured;
+            if (endToEnd.isEmpty())
+                endToEnd = tx.endToEnd;
+            if (transactionServicerReference.isEmpty())
+                transactionServicerReference = tx.servicerReference;
+            if (transactionInfo.isEmpty())
+                transactionInfo = tx.info;
+        }
+        op.counterpartyName = names.join(QStringLiteral(", "));
+        if (!unstructured.isEmpty())
+            op.description = unstructured.join(u' ');
+        else if (!m_entry.entryInfo.isEmpty())
+            op.description = m_entry.entryInfo;
+        else
+            op.description = transactionInfo;
+        op.reference = endToEnd.isEmpty() ? m_entry.entryReference : endToEnd;
+        op.bankReference =
+            m_entry.servicerReference.isEmpty() ? transactionServicerReference : m_entry.servicerReference;
         m_statement.operations.append(std::move(op));
+    }
+
+    static const QString& counterpartyName(const Transaction& tx, bool fromDebtor) {
+        const QString& name = fromDebtor ? tx.debtorName : tx.creditorName;
+        return name.isEmpty() ? (fromDebtor ? tx.creditorName : tx.debtorName) : name;
+    }
+
+    static const QString& counterpartyAccount(const Transaction& tx, bool fromDebtor) {
+        const QString& account = fromDebtor ? tx.debtorAccount : tx.creditorAccount;
+        return account.isEmpty() ? (fromDebtor ? tx.creditorAccount : tx.debtorAccount) : account;
+    }
+
+    // A batch entry whose every transaction states its amount: each transaction its own operation,
+    // when together they make the entry's amount exactly. When they do not, that is told and the
+    // entry stays one operation. Returns whether the operations were made.
+    bool splitBatch(const BankOperation& entry) {
+        const std::vector<Transaction>& transactions = m_entry.transactions;
+        if (transactions.size() < 2)
+            return false;
+        QList<Money> amounts;
+        Money sum;
+        for (const Transaction& tx : transactions) {
+            const std::optional<Money>& amount = tx.amount ? tx.amount : tx.detailAmount;
+            if (!amount)
+                return false;
+            const bool credit = tx.direction == u"CRDT" || (tx.direction != u"DBIT" && !entry.amount.isNegative());
+            amounts << (credit ? *amount : -*amount);
+            sum += amounts.back();
+        }
+        if (sum != entry.amount) {
+            m_notes.warning(QStringLiteral("Plik camt.053 %1: kwoty %2 transakcji operacji (TxDtls) dają razem %3, a "
+                                           "kwota operacji to %4 — operacja wczytana jako jedna pozycja")
+                                .arg(place(m_entry.line), QString::number(transactions.size()), FormatAmount(sum),
+                                     FormatAmount(entry.amount)));
+            return false;
+        }
+        for (qsizetype k = 0; k < qsizetype(transactions.size()); ++k) {
+            const Transaction& tx = transactions[k];
+            BankOperation op = entry;
+            op.amount = amounts[k];
+            const bool fromDebtor = !op.amount.isNegative() != op.reversal;
+            op.counterpartyName = counterpartyName(tx, fromDebtor);
+            op.counterpartyAccount = counterpartyAccount(tx, fromDebtor);
+            if (!tx.unstructured.isEmpty())
+                op.description = tx.unstructured.join(u' ');
+            else if (!m_entry.entryInfo.isEmpty())
+                op.description = m_entry.entryInfo;
+            else
+                op.description = tx.info;
+            op.reference = tx.endToEnd.isEmpty() ? m_entry.entryReference : tx.endToEnd;
+            op.bankReference = tx.servicerReference.isEmpty() ? m_entry.servicerReference : tx.servicerReference;
+            m_statement.operations.append(std::move(op));
+        }
+        return true;
     }
 
     void finishStatement() {
@@ -615,6 +740,8 @@ private:
     }
 
     const QByteArray& m_bytes;
+    QString m_fileName;
+    NoteSink& m_notes;
     ProgressSink& m_progress;
     xmlTextReaderPtr m_reader = nullptr;
     ReadErrors m_errors;
@@ -638,8 +765,14 @@ private:
 
 } // namespace
 
+QList<BankStatement> readCamt053(const QByteArray& bytes, const QString& fileName, NoteSink& notes,
+                                 ProgressSink& progress) {
+    return CamtReader(bytes, fileName, notes, progress).read();
+}
+
 QList<BankStatement> readCamt053(const QByteArray& bytes, ProgressSink& progress) {
-    return CamtReader(bytes, progress).read();
+    NoNotes notes;
+    return readCamt053(bytes, QString(), notes, progress);
 }
 
 QList<BankStatement> readCamt053(const QByteArray& bytes) {

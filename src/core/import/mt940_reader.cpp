@@ -6,6 +6,8 @@
 #include "common/notes.h"
 #include "common/progress.h"
 
+#include <QHash>
+
 #include <array>
 #include <cmath>
 
@@ -238,6 +240,26 @@ struct Field {
     qsizetype extraLine = 0; // the first continuation line, 0 when none
 };
 
+// One copy of the short texts that repeat from operation to operation (a transaction type, an
+// operation code, a counterparty's account): each operation shares it instead of holding its own.
+class SharedTexts {
+public:
+    QString operator()(const QString& text) {
+        if (text.isEmpty())
+            return text;
+        const auto it = m_texts.constFind(text);
+        if (it != m_texts.constEnd())
+            return *it;
+        if (m_texts.size() < kMost)
+            m_texts.insert(text, text);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kMost = 4096; // a file of ever new texts fills no more than this
+    QHash<QString, QString> m_texts;
+};
+
 class StatementBuilder {
 public:
     void addField(const Field& field) {
@@ -270,8 +292,10 @@ public:
                 fail(field.line, QStringLiteral("operacja przed saldem początkowym (:60F:)"));
             if (m_statement.closing)
                 fail(field.line, QStringLiteral("operacja po saldzie końcowym (:62F:)"));
-            m_statement.operations.append(
-                readOperation(field.value, field.continuation, m_statement.currency, field.line));
+            BankOperation op = readOperation(field.value, field.continuation, m_statement.currency, field.line);
+            op.typeCode = m_shared(op.typeCode);
+            op.supplementary = m_shared(op.supplementary);
+            m_statement.operations.append(std::move(op));
             m_lastWasOperation = true;
         } else if (tag == u"86") {
             // Details that follow an operation belong to it; elsewhere (before the first operation,
@@ -286,9 +310,9 @@ public:
                 // A reversal names the parties of the operation it reverses: a reversed debit has a recipient.
                 const bool credit = !op.amount.isNegative() != op.reversal;
                 const Mt940Details details = readMt940Details(field.value + field.continuation, credit);
-                op.operationCode = details.operationCode;
+                op.operationCode = m_shared(details.operationCode);
                 op.counterpartyName = details.counterpartyName;
-                op.counterpartyAccount = details.counterpartyAccount;
+                op.counterpartyAccount = m_shared(details.counterpartyAccount);
                 op.description = details.description;
                 if (op.reference.isEmpty())
                     op.reference = details.reference;
@@ -362,6 +386,7 @@ private:
     }
 
     QList<BankStatement> m_done;
+    SharedTexts m_shared;
     BankStatement m_statement;
     qsizetype m_startLine = 0;
     bool m_open = false;
@@ -370,9 +395,10 @@ private:
 
 } // namespace
 
-QList<BankStatement> readMt940(const QByteArray& bytes, const EncodingChoice& encoding, const QString& fileName,
+QList<BankStatement> readMt940(QByteArray bytes, const EncodingChoice& encoding, const QString& fileName,
                                NoteSink& notes, ProgressSink& progress) {
     const DecodedText decoded = DecodeFileText(bytes, encoding, ControlCharacters::BankFile);
+    bytes = QByteArray();
     QList<BankStatement> statements = readMt940Text(decoded.text, progress);
     // What the decoding met is told once the file has proved to be a statement.
     TellDecoding(decoded, encoding, fileName, notes);

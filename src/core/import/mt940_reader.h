@@ -23,7 +23,9 @@ class ProgressSink;
 // Nothing is returned then. Once the file is read, what its decoding met is told to `notes`
 // (TellDecoding, under `fileName`). The progress goes by the characters read; a cancel ends the
 // reading with Cancelled.
-QList<BankStatement> readMt940(const QByteArray& bytes, const EncodingChoice& encoding, const QString& fileName,
+// The bytes are let go once decoded: handed over (a temporary, std::move), they free their memory
+// before the statements take theirs.
+QList<BankStatement> readMt940(QByteArray bytes, const EncodingChoice& encoding, const QString& fileName,
                                NoteSink& notes, ProgressSink& progress);
 // The same in a fixed encoding, telling nothing.
 QList<BankStatement> readMt940(const QByteArray& bytes, TextEncoding encoding, ProgressSink& progress);

@@ -524,3 +524,50 @@ TEST(BankFiles, OneStatementOnceWhateverItsFormAndOneNumberOneStatement) {
         EXPECT_EQ(notes.texts(), c.text.isEmpty() ? QStringList() : QStringList{c.text});
     }
 }
+
+// Details that an MT940 statement gives for itself (a :86: outside the operations) have no place
+// in the rows: they stay the statement's information and are told with the file and the statement,
+// while the operations keep their own details.
+TEST(BankFiles, StatementDetailsOutsideTheOperationsAreTold) {
+    const QString head = QStringLiteral(":20:S1\r\n:25:PL61109010140000071219812874\r\n:28C:7/1\r\n");
+    const QString opening = QStringLiteral(":60F:C240301PLN100,00\r\n");
+    const QString operation =
+        QStringLiteral(":61:2403040304D10,00NTRFNONREF\r\n:86:020~00PRZELEW~20Faktura 1~32Hurtownia\r\n");
+    const QString closing = QStringLiteral(":62F:C240304PLN90,00\r\n-\r\n");
+    struct Case {
+        const char* name;
+        QString file;
+        const char* information; // the statement's, and the note's quoted text; "" for no note
+    };
+    const Case cases[] = {
+        {"no details of the statement", head + opening + operation + closing, ""},
+        {"before the first operation",
+         head + opening + QStringLiteral(":86:Saldo dostępne 100,00\r\n") + operation + closing,
+         "Saldo dostępne 100,00"},
+        {"before the opening balance, over two lines",
+         head + QStringLiteral(":86:Wyciąg miesięczny\r\n za marzec\r\n") + opening + operation + closing,
+         "Wyciąg miesięczny za marzec"},
+        {"after the closing balance",
+         head + opening + operation + QStringLiteral(":62F:C240304PLN90,00\r\n:86:Koniec\r\n-\r\n"), "Koniec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteList notes;
+        NoProgress progress;
+        const QList<BankStatement> read = readBankFile(c.file.toUtf8(), EncodingChoice{TextEncoding::Utf8, true},
+                                                       QStringLiteral("/dane/marzec.sta"), notes, progress);
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read[0].information, text(c.information));
+        BankImportState state;
+        ASSERT_EQ(fillFromBankStatements(read, false, state, notes, progress), 1);
+        EXPECT_EQ(state.rows.rows[0].text(kCounterpartyColumn), "Hurtownia");
+        EXPECT_EQ(state.rows.rows[0].text(kDescriptionColumn), "Faktura 1");
+        const QStringList expected =
+            *c.information ? QStringList{text("Plik marzec.sta, wyciąg 7/1: informacja o wyciągu (pole :86: poza "
+                                              "operacjami) nie ma miejsca w pliku JPK_WB: „%1”")
+                                             .arg(text(c.information))}
+                           : QStringList();
+        EXPECT_EQ(notes.texts(), expected);
+        EXPECT_TRUE(notes.losses.isEmpty());
+    }
+}

@@ -1,8 +1,10 @@
 // camt.053 documents: one per version family, the declared encoding, malformed and hostile files.
-#include "test_paths.h"
 #include "common/error.h"
 #include "common/file_io.h"
+#include "common/notes.h"
+#include "common/progress.h"
 #include "import/camt053_reader.h"
+#include "test_paths.h"
 
 #include "bank_statement_expect.h"
 #include "entity_bomb.h"
@@ -215,5 +217,178 @@ TEST(Camt053Reader, HostileAndRandomInput) {
             bytes.prepend("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>");
         SCOPED_TRACE(round);
         EXPECT_FALSE(errorOf(bytes).isEmpty());
+    }
+}
+
+namespace {
+
+// A statement of a PLN account (its currency stated when `accountCurrency`) with an opening balance
+// and the entries given, each written on its own lines from line 6.
+QByteArray pln(const QByteArray& entries, bool accountCurrency = true) {
+    return "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\">\n"
+           "<BkToCstmrStmt><Stmt><Acct><Id><IBAN>PL29114010810000267002001002</IBAN></Id>" +
+           QByteArray(accountCurrency ? "<Ccy>PLN</Ccy>" : "") +
+           "</Acct>\n<Bal><Tp><CdOrPrtry><Cd>OPBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"PLN\">100.00</Amt>"
+           "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2024-03-01</Dt></Dt></Bal>\n\n" +
+           entries + "</Stmt></BkToCstmrStmt></Document>\n";
+}
+
+QByteArray entry(const char* amount, const char* direction, const QByteArray& details = QByteArray(),
+                 const char* status = "BOOK") {
+    return "<Ntry><Amt Ccy=\"" + QByteArray(amount).left(3) + "\">" + QByteArray(amount).mid(4) + "</Amt><CdtDbtInd>" +
+           direction + "</CdtDbtInd><Sts><Cd>" + status +
+           "</Cd></Sts><BookgDt><Dt>2024-03-04</Dt></BookgDt><AcctSvcrRef>B-1</AcctSvcrRef>\n<NtryDtls>" + details +
+           "</NtryDtls></Ntry>\n";
+}
+
+// A transaction of a credit batch: the debtor's name, the title, and the amount element (or none).
+QByteArray payment(const char* name, const char* title, const QByteArray& amount = QByteArray(),
+                   const char* direction = nullptr) {
+    return "<TxDtls><Refs><EndToEndId>E-" + QByteArray(title) + "</EndToEndId></Refs>" + amount +
+           (direction ? "<CdtDbtInd>" + QByteArray(direction) + "</CdtDbtInd>" : QByteArray()) +
+           "<RltdPties><Dbtr><Pty><Nm>" + name +
+           "</Nm></Pty></Dbtr><Cdtr><Pty><Nm>Nasza Firma</Nm></Pty></Cdtr>"
+           "</RltdPties><RmtInf><Ustrd>" +
+           title + "</Ustrd></RmtInf></TxDtls>";
+}
+
+QByteArray amt(const char* currencyAndAmount) {
+    return "<Amt Ccy=\"" + QByteArray(currencyAndAmount).left(3) + "\">" + QByteArray(currencyAndAmount).mid(4) +
+           "</Amt>";
+}
+
+QByteArray txAmt(const char* currencyAndAmount) {
+    return "<AmtDtls><InstdAmt>" + amt("USD 999.99") + "</InstdAmt><TxAmt>" + amt(currencyAndAmount) +
+           "</TxAmt></AmtDtls>";
+}
+
+} // namespace
+
+// An entry whose amount is in another currency than the account's cannot count in its balance: the
+// file is refused, naming the file, the entry's line and both currencies.
+TEST(Camt053Reader, AnEntryInAnotherCurrencyIsRefusedWithItsLine) {
+    struct Case {
+        const char* name;
+        QByteArray document;
+        const char* error; // "" when it reads, with one operation
+    };
+    const Case cases[] = {
+        {"EUR in a PLN account", pln(entry("PLN 1.00", "CRDT") + entry("EUR 2.00", "DBIT")),
+         "Błąd w pliku camt.053 wyciag.xml, wiersz 8: operacja w walucie EUR na rachunku w walucie PLN — jej kwota "
+         "nie jest kwotą rachunku i saldo wyciągu nie byłoby prawdziwe"},
+        {"the account's currency from its first balance", pln(entry("EUR 2.000", "DBIT"), false),
+         "Błąd w pliku camt.053 wyciag.xml, wiersz 6: operacja w walucie EUR na rachunku w walucie PLN — jej kwota "
+         "nie jest kwotą rachunku i saldo wyciągu nie byłoby prawdziwe"},
+        {"PLN in a PLN account", pln(entry("PLN 2.00", "DBIT")), ""},
+        {"a pending EUR entry moves nothing", pln(entry("PLN 2.00", "DBIT") + entry("EUR 2.00", "DBIT", {}, "PDNG")),
+         ""},
+        {"an instructed amount in USD beside the transaction's PLN",
+         pln(entry("PLN 2.00", "DBIT", payment("Jan", "T1", txAmt("PLN 2.00")))), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteList notes;
+        NoProgress progress;
+        try {
+            const QList<BankStatement> read = readCamt053(c.document, QStringLiteral("wyciag.xml"), notes, progress);
+            EXPECT_STREQ(c.error, "") << "read";
+            ASSERT_EQ(read.size(), 1);
+            ASSERT_EQ(read[0].operations.size(), 1);
+            EXPECT_EQ(read[0].operations[0].amount, -2.0_zl);
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), text(c.error));
+        }
+        EXPECT_EQ(notes.texts(), QStringList());
+    }
+}
+
+// A batch entry: each transaction that states its amount in the account's currency is its own
+// operation when the amounts make the entry's exactly; else the entry is one operation whose
+// counterparty names are joined, and amounts that do not make the entry's are told.
+TEST(Camt053Reader, TransactionsOfABatchEntry) {
+    struct Row {
+        Money amount;
+        const char* name;
+        const char* description;
+        const char* reference;
+    };
+    struct Case {
+        const char* name;
+        QByteArray entry;
+        std::vector<Row> rows;
+        const char* warning; // "" for none
+    };
+    const QByteArray three = payment("Anna Nowak", "FV/1", amt("PLN 100.00")) +
+                             payment("Jan Kowalski", "FV/2", amt("PLN 20.50")) +
+                             payment("Ewa Lis", "FV/3", amt("PLN 0.01"));
+    const std::vector<Row> joined = {{120.51_zl, "Anna Nowak, Jan Kowalski, Ewa Lis", "FV/1 FV/2 FV/3", "E-FV/1"}};
+    const Case cases[] = {
+        {"three amounts that make the entry",
+         entry("PLN 120.51", "CRDT", three),
+         {{100.0_zl, "Anna Nowak", "FV/1", "E-FV/1"},
+          {20.5_zl, "Jan Kowalski", "FV/2", "E-FV/2"},
+          {0.01_zl, "Ewa Lis", "FV/3", "E-FV/3"}},
+         ""},
+        {"the amounts in AmtDtls/TxAmt",
+         entry("PLN 120.51", "CRDT",
+               payment("Anna Nowak", "FV/1", txAmt("PLN 100.00")) +
+                   payment("Jan Kowalski", "FV/2", txAmt("PLN 20.50")) + payment("Ewa Lis", "FV/3", txAmt("PLN 0.01"))),
+         {{100.0_zl, "Anna Nowak", "FV/1", "E-FV/1"},
+          {20.5_zl, "Jan Kowalski", "FV/2", "E-FV/2"},
+          {0.01_zl, "Ewa Lis", "FV/3", "E-FV/3"}},
+         ""},
+        {"a debit batch with a return in it",
+         entry("PLN 79.99", "DBIT",
+               payment("Dostawca A", "Z/1", amt("PLN 100.00"), "DBIT") +
+                   payment("Dostawca B", "Z/2", amt("PLN 20.01"), "CRDT")),
+         {{-100.0_zl, "Nasza Firma", "Z/1", "E-Z/1"}, {20.01_zl, "Dostawca B", "Z/2", "E-Z/2"}},
+         ""},
+        {"three without amounts",
+         entry("PLN 120.51", "CRDT",
+               payment("Anna Nowak", "FV/1") + payment("Jan Kowalski", "FV/2") + payment("Ewa Lis", "FV/3")),
+         joined, ""},
+        {"one of three without an amount",
+         entry("PLN 120.51", "CRDT",
+               payment("Anna Nowak", "FV/1", amt("PLN 100.00")) + payment("Jan Kowalski", "FV/2") +
+                   payment("Ewa Lis", "FV/3", amt("PLN 0.01"))),
+         joined, ""},
+        {"amounts in the payer's currency only",
+         entry("PLN 120.51", "CRDT",
+               payment("Anna Nowak", "FV/1", amt("EUR 25.00")) + payment("Jan Kowalski", "FV/2", amt("EUR 4.00")) +
+                   payment("Ewa Lis", "FV/3", amt("EUR 0.01"))),
+         joined, ""},
+        {"amounts that miss the entry by a grosz",
+         entry("PLN 120.52", "CRDT", three),
+         {{120.52_zl, "Anna Nowak, Jan Kowalski, Ewa Lis", "FV/1 FV/2 FV/3", "E-FV/1"}},
+         "Plik camt.053 wyciag.xml, wiersz 6: kwoty 3 transakcji operacji (TxDtls) dają razem 120,51, a kwota "
+         "operacji to 120,52 — operacja wczytana jako jedna pozycja"},
+        {"one payer twice, named once",
+         entry("PLN 3.00", "CRDT", payment("Anna Nowak", "A") + payment("Anna Nowak", "B")),
+         {{3.0_zl, "Anna Nowak", "A B", "E-A"}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteList notes;
+        NoProgress progress;
+        const QList<BankStatement> read = readCamt053(pln(c.entry), QStringLiteral("wyciag.xml"), notes, progress);
+        ASSERT_EQ(read.size(), 1);
+        const QList<BankOperation>& ops = read[0].operations;
+        ASSERT_EQ(ops.size(), qsizetype(c.rows.size()));
+        Money sum;
+        for (qsizetype k = 0; k < ops.size(); ++k) {
+            SCOPED_TRACE(k);
+            const Row& row = c.rows[size_t(k)];
+            EXPECT_EQ(ops[k].amount, row.amount);
+            EXPECT_EQ(ops[k].counterpartyName, text(row.name));
+            EXPECT_EQ(ops[k].description, text(row.description));
+            EXPECT_EQ(ops[k].reference, text(row.reference));
+            EXPECT_EQ(ops[k].bankReference, "B-1");
+            EXPECT_EQ(DateToText(ops[k].bookingDate), "2024-03-04");
+            sum += ops[k].amount;
+        }
+        // The statement's sum is the entry's, however it was divided.
+        EXPECT_EQ(sum, operationsTotal(read[0]));
+        EXPECT_EQ(notes.texts(), *c.warning ? QStringList{text(c.warning)} : QStringList());
     }
 }
