@@ -77,11 +77,11 @@ struct DecodedText {
         static constexpr qsizetype kMostListedBytes = 16;
         qsizetype line = 0;                                // from 1
         TextEncoding encoding = TextEncoding::Windows1250; // the one the line was read in
-        QList<unsigned char> unmappedBytes; // the bytes Windows-1250 has no character for
-        QList<char16_t> controls;           // the control characters removed
-        int invalidSequences = 0;           // the places where the bytes were no UTF-8 (UTF-16)
-        QList<unsigned char> invalidBytes;  // their bytes in order, the first kMostListedBytes
-        int replacementCharacters = 0;      // U+FFFD that stood in the file itself
+        QList<unsigned char> unmappedBytes;                // the bytes Windows-1250 has no character for
+        QList<char16_t> controls;                          // the control characters removed
+        int invalidSequences = 0;                          // the places where the bytes were no UTF-8 (UTF-16)
+        QList<unsigned char> invalidBytes;                 // their bytes in order, the first kMostListedBytes
+        int replacementCharacters = 0;                     // U+FFFD that stood in the file itself
     };
     // A line that reads better in another encoding than the file's.
     struct OtherEncodingLine {
@@ -103,7 +103,7 @@ struct DecodedText {
     qsizetype firstUncounted = 0;                          // the first line beyond `flaws`, 0 when none
     QList<OtherEncodingLine> otherEncodingLines;           // the first ones, in file order
     qsizetype otherEncodingLineCount = 0;                  // all of them
-    qsizetype firstOtherUncounted = 0; // the first line beyond `otherEncodingLines`, 0 when none
+    qsizetype firstOtherUncounted = 0;                     // the first line beyond `otherEncodingLines`, 0 when none
 };
 
 DecodedText DecodeFileText(const QByteArray& bytes, EncodingChoice choice, ControlCharacters keep);
