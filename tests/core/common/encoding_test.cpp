@@ -65,19 +65,29 @@ const EncodingChoice kByContent{TextEncoding::Windows1250, false};
 } // namespace
 
 // The two code pages' tables give every byte the character the platform's converter gives it; a
-// byte Windows-1250 has no character for stays the control character of its number.
+// byte Windows-1250 has no character for stays the control character of its number. The platform's
+// IBM 852 differs from the code page of Polish DOS and Windows in four bytes: it moves the controls
+// 0x1A, 0x1C and 0x7F about and reads 0xAA as "ª"; these keep the code page's own characters.
 TEST(EncodingTables, AgreeWithThePlatformsConverter) {
-    for (const auto& [name, encoding] :
-         {std::pair{"windows-1250", TextEncoding::Windows1250}, std::pair{"IBM852", TextEncoding::Cp852}}) {
-        SCOPED_TRACE(name);
-        QStringDecoder platform(name);
+    const struct {
+        const char* name;
+        TextEncoding encoding;
+        std::vector<std::pair<int, char16_t>> own;
+    } pages[] = {{"windows-1250", TextEncoding::Windows1250, {}},
+                 {"IBM852", TextEncoding::Cp852, {{0x1A, 0x1A}, {0x1C, 0x1C}, {0x7F, 0x7F}, {0xAA, 0xAC}}}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        QStringDecoder platform(page.name);
         ASSERT_TRUE(platform.isValid());
         for (int b = 0; b < 256; ++b) {
             const QByteArray byte(1, static_cast<char>(b));
             QString expected = platform(byte);
             if (expected == QString(QChar(0xFFFD)))
                 expected = QString(QChar(char16_t(b)));
-            EXPECT_EQ(DecodeText(byte, encoding), expected) << "byte " << b;
+            for (const auto& [at, ch] : page.own)
+                if (at == b)
+                    expected = QString(QChar(ch));
+            EXPECT_EQ(DecodeText(byte, page.encoding), expected) << "byte " << b;
         }
     }
 }
