@@ -64,9 +64,10 @@ protected:
     }
 };
 
+// Capitals only, and in Windows-1250 every pair of them is UTF-8 too.
 const char* const kRows = "[Wyciagi_Start]\n"
-                          "1;2024-03-04;FIRMA SPÓŁKA AKCYJNA;RÓŻNE WSPÓLNOTA;-10,50;89,50\n"
-                          "2;2024-03-05;PRZEDSIĘBIORSTWO ŻÓŁW;OPŁATA ZA ŚCIEKI - ŁÓDŹ;1,00;90,50\n"
+                          "1;2024-03-04;FIRMA SPÓŁKA AKCYJNA;RÓŻNE;-10,50;89,50\n"
+                          "2;2024-03-05;SPÓŁDZIELNIA MRÓŹ;DÓŁ;1,00;90,50\n"
                           "[Wyciagi_Koniec]\n";
 
 } // namespace
@@ -85,9 +86,8 @@ TEST_F(CliEncodings, CapitalsReachTheFileInEachEncoding) {
         EXPECT_EQ(lossTexts(run.json()), QStringList());
         const QByteArray written = ReadAll(output);
         for (const char* piece :
-             {"<NazwaPodmiotu>FIRMA SPÓŁKA AKCYJNA</NazwaPodmiotu>", "<OpisOperacji>RÓŻNE WSPÓLNOTA</OpisOperacji>",
-              "<NazwaPodmiotu>PRZEDSIĘBIORSTWO ŻÓŁW</NazwaPodmiotu>",
-              "<OpisOperacji>OPŁATA ZA ŚCIEKI - ŁÓDŹ</OpisOperacji>"})
+             {"<NazwaPodmiotu>FIRMA SPÓŁKA AKCYJNA</NazwaPodmiotu>", "<OpisOperacji>RÓŻNE</OpisOperacji>",
+              "<NazwaPodmiotu>SPÓŁDZIELNIA MRÓŹ</NazwaPodmiotu>", "<OpisOperacji>DÓŁ</OpisOperacji>"})
             EXPECT_TRUE(written.contains(piece)) << piece;
     }
 }
@@ -96,6 +96,8 @@ TEST_F(CliEncodings, CapitalsReachTheFileInEachEncoding) {
 // the file and the line; with --accept-loss the file holds the line read in its own encoding, or
 // the text without the bytes, as the loss says.
 TEST_F(CliEncodings, WhatDoesNotReadAsTheRestIsALoss) {
+    const char* const first = "[Wyciagi_Start]\n1;2024-03-04;Spółka;Zapłata;-10,50;89,50\n"
+                              "2;2024-03-04;Łąka;Żółw;-1,00;88,50\n";
     const struct {
         const char* name;
         QByteArray bytes;
@@ -103,26 +105,24 @@ TEST_F(CliEncodings, WhatDoesNotReadAsTheRestIsALoss) {
         const char* inTheFile;
     } cases[] = {
         {"a UTF-8 row in a Windows-1250 file",
-         Windows1250("[Wyciagi_Start]\n1;2024-03-04;Spółka;Zapłata;-10,50;89,50\n") +
-             Utf8("2;2024-03-05;Zakład Usług Różnych;Opłata;1,00;90,50\n") + Windows1250("[Wyciagi_Koniec]\n"),
-         "3: wiersz jest zapisany w kodowaniu UTF-8, a reszta pliku w Windows-1250; odczytano go w kodowaniu UTF-8, "
+         Windows1250(first) + Utf8("3;2024-03-05;Zakład Usług Różnych;Opłata;1,00;89,50\n") +
+             Windows1250("[Wyciagi_Koniec]\n"),
+         "4: wiersz jest zapisany w kodowaniu UTF-8, a reszta pliku w Windows-1250; odczytano go w kodowaniu UTF-8, "
          "sprawdź jego tekst",
          "<NazwaPodmiotu>Zakład Usług Różnych</NazwaPodmiotu>"},
         {"a Windows-1250 row in capitals in a UTF-8 file",
-         Utf8("[Wyciagi_Start]\n1;2024-03-04;Spółka;Zapłata;-10,50;89,50\n") +
-             Windows1250("2;2024-03-05;FIRMA SPÓŁKA;Opłata;1,00;90,50\n") + Utf8("[Wyciagi_Koniec]\n"),
-         "3: wiersz jest zapisany w kodowaniu Windows-1250, a reszta pliku w UTF-8; odczytano go w kodowaniu "
+         Utf8(first) + Windows1250("3;2024-03-05;FIRMA SPÓŁKA;RÓŻNE;1,00;89,50\n") + Utf8("[Wyciagi_Koniec]\n"),
+         "4: wiersz jest zapisany w kodowaniu Windows-1250, a reszta pliku w UTF-8; odczytano go w kodowaniu "
          "Windows-1250, sprawdź jego tekst",
          "<NazwaPodmiotu>FIRMA SPÓŁKA</NazwaPodmiotu>"},
         {"a byte Windows-1250 has no character for",
-         Windows1250("[Wyciagi_Start]\n1;2024-03-04;Spółka;Zapłata;-10,50;89,50\n2;2024-03-05;Łąka;Op") + "\x81" +
-             Windows1250("łata;1,00;90,50\n[Wyciagi_Koniec]\n"),
-         "3: bajt 0x81 nie ma znaku w kodowaniu Windows-1250 i został pominięty",
+         Windows1250(first) + Windows1250("3;2024-03-05;Łąka;Op") + "\x81" +
+             Windows1250("łata;1,00;89,50\n[Wyciagi_Koniec]\n"),
+         "4: bajt 0x81 nie ma znaku w kodowaniu Windows-1250 i został pominięty",
          "<OpisOperacji>Opłata</OpisOperacji>"},
         {"a byte that is no UTF-8 in a UTF-8 file",
-         Utf8("[Wyciagi_Start]\n1;2024-03-04;Spółka;Zapłata;-10,50;89,50\n2;2024-03-05;Łąka;Op") + "\xFF" +
-             Utf8("łata;1,00;90,50\n[Wyciagi_Koniec]\n"),
-         "3: bajt 0xFF nie jest poprawnym zapisem UTF-8 i został pominięty", "<OpisOperacji>Opłata</OpisOperacji>"},
+         Utf8(first) + Utf8("3;2024-03-05;Łąka;Op") + "\xFF" + Utf8("łata;1,00;89,50\n[Wyciagi_Koniec]\n"),
+         "4: bajt 0xFF nie jest poprawnym zapisem UTF-8 i został pominięty", "<OpisOperacji>Opłata</OpisOperacji>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,8 +137,8 @@ TEST_F(CliEncodings, WhatDoesNotReadAsTheRestIsALoss) {
     }
 }
 
-// The same through an MT940 file: capitals in Windows-1250 reach the file exactly; a UTF-8 line among
-// them is a loss with its line.
+// The same through an MT940 file: capitals in Windows-1250 (each pair of them UTF-8 too) reach the
+// file exactly; a UTF-8 line among them is a loss with its line.
 TEST_F(CliEncodings, Mt940ByContent) {
     const QString settings = QStringLiteral(JPKWB_SOURCE_DIR "/examples/ustawienia_przyklad.ini");
     const char* const head = ":20:X\r\n:25:PL57102024720000640201234567\r\n:28C:5\r\n:60F:C240228PLN10,00\r\n"
@@ -150,13 +150,13 @@ TEST_F(CliEncodings, Mt940ByContent) {
         const char* loss; // none when empty
     } cases[] = {
         {"Windows-1250 capitals",
-         Windows1250(head) + Windows1250(":86:150<00PRZELEW<20OPŁATA RÓŻNE WSPÓLNOTA<27FIRMA SPÓŁKA AKCYJNA\r\n") +
-             Windows1250(tail),
+         Windows1250(head) + Windows1250(":86:150<00PRZELEW RÓŻNE\r\n<20MRÓŹ SPÓŁDZIELNIA\r\n") +
+             Windows1250("<27FIRMA SPÓŁKA AKCYJNA\r\n") + Windows1250(tail),
          ""},
         {"a UTF-8 line among Windows-1250 ones",
-         Windows1250(head) + Windows1250(":86:150<00PRZELEW<20OPŁATA RÓŻNE WSPÓLNOTA\r\n") +
+         Windows1250(head) + Windows1250(":86:150<00PRZELEW RÓŻNE\r\n<20MRÓŹ SPÓŁDZIELNIA\r\n") +
              Utf8("<27FIRMA SPÓŁKA AKCYJNA\r\n") + Windows1250(tail),
-         "wiersz 7: wiersz jest zapisany w kodowaniu UTF-8, a reszta pliku w Windows-1250; odczytano go w kodowaniu "
+         "wiersz 8: wiersz jest zapisany w kodowaniu UTF-8, a reszta pliku w Windows-1250; odczytano go w kodowaniu "
          "UTF-8, sprawdź jego tekst"},
     };
     for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST_F(CliEncodings, Mt940ByContent) {
             EXPECT_EQ(losses, QStringList());
             const QByteArray written = ReadAll(output);
             EXPECT_TRUE(written.contains("<NazwaPodmiotu>FIRMA SPÓŁKA AKCYJNA</NazwaPodmiotu>"));
-            EXPECT_TRUE(written.contains("OPŁATA RÓŻNE WSPÓLNOTA"));
+            EXPECT_TRUE(written.contains("<OpisOperacji>MRÓŹ SPÓŁDZIELNIA</OpisOperacji>"));
         } else {
             EXPECT_EQ(run.exitCode, 1);
             ASSERT_EQ(losses.size(), 1);
