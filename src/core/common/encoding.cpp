@@ -398,17 +398,18 @@ Kind KindOfWide(char16_t c) {
 }
 
 // The kinds of U+0000 to U+05FF from a table, the rest by their ranges.
+const std::array<Kind, 0x600> kKindTable = [] {
+    std::array<Kind, 0x600> table{};
+    for (char16_t u = 0; u < 0x600; ++u)
+        table[u] = u >= 'a' && u <= 'z'   ? Kind::Lower
+                   : u >= 'A' && u <= 'Z' ? Kind::Upper
+                   : u < 0x80             ? Kind::Other
+                                          : KindOfWide(u);
+    return table;
+}();
+
 Kind KindOf(char16_t c) {
-    static const std::array<Kind, 0x600> kTable = [] {
-        std::array<Kind, 0x600> table{};
-        for (char16_t u = 0; u < 0x600; ++u)
-            table[u] = u >= 'a' && u <= 'z'   ? Kind::Lower
-                       : u >= 'A' && u <= 'Z' ? Kind::Upper
-                       : u < 0x80             ? Kind::Other
-                                              : KindOfWide(u);
-        return table;
-    }();
-    return c < 0x600 ? kTable[c] : KindOfWide(c);
+    return c < 0x600 ? kKindTable[c] : KindOfWide(c);
 }
 
 struct Likeness {
@@ -423,13 +424,15 @@ struct Likeness {
 // Cyrillic words of their own, and the marks of Polish typography, count for nothing.
 Likeness LikenessOf(const char16_t* s, qsizetype n) {
     Likeness r;
-    Kind prev = Kind::Other;
-    char16_t prevChar = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
+        if (c < 0x80)
+            continue; // ASCII counts only as a neighbour, looked at from beside it
         const Kind k = KindOf(c);
-        if (c >= 0x80 && !(c >= 0xDC00 && c <= 0xDFFF)) {
+        if (!(c >= 0xDC00 && c <= 0xDFFF)) {
             ++r.beyondAscii;
+            const char16_t prevChar = i > 0 ? s[i - 1] : char16_t(0);
+            const Kind prev = i > 0 ? KindOf(prevChar) : Kind::Other;
             const Kind next = i + 1 < n ? KindOf(s[i + 1]) : Kind::Other;
             const bool afterLower =
                 prev == Kind::Lower || (IsLetter(prev) && prev != Kind::Upper && QChar(prevChar).isLower());
@@ -463,8 +466,6 @@ Likeness LikenessOf(const char16_t* s, qsizetype n) {
                 break;
             }
         }
-        prev = k;
-        prevChar = c;
     }
     return r;
 }
