@@ -215,7 +215,10 @@ TEST_F(BankImportAction, EncodingOfTheSettingsOrOfTheContent) {
          0,
          true,
          false,
-         {utf8("Plik %1, wiersz 6: bajt 0x88 nie ma znaku w kodowaniu Windows-1250 i został pominięty").arg(path),
+         {utf8("Plik %1, wiersz 6: wiersz wygląda na zapisany w kodowaniu CP852, a odczytano go w kodowaniu "
+               "Windows-1250; sprawdź jego tekst")
+              .arg(path),
+          utf8("Plik %1, wiersz 6: bajt 0x88 nie ma znaku w kodowaniu Windows-1250 i został pominięty").arg(path),
           utf8("Plik %1 wygląda na zapisany w kodowaniu CP852, a w ustawieniach wybrano Windows-1250").arg(path)}},
     };
     for (const Case& c : cases) {

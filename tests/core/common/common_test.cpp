@@ -161,8 +161,7 @@ TEST(Encoding, DecodedTextLosesControlsAndTellsTheirLines) {
          "b\xc3(",
          TextEncoding::Utf8,
          ControlCharacters::ImportText,
-         QStringLiteral("a\uFFFD"
-                        "b\uFFFD("),
+         QStringLiteral("ab("),
          {{1, {}, {}, 2}}},
     };
     for (const Case& c : cases) {

@@ -1158,16 +1158,16 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
     importRowsFile(ws, ui, crs);
     EXPECT_EQ(ui.texts(), (QStringList{kNotAll, kRowsFileFailed}));
 
-    // Invalid UTF-8 read as UTF-8: the bad bytes become replacement characters, which the text
-    // columns (Windows-1250 only) leave out; the row goes in, and the loss is told with its line.
+    // Invalid UTF-8 read as UTF-8: the bad bytes are left out of the text, and the loss says so with
+    // the bytes and the line; the row goes in holding what the loss says.
     ui.messages.clear();
     rows().clear();
     settings().setItemIndex(Setting::Encoding, 1);
     const QString bad = write(QByteArray("1;2024-01-02;\xff\xfe\xc3(;\xed\xa0\x80;1,00;2,00\r\n"), "bad.txt");
     importRowsFile(ws, ui, bad);
     EXPECT_EQ(ui.texts(),
-              (QStringList{QStringLiteral("Plik %1, wiersz 1: bajty, które nie są poprawnym zapisem UTF-8, zastąpiono "
-                                          "znakiem „\uFFFD”")
+              (QStringList{QStringLiteral("Plik %1, wiersz 1: bajty 0xFF, 0xFE, 0xC3, 0xED, 0xA0, 0x80 nie są poprawnym "
+                                          "zapisem UTF-8 i zostały pominięte")
                                .arg(bad),
                            QStringLiteral("Plik %1 wygląda na zapisany w kodowaniu Windows-1250, a w ustawieniach "
                                           "wybrano UTF-8")
@@ -1175,7 +1175,7 @@ TEST_F(ImportRunTest, HostileFilesEndWithAClearMessage) {
                            kRowsFileDone}));
     ASSERT_EQ(rows().rowCount(), 1);
     EXPECT_EQ(rows().row(0).text(kCounterpartyColumn), QStringLiteral("("));
-    EXPECT_GE(rows().longestSeen().of(kCounterpartyColumn), 2);
+    EXPECT_EQ(rows().longestSeen().of(kCounterpartyColumn), 1);
 }
 
 TEST_F(ImportRunTest, HundredMegabyteSingleLine) {
