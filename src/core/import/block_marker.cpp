@@ -7,11 +7,11 @@ namespace jpkwb {
 namespace {
 
 // A field with quotes and blanks taken off its ends.
-QString BareField(const QString& field) {
+QStringView BareField(QStringView field) {
     QStringView bare = TrimBlanks(field);
     while (bare.size() >= 2 && bare.front() == u'"' && bare.back() == u'"')
         bare = TrimBlanks(bare.mid(1, bare.size() - 2));
-    return bare.toString();
+    return bare;
 }
 
 QStringList BareFields(QStringView line, const LineFormat& format) {
@@ -19,8 +19,8 @@ QStringList BareFields(QStringView line, const LineFormat& format) {
     parser.parse(line);
     QStringList fields;
     fields.reserve(parser.fieldCount());
-    for (const QString& field : parser.fields())
-        fields.append(BareField(field));
+    for (int k = 1; k <= parser.fieldCount(); ++k)
+        fields.append(BareField(parser.field(k)).toString());
     return fields;
 }
 
@@ -50,11 +50,11 @@ bool BlockMarker::matches(QStringView line) const {
     // Most lines are rows, not markers: a line without the first field's text is none.
     if (!m_fields.first().isEmpty() && !line.contains(m_fields.first()))
         return false;
-    const QStringList fields = BareFields(line, m_format);
-    if (fields.size() < m_fields.size())
+    LineParser parser(m_format, false);
+    if (parser.parse(line) < m_fields.size())
         return false;
     for (qsizetype i = 0; i < m_fields.size(); ++i)
-        if (fields[i] != m_fields[i])
+        if (BareField(parser.field(static_cast<int>(i + 1))) != m_fields[i])
             return false;
     return true;
 }
