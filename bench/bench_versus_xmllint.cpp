@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     int runs = 5;
     QString cli = QDir(ProgramDir()).filePath(QStringLiteral("jpkwb-cli"));
     QString examples = QStringLiteral(JPKWB_EXAMPLES_DIR);
-    QString keep;
+    QString keep, makeExport;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--rows"))
@@ -216,10 +216,12 @@ int main(int argc, char** argv) {
             examples = args[i + 1];
         else if (args[i] == QLatin1String("--keep"))
             keep = args[i + 1];
+        else if (args[i] == QLatin1String("--make-export"))
+            makeExport = args[i + 1];
     }
     const QString programDir = QFileInfo(cli).absolutePath();
     const QString schema = QDir(programDir).filePath(QString::fromLatin1(kJpkWbSchemaFileName));
-    if (!QFileInfo(cli).isExecutable()) {
+    if (makeExport.isEmpty() && !QFileInfo(cli).isExecutable()) {
         std::fprintf(stderr, "no jpkwb-cli at %s\n", qPrintable(cli));
         return 2;
     }
@@ -230,6 +232,14 @@ int main(int argc, char** argv) {
     }
     const QString settings = QDir(examples).filePath(QStringLiteral("ustawienia_przyklad.ini"));
 
+    if (!makeExport.isEmpty()) {
+        // The child that makes the export: its memory never counts in the figures of the runs.
+        double rowsAlone = 0;
+        WriteFileAtomically(makeExport, MakeExport(example, rows, rowsAlone));
+        WriteFileAtomically(makeExport + QStringLiteral(".rows"), QByteArray::number(rowsAlone, 'f', 0));
+        return 0;
+    }
+
     std::printf("load average at start: %s\n", qPrintable(LoadAverage()));
     QTemporaryDir temp;
     const QString dir = keep.isEmpty() ? temp.path() : keep;
@@ -237,8 +247,17 @@ int main(int argc, char** argv) {
     const QString input = QDir(dir).filePath(QStringLiteral("wyciag.txt"));
     const QString output = QDir(dir).filePath(QStringLiteral("JPK_WB.xml"));
     const QString catalog = QDir(dir).filePath(QStringLiteral("catalog.xml"));
-    double rowsAlone = 0;
-    WriteFileAtomically(input, MakeExport(example, rows, rowsAlone));
+    // The export is made by a child: a child's peak memory as the system counts it includes what
+    // its parent held when it was started, so this process stays small.
+    if (RunChild(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--make-export"), input, QStringLiteral("--rows"), QString::number(rows),
+                  QStringLiteral("--examples"), examples})
+            .exitCode != 0) {
+        std::fprintf(stderr, "cannot make the export %s\n", qPrintable(input));
+        return 2;
+    }
+    QFile rowsFile(input + QStringLiteral(".rows"));
+    const double rowsAlone = rowsFile.open(QIODevice::ReadOnly) ? rowsFile.readAll().toDouble() : 0;
     if (!WriteCatalog(catalog, programDir)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(catalog));
         return 2;

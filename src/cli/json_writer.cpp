@@ -1,5 +1,7 @@
 #include "json_writer.h"
 
+#include "common/ascii_forms.h"
+
 #include <charconv>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "common/date_value.h"
 
+#include "common/ascii_forms.h"
+
 #include <cmath>
 
 namespace jpkwb {

@@ -24,9 +24,6 @@ DateValue QDateToDateValue(const QDate& date); // 0 for an invalid QDate
 
 // "yyyy-mm-dd" with a four-digit year; empty for a value outside the calendar.
 QString DateToText(DateValue value);
-// The same text as ASCII at `out` (room for 10 characters); returns the end of what was written,
-// `out` itself for a value outside the calendar.
-char* DateToChars(DateValue value, char* out);
 // Reads exactly "yyyy-mm-dd"; false when the text is not such a valid date.
 bool TextToDateValue(const QString& text, DateValue& out);
 

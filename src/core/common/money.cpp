@@ -1,5 +1,7 @@
 #include "common/money.h"
 
+#include "common/ascii_forms.h"
+
 #include <cstdint>
 
 namespace jpkwb {

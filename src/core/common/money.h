@@ -62,12 +62,6 @@ bool fitsJpkAmount(Money amount);
 
 // "1234.50", "-0.50", "0.00": a point, no grouping, two decimals.
 QString moneyXmlText(Money amount);
-// The most characters moneyXmlChars writes: a sign, the 37 digits before the point that a 128-bit
-// count of hundredths can have, the point and two decimals.
-constexpr int kMoneyXmlMaxChars = 41;
-// The same text as moneyXmlText written as ASCII at `out` (room for kMoneyXmlMaxChars); returns the
-// end of what was written.
-char* moneyXmlChars(Money amount, char* out);
 // "1 234,50", "-30,50", "0,00": grouped by a space, a decimal comma.
 QString moneyDisplayText(Money amount);
 // "-1234,50": a decimal comma, no grouping.

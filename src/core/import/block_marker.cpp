@@ -7,11 +7,11 @@ namespace jpkwb {
 namespace {
 
 // A field with quotes and blanks taken off its ends.
-QStringView BareField(QStringView field) {
+QString BareField(const QString& field) {
     QStringView bare = TrimBlanks(field);
     while (bare.size() >= 2 && bare.front() == u'"' && bare.back() == u'"')
         bare = TrimBlanks(bare.mid(1, bare.size() - 2));
-    return bare;
+    return bare.toString();
 }
 
 QStringList BareFields(QStringView line, const LineFormat& format) {
@@ -19,8 +19,8 @@ QStringList BareFields(QStringView line, const LineFormat& format) {
     parser.parse(line);
     QStringList fields;
     fields.reserve(parser.fieldCount());
-    for (int k = 1; k <= parser.fieldCount(); ++k)
-        fields.append(BareField(parser.field(k)).toString());
+    for (const QString& field : parser.fields())
+        fields.append(BareField(field));
     return fields;
 }
 
@@ -50,11 +50,11 @@ bool BlockMarker::matches(QStringView line) const {
     // Most lines are rows, not markers: a line without the first field's text is none.
     if (!m_fields.first().isEmpty() && !line.contains(m_fields.first()))
         return false;
-    LineParser parser(m_format, false);
-    if (parser.parse(line) < m_fields.size())
+    const QStringList fields = BareFields(line, m_format);
+    if (fields.size() < m_fields.size())
         return false;
     for (qsizetype i = 0; i < m_fields.size(); ++i)
-        if (BareField(parser.field(static_cast<int>(i + 1))) != m_fields[i])
+        if (fields[i] != m_fields[i])
             return false;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace jpkwb {
@@ -48,7 +49,7 @@ ImportLines::ImportLines(QString text, QChar quotedSeparator, qsizetype blockCha
         }
         if (c != u'\r' && c != u'\n')
             continue;
-        m_lines.push_back({start, i - start, startLine});
+        addLine(start, i - start, startLine);
         if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n')
             ++i;
         start = i + 1;
@@ -64,7 +65,7 @@ ImportLines::ImportLines(QString text, QChar quotedSeparator, qsizetype blockCha
             const char16_t c = s[i].unicode();
             if (c != u'\r' && c != u'\n')
                 continue;
-            m_lines.push_back({start, i - start, fileLine});
+            addLine(start, i - start, fileLine);
             if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n')
                 ++i;
             start = i + 1;
@@ -75,9 +76,17 @@ ImportLines::ImportLines(QString text, QChar quotedSeparator, qsizetype blockCha
     if (nul >= 0)
         m_cutInLine = fileLine;
     if (start < n)
-        m_lines.push_back({start, n - start, startLine});
+        addLine(start, n - start, startLine);
     m_endsWithLineBreak = n > 0 && (s[n - 1] == u'\n' || s[n - 1] == u'\r');
     cutIntoBlocks(text, blockChars);
+}
+
+void ImportLines::addLine(qsizetype start, qsizetype length, qsizetype fileLine) {
+    const qsizetype joined = fileLine - 1 - static_cast<qsizetype>(m_lines.size());
+    if (length > qsizetype(UINT32_MAX) || joined > qsizetype(UINT32_MAX))
+        throw Error(
+            QStringLiteral("Wiersz %1 pliku importu jest za długi: ma ponad 4 294 967 295 znaków").arg(fileLine));
+    m_lines.push_back({start, static_cast<quint32>(length), static_cast<quint32>(joined)});
 }
 
 // The blocks are cut from the end of the text, which shrinks behind each one, so that the text is
@@ -117,8 +126,8 @@ QStringView ImportLines::view(qsizetype index) const {
                                         [](qsizetype i, const Block& block) { return i < block.firstLine; });
     const Block& block = *(after - 1);
     if (block.released)
-        throw Error(QStringLiteral("Wiersz %1 pliku importu został już zwolniony z pamięci").arg(span.fileLine));
-    return QStringView(block.text).mid(span.start - block.start, span.length);
+        throw Error(QStringLiteral("Wiersz %1 pliku importu został już zwolniony z pamięci").arg(lineNumber(index)));
+    return QStringView(block.text).mid(span.start - block.start, qsizetype(span.length));
 }
 
 QString ImportLines::at(qsizetype index) const {

@@ -29,7 +29,7 @@ public:
     // The number (from 1) of the file line in which a quote opened that the file never closes, or 0.
     qsizetype quoteLeftOpenInLine() const { return m_quoteLeftOpenInLine; }
     // The number (from 1) of the file line on which the line at the index begins.
-    qsizetype lineNumber(qsizetype index) const { return m_lines[static_cast<size_t>(index)].fileLine; }
+    qsizetype lineNumber(qsizetype index) const { return index + 1 + m_lines[static_cast<size_t>(index)].joinedBefore; }
 
     // The number (from 1) of the line in which a character 0 cut the text, or 0 when none did.
     qsizetype cutInLine() const { return m_cutInLine; }
@@ -48,11 +48,13 @@ public:
     void releaseBefore(qsizetype index);
 
 private:
+    // 16 bytes a line: a file of a hundred million lines takes 1.6 GB of them.
     struct Span {
         qsizetype start; // in the whole text
-        qsizetype length;
-        qsizetype fileLine;
+        quint32 length;
+        quint32 joinedBefore; // the file lines that lines before this one took beyond one each
     };
+    void addLine(qsizetype start, qsizetype length, qsizetype fileLine);
     struct Block {
         QString text;
         qsizetype start;     // in the whole text

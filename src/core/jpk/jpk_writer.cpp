@@ -1,6 +1,6 @@
 #include "jpk/jpk_writer.h"
 
-#include "common/date_value.h"
+#include "common/ascii_forms.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/notes.h"

@@ -46,14 +46,14 @@ void SetColumnFromSource(StatementRow& row, int column, const LineParser& parser
     case ColumnType::Amount: {
         // Only a text that is wholly a number in the import's decimal form is read; anything else
         // would change the amount, so the cell stays empty and the loss is told.
-        const QStringView text = TrimBlanks(parser.textView(source));
+        const QString text = TrimBlanksText(parser.text(source, QString()));
         if (text.isEmpty()) {
             row.setAmount(column, Money());
             break;
         }
         const AmountReading reading = readAmountText(text, parser.format().decimalSign, currency);
         if (!reading.value) {
-            notes.loss(unreadableAmountText(text.toString(), columnInfo(column).name, reading.refusal));
+            notes.loss(unreadableAmountText(text, columnInfo(column).name, reading.refusal));
             break;
         }
         row.setAmount(column, *reading.value);
@@ -178,7 +178,7 @@ std::optional<StatementRow> applyStatementLine(QStringView line, const LineForma
                         FormatMessage(QStringLiteral("wiersz ma %s, a tabela połączeń czyta pole %d (%s)"),
                                       {CountedNoun(fieldsInLine, "pole", "pola", "pól"), QString::number(n), name}));
                 }
-                if (n != 0 && TrimBlanks(parser.field(n)).isEmpty())
+                if (n != 0 && context.field(n).isEmpty())
                     n = 0;
                 if (n == 0) {
                     const EvalResult result = evalDefaultValue(context.defaultText, context);

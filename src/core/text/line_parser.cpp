@@ -49,49 +49,20 @@ LineParser::LineParser(QStringView line, const LineFormat& format, bool trimFiel
     parse(line, false);
 }
 
-void LineParser::appendToField(Span& field, qsizetype at, qsizetype length) {
-    if (!field.own) {
-        if (field.length == 0) {
-            field.start = at;
-            field.length = length;
-            return;
-        }
-        if (field.start + field.length == at) {
-            field.length += length;
-            return;
-        }
-        // A piece that does not follow on (after a doubled quote): the field gets text of its own.
-        const qsizetype ownStart = m_own.size();
-        m_own.append(m_line.mid(field.start, field.length));
-        field = {ownStart, field.length, true};
-    }
-    m_own.append(m_line.mid(at, length));
-    field.length += length;
-}
-
 int LineParser::parse(QStringView line, bool plainSplit) {
     m_fields.clear();
-    m_own.resize(0);
-    m_line = line;
     const QChar separator = m_format.separator;
-    const qsizetype n = line.size();
-    const QChar* s = line.constData();
     if (plainSplit || separator == u'\t') {
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (s[i] == separator) {
-                m_fields.push_back({start, i - start, false});
-                start = i + 1;
-            }
-        }
-        m_fields.push_back({start, n - start, false});
+        for (QStringView field : line.split(separator, Qt::KeepEmptyParts))
+            m_fields.append(field.toString());
         return fieldCount();
     }
 
+    const qsizetype n = line.size();
+    const QChar* s = line.constData();
     bool inQuotes = false;
     bool skipNext = false;
-    qsizetype openQuote = 0;
-    Span current;
+    QString current;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = s[i];
         if (skipNext) {
@@ -100,89 +71,64 @@ int LineParser::parse(QStringView line, bool plainSplit) {
         }
         if (c == separator) {
             if (inQuotes) {
-                appendToField(current, i, 1);
+                current.append(c);
             } else {
-                m_fields.push_back(current);
-                current = Span();
+                m_fields.append(current);
+                current.clear();
             }
         } else if (c == u'"' && !inQuotes) {
-            if (i == 0 || s[i - 1] == separator) {
+            if (i == 0 || s[i - 1] == separator)
                 inQuotes = true;
-                openQuote = i;
-            } else {
-                appendToField(current, i, 1);
-            }
+            else
+                current.append(c);
         } else if (c == u'"') {
             if (i == n - 1) {
                 inQuotes = false;
             } else if (s[i + 1] == separator) {
                 inQuotes = false;
             } else if (s[i + 1] == u'"') {
-                appendToField(current, i, 1);
+                current.append(u'"');
                 skipNext = true;
             } else {
                 // A closing quote followed by text: the field is unquoted text and keeps its quotes.
                 inQuotes = false;
-                if (!current.own && (current.length == 0 || current.start == openQuote + 1)) {
-                    current = {openQuote, i - openQuote + 1, false};
-                } else {
-                    m_own.insert(current.start, u'"');
-                    m_own.append(u'"');
-                    current.length += 2;
-                }
+                current.prepend(u'"');
+                current.append(u'"');
             }
         } else {
             // A run of ordinary characters goes in at once.
             qsizetype end = i + 1;
             while (end < n && s[end] != separator && s[end] != u'"')
                 ++end;
-            appendToField(current, i, end - i);
+            current.append(s + i, end - i);
             i = end - 1;
         }
     }
-    if (current.length > 0)
-        m_fields.push_back(current);
+    if (!current.isEmpty())
+        m_fields.append(current);
     return fieldCount();
 }
 
-QStringView LineParser::field(int index) const {
-    if (index < 1 || index > fieldCount())
-        return QStringView();
-    const Span& span = m_fields[static_cast<size_t>(index - 1)];
-    return (span.own ? QStringView(m_own) : m_line).mid(span.start, span.length);
-}
-
-QStringList LineParser::fields() const {
-    QStringList out;
-    out.reserve(fieldCount());
-    for (int k = 1; k <= fieldCount(); ++k)
-        out.append(field(k).toString());
-    return out;
-}
-
-QStringView LineParser::textView(int index) const {
-    const QStringView result = index == -1 ? QStringView(valueText) : field(index);
-    return m_trimFields ? TrimBlanks(result) : result;
-}
-
 QString LineParser::text(int index, const QString& defaultValue) const {
+    QString result;
     if (index == -1)
-        return m_trimFields ? TrimBlanksText(valueText) : valueText;
-    const QStringView result = field(index);
-    if (result.isEmpty())
-        return m_trimFields ? TrimBlanksText(defaultValue) : defaultValue;
-    return (m_trimFields ? TrimBlanks(result) : result).toString();
+        result = valueText;
+    else if (index < 1 || index > fieldCount() || m_fields[index - 1].isEmpty())
+        result = defaultValue;
+    else
+        result = m_fields[index - 1];
+    return m_trimFields ? TrimBlanksText(result) : result;
 }
 
 qint32 LineParser::integer(int index, qint32 defaultValue) const {
-    const QStringView s = textView(index);
+    const QString s = text(index, QString());
     if (s.isEmpty())
         return defaultValue;
     return readInteger(s).value_or(defaultValue);
 }
 
 double LineParser::amount(int index, double defaultValue) const {
-    const QStringView s = TrimBlanks(textView(index));
+    const QString s = TrimBlanksText(text(index, QString()));
     QByteArray t;
     t.reserve(s.size());
     for (QChar c : s) {

@@ -6,11 +6,9 @@
 #include "common/date_value.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
-
-#include <vector>
 
 namespace jpkwb {
 
@@ -30,23 +28,15 @@ public:
     LineParser(QStringView line, const LineFormat& format, bool trimFields);
 
     // Replaces the fields by those of the line and returns their count. The plain split (forced,
-    // or for Tab) cuts at every separator; the quoted split honours double quotes. The fields are
-    // views of the line (the parser keeps no copy of it): the line must outlive their reading.
+    // or for Tab) cuts at every separator; the quoted split honours double quotes.
     int parse(QStringView line, bool plainSplit = false);
 
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
-    // Field `index` (1 = first) as split, untrimmed; empty for a missing field. A view of the line,
-    // or of the parser's own text for a field whose doubled quotes were made single; valid until
-    // the next parse.
-    QStringView field(int index) const;
-    // All fields as split, as new strings.
-    QStringList fields() const;
+    const QList<QString>& fields() const { return m_fields; }
 
     // Field `index` (1 = first, -1 = valueText); the default for a missing or empty field. With
     // trimming on, blanks at both ends are removed from the result, the default included.
     QString text(int index, const QString& defaultValue) const;
-    // The same as a view, with an empty default; valid as long as field() and valueText are.
-    QStringView textView(int index) const;
     // By the integer reading rule; the default when the field is empty or does not read.
     qint32 integer(int index, qint32 defaultValue) const;
     // Digits, "-" and the decimal sign kept, everything else dropped; the default when the rest
@@ -62,20 +52,9 @@ public:
     QString valueText;
 
 private:
-    // Where a field's text stands: in the line, or in m_own.
-    struct Span {
-        qsizetype start = 0;
-        qsizetype length = 0;
-        bool own = false;
-    };
-    // Adds the line's characters [at, at + length) to the field being split.
-    void appendToField(Span& field, qsizetype at, qsizetype length);
-
     LineFormat m_format;
     bool m_trimFields;
-    QStringView m_line;
-    QString m_own; // fields that are no single piece of the line, one after another
-    std::vector<Span> m_fields;
+    QList<QString> m_fields;
 };
 
 } // namespace jpkwb

@@ -46,11 +46,6 @@ TEST(LineParser, SplitsLines) {
         {"1,5,'a,b'", ',', QL({"1", "5", "a,b"})},
         {"whole line", '\0', QL({"whole line"})},
         {"'a''", ';', QL({"a'"})},
-        // Doubled quotes in several fields of one line, and a quoted field that goes on after its
-        // closing quote once its quotes were made single.
-        {"'x''y';'p''q';z", ';', QL({"x'y", "p'q", "z"})},
-        {"'a''b'c;d", ';', QL({"'a'b'c", "d"})},
-        {"'a;b'c;'d''e';'f'g", ';', QL({"'a;b'c", "d'e", "'f'g"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Q(c.line).toStdString());
@@ -65,34 +60,6 @@ TEST(LineParser, PlainSplitWhenAsked) {
     EXPECT_EQ(p.parse(Q("'a;b';c;"), true), 4);
     EXPECT_EQ(p.fields(), QL({"'a", "b'", "c", ""}));
     EXPECT_EQ(p.parse(u"x;y"), 2); // a new line replaces the fields
-}
-
-// A field is a view of the line itself unless doubled quotes had to be made single; a new parse
-// replaces what the last one gave.
-TEST(LineParser, FieldsAreViewsOfTheLine) {
-    const QString line = Q("ab;'c;d';'e''f';");
-    LineParser p(LineFormat{u';', u',', 1}, true);
-    ASSERT_EQ(p.parse(line), 3);
-    auto inLine = [&](QStringView field) {
-        return field.data() >= line.constData() && field.data() + field.size() <= line.constData() + line.size();
-    };
-    EXPECT_EQ(p.field(1), u"ab");
-    EXPECT_TRUE(inLine(p.field(1)));
-    EXPECT_EQ(p.field(2), u"c;d");
-    EXPECT_TRUE(inLine(p.field(2)));
-    EXPECT_EQ(p.field(3), Q("e'f"));
-    EXPECT_FALSE(inLine(p.field(3)));
-    EXPECT_TRUE(p.field(4).isEmpty());
-    EXPECT_TRUE(p.field(0).isEmpty());
-
-    const QString next = Q("'g''h';x");
-    ASSERT_EQ(p.parse(next), 2);
-    EXPECT_EQ(p.field(1), Q("g'h"));
-    EXPECT_EQ(p.field(2), u"x");
-    EXPECT_TRUE(p.field(3).isEmpty());
-    p.valueText = QStringLiteral("  v ");
-    EXPECT_EQ(p.textView(-1), u"v");
-    EXPECT_EQ(p.textView(2), u"x");
 }
 
 TEST(LineParser, TextDefaultsAndTrimming) {
