@@ -271,6 +271,8 @@ int main(int argc, char** argv) {
 
     Figure convert, load, validate, check, lint, lintSchema;
     for (int run = 0; run < runs; ++run) {
+        // Every run writes a new file: an existing one would need the overwrite question's answer.
+        QFile::remove(output);
         RunInto(convert, cli,
                 {QStringLiteral("convert"), QStringLiteral("-c"), settings, input, QStringLiteral("-o"), output,
                  QStringLiteral("--quiet")});
