@@ -1,5 +1,7 @@
 #include "json_writer.h"
 
+#include "common/ascii_forms.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -11,35 +13,70 @@ JsonWriter& JsonWriter::raw(const char* text) {
     return *this;
 }
 
+namespace {
+
+// One byte of UTF-8 as JSON: the quote, the backslash and the control characters escaped.
+void AppendJsonByte(std::string& out, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default:
+        if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
 JsonWriter& JsonWriter::string(const QString& text) {
     m_buffer += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            m_buffer += "\\\"";
+    // The text is encoded straight into the buffer; a surrogate without its partner goes the way
+    // of the UTF-8 codec instead, so that it comes out as it always did.
+    const std::size_t start = m_buffer.size();
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = s + text.size();
+    for (; s < end; ++s) {
+        const char16_t u = *s;
+        if (u < 0x80) {
+            AppendJsonByte(m_buffer, static_cast<char>(u));
+        } else if (u < 0x800) {
+            m_buffer += static_cast<char>(0xC0 | (u >> 6));
+            m_buffer += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            m_buffer += static_cast<char>(0xE0 | (u >> 12));
+            m_buffer += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            m_buffer += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u <= 0xDBFF && s + 1 < end && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[1]) - 0xDC00);
+            ++s;
+            m_buffer += static_cast<char>(0xF0 | (c >> 18));
+            m_buffer += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            m_buffer += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            m_buffer += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            m_buffer.resize(start);
+            for (const char c : text.toUtf8())
+                AppendJsonByte(m_buffer, c);
             break;
-        case '\\':
-            m_buffer += "\\\\";
-            break;
-        case '\n':
-            m_buffer += "\\n";
-            break;
-        case '\r':
-            m_buffer += "\\r";
-            break;
-        case '\t':
-            m_buffer += "\\t";
-            break;
-        default:
-            if (u < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-                m_buffer += escaped;
-            } else {
-                m_buffer += c;
-            }
         }
     }
     m_buffer += '"';
@@ -64,14 +101,17 @@ JsonWriter& JsonWriter::number(double value) {
 }
 
 JsonWriter& JsonWriter::amount(jpkwb::Money value) {
-    std::string text = jpkwb::moneyXmlText(value).toStdString();
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    if (text == "-0")
-        text = "0";
-    m_buffer += text;
+    // The plain text without trailing zeros of the decimals, and without the point when none is left.
+    char text[jpkwb::kMoneyXmlMaxChars];
+    const char* end = jpkwb::moneyXmlChars(value, text);
+    while (end[-1] == '0')
+        --end;
+    if (end[-1] == '.')
+        --end;
+    if (end - text == 2 && text[0] == '-' && text[1] == '0')
+        m_buffer += '0';
+    else
+        m_buffer.append(text, static_cast<std::size_t>(end - text));
     return *this;
 }
 

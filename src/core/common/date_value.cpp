@@ -1,5 +1,7 @@
 #include "common/date_value.h"
 
+#include "common/ascii_forms.h"
+
 #include <cmath>
 
 namespace jpkwb {
@@ -49,20 +51,32 @@ bool DecodeDate(DateValue value, int& year, int& month, int& day) {
     const QDate d = DateValueToQDate(value);
     if (!d.isValid())
         return false;
-    year = d.year();
-    month = d.month();
-    day = d.day();
+    d.getDate(&year, &month, &day);
     return true;
 }
 
 QString DateToText(DateValue value) {
+    char text[10];
+    const char* end = DateToChars(value, text);
+    return QString::fromLatin1(text, end - text);
+}
+
+char* DateToChars(DateValue value, char* out) {
     int y, m, d;
     if (!DecodeDate(value, y, m, d))
-        return {};
-    return QStringLiteral("%1-%2-%3")
-        .arg(y, 4, 10, QLatin1Char('0'))
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(d, 2, 10, QLatin1Char('0'));
+        return out;
+    const auto digit = [](int n) { return static_cast<char>('0' + n % 10); };
+    *out++ = digit(y / 1000);
+    *out++ = digit(y / 100);
+    *out++ = digit(y / 10);
+    *out++ = digit(y);
+    *out++ = '-';
+    *out++ = digit(m / 10);
+    *out++ = digit(m);
+    *out++ = '-';
+    *out++ = digit(d / 10);
+    *out++ = digit(d);
+    return out;
 }
 
 bool TextToDateValue(const QString& text, DateValue& out) {

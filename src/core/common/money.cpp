@@ -1,6 +1,8 @@
 #include "common/money.h"
 
-#include <QList>
+#include "common/ascii_forms.h"
+
+#include <cstdint>
 
 namespace jpkwb {
 
@@ -18,16 +20,29 @@ bool IsBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F);
 }
 
-// The decimal digits of a non-negative count, at least one.
-QString Digits(Money::Cents value) {
-    if (value == 0)
-        return QStringLiteral("0");
-    QString out;
-    while (value > 0) {
-        out.prepend(QChar(u'0' + static_cast<int>(value % 10)));
+// The decimal digits of a non-negative count, at least one, written backwards so that they end
+// at `end`; returns where they begin. Counts that fit 64 bits (every amount of a JPK file) are
+// divided in 64 bits, which is several times faster than in 128.
+char* DigitsBackwards(Money::Cents value, char* end) {
+    char* p = end;
+    while (value > static_cast<Money::Cents>(UINT64_MAX)) {
+        *--p = static_cast<char>('0' + static_cast<int>(value % 10));
         value /= 10;
     }
-    return out;
+    auto small = static_cast<quint64>(value);
+    do {
+        *--p = static_cast<char>('0' + small % 10);
+        small /= 10;
+    } while (small > 0);
+    return p;
+}
+
+// The decimal digits of a non-negative count, at least one.
+QString Digits(Money::Cents value) {
+    char buffer[kMoneyXmlMaxChars];
+    char* const end = buffer + sizeof buffer;
+    const char* begin = DigitsBackwards(value, end);
+    return QString::fromLatin1(begin, end - begin);
 }
 
 // The whole part's digits and the two decimals of the amount's size.
@@ -63,9 +78,25 @@ bool fitsJpkAmount(Money amount) {
 }
 
 QString moneyXmlText(Money amount) {
-    QString whole, decimals;
-    Split(amount, whole, decimals);
-    return (amount.isNegative() ? QStringLiteral("-") : QString()) + whole + u'.' + decimals;
+    char buffer[kMoneyXmlMaxChars];
+    const char* end = moneyXmlChars(amount, buffer);
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+char* moneyXmlChars(Money amount, char* out) {
+    const Money::Cents size = amount.abs().cents();
+    char digits[kMoneyXmlMaxChars];
+    char* const digitsEnd = digits + sizeof digits;
+    const char* begin = DigitsBackwards(size / 100, digitsEnd);
+    if (amount.isNegative())
+        *out++ = '-';
+    while (begin < digitsEnd)
+        *out++ = *begin++;
+    const int hundredths = static_cast<int>(size % 100);
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + hundredths / 10);
+    *out++ = static_cast<char>('0' + hundredths % 10);
+    return out;
 }
 
 QString moneyDisplayText(Money amount) {
@@ -154,13 +185,23 @@ AmountReading readAmountText(QStringView text, QChar decimalSign, QStringView cu
     // The other decimal sign ("9.839,29" of a bank that groups by points) groups thousands only
     // where nothing else can be meant: exact groups of three and the chosen decimal sign after them.
     const QChar otherSign = decimalSign == u',' ? u'.' : u',';
-    QList<int> groups{0};
+    // The digit groups: the first one's size, how many there are, and whether every later one
+    // has exactly three digits.
+    int firstGroup = 0, groupCount = 1, current = 0;
+    bool laterGroupsOfThree = true;
+    auto closeGroup = [&] {
+        if (groupCount == 1)
+            firstGroup = current;
+        else
+            laterGroupsOfThree = laterGroupsOfThree && current == 3;
+        current = 0;
+    };
     Money::Cents whole = 0;
     int significant = 0;
     for (; i < n; ++i) {
         const QChar c = t[i];
         if (IsDigit(c)) {
-            ++groups.back();
+            ++current;
             if (whole != 0 || c != u'0')
                 ++significant;
             if (significant > kMaxAmountIntegerDigits)
@@ -171,20 +212,20 @@ AmountReading readAmountText(QStringView text, QChar decimalSign, QStringView cu
                 separator = c;
             else if (c != separator)
                 return Refused("różne separatory tysięcy");
-            groups.append(0);
+            closeGroup();
+            ++groupCount;
         } else {
             break;
         }
     }
-    if (groups.front() == 0) {
+    closeGroup();
+    if (firstGroup == 0) {
         if (i < n && (t[i] == u'(' || t[i] == u')'))
             return Refused("kwota w nawiasach");
         return Refused(i < n && t[i] == decimalSign ? "brak cyfr przed przecinkiem" : "znaki inne niż cyfry");
     }
-    if (groups.size() > 1) {
-        bool exact = groups.front() <= 3;
-        for (qsizetype g = 1; g < groups.size(); ++g)
-            exact = exact && groups[g] == 3;
+    if (groupCount > 1) {
+        const bool exact = firstGroup <= 3 && laterGroupsOfThree;
         if (separator == otherSign && (!exact || i >= n || t[i] != decimalSign))
             return Refused("inny znak dziesiętny niż ustalony");
         if (!exact)

@@ -5,14 +5,18 @@
 #include "common/notes.h"
 #include "common/number_text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 namespace jpkwb {
 
-ImportLines::ImportLines(QString text, QChar quotedSeparator) : m_text(std::move(text)) {
-    const qsizetype nul = m_text.indexOf(QChar(0));
+ImportLines::ImportLines(QString text, QChar quotedSeparator, qsizetype blockChars) {
+    const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
-        m_text.truncate(nul);
-    const QChar* s = m_text.constData();
-    const qsizetype n = m_text.size();
+        text.truncate(nul);
+    const QChar* s = text.constData();
+    const qsizetype n = text.size();
     const bool quoting = !quotedSeparator.isNull() && quotedSeparator != u'\t';
     const char16_t separator = quotedSeparator.unicode();
     qsizetype start = 0;
@@ -45,7 +49,7 @@ ImportLines::ImportLines(QString text, QChar quotedSeparator) : m_text(std::move
         }
         if (c != u'\r' && c != u'\n')
             continue;
-        m_lines.push_back({start, i - start, startLine});
+        addLine(start, i - start, startLine);
         if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n')
             ++i;
         start = i + 1;
@@ -61,7 +65,7 @@ ImportLines::ImportLines(QString text, QChar quotedSeparator) : m_text(std::move
             const char16_t c = s[i].unicode();
             if (c != u'\r' && c != u'\n')
                 continue;
-            m_lines.push_back({start, i - start, fileLine});
+            addLine(start, i - start, fileLine);
             if (c == u'\r' && i + 1 < n && s[i + 1] == u'\n')
                 ++i;
             start = i + 1;
@@ -72,19 +76,72 @@ ImportLines::ImportLines(QString text, QChar quotedSeparator) : m_text(std::move
     if (nul >= 0)
         m_cutInLine = fileLine;
     if (start < n)
-        m_lines.push_back({start, n - start, startLine});
+        addLine(start, n - start, startLine);
     m_endsWithLineBreak = n > 0 && (s[n - 1] == u'\n' || s[n - 1] == u'\r');
+    cutIntoBlocks(text, blockChars);
+}
+
+void ImportLines::addLine(qsizetype start, qsizetype length, qsizetype fileLine) {
+    const qsizetype joined = fileLine - 1 - static_cast<qsizetype>(m_lines.size());
+    if (length > qsizetype(UINT32_MAX) || joined > qsizetype(UINT32_MAX))
+        throw Error(
+            QStringLiteral("Wiersz %1 pliku importu jest za długi: ma ponad 4 294 967 295 znaków").arg(fileLine));
+    m_lines.push_back({start, static_cast<quint32>(length), static_cast<quint32>(joined)});
+}
+
+// The blocks are cut from the end of the text, which shrinks behind each one, so that the text is
+// never held twice: a block of whole lines at least `blockChars` long (or the rest), copied out,
+// and the text cut off where it begins.
+void ImportLines::cutIntoBlocks(QString& text, qsizetype blockChars) {
+    if (m_lines.empty())
+        return;
+    // A string that keeps room before its text would be copied whole at each cut: copied once here.
+    if (text.data_ptr().freeSpaceAtBegin() > 0 || !text.isDetached())
+        text = QString(text.constData(), text.size());
+    std::vector<Block> reversed;
+    qsizetype end = text.size();
+    qsizetype line = static_cast<qsizetype>(m_lines.size());
+    while (line > 0) {
+        qsizetype first = line - 1;
+        while (first > 0 && end - m_lines[static_cast<size_t>(first)].start < blockChars)
+            --first;
+        const qsizetype start = first == 0 ? 0 : m_lines[static_cast<size_t>(first)].start;
+        if (start == 0 && reversed.empty()) {
+            reversed.push_back({std::move(text), 0, 0});
+            break;
+        }
+        reversed.push_back({QString(text.constData() + start, end - start), start, first});
+        text.truncate(start);
+        text.squeeze();
+        end = start;
+        line = first;
+    }
+    m_blocks.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
 }
 
 QStringView ImportLines::view(qsizetype index) const {
     const Span& span = m_lines[static_cast<size_t>(index)];
-    return QStringView(m_text).mid(span.start, span.length);
+    // The block that holds the line: the last one that begins at or before it.
+    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), index,
+                                        [](qsizetype i, const Block& block) { return i < block.firstLine; });
+    const Block& block = *(after - 1);
+    if (block.released)
+        throw Error(QStringLiteral("Wiersz %1 pliku importu został już zwolniony z pamięci").arg(lineNumber(index)));
+    return QStringView(block.text).mid(span.start - block.start, qsizetype(span.length));
 }
 
 QString ImportLines::at(qsizetype index) const {
     if (index < 0 || index >= count())
         throw Error(QStringLiteral("Indeks wiersza poza zakresem (%1), plik ma %2 wierszy").arg(index).arg(count()));
     return view(index).toString();
+}
+
+void ImportLines::releaseBefore(qsizetype index) {
+    while (m_releasedBlocks + 1 < m_blocks.size() && m_blocks[m_releasedBlocks + 1].firstLine <= index) {
+        Block& block = m_blocks[m_releasedBlocks++];
+        block.text = QString();
+        block.released = true;
+    }
 }
 
 ImportLines readImportFile(const QString& fileName, const EncodingChoice& encoding, NoteSink& notes,

@@ -1,7 +1,8 @@
 #pragma once
-// ImpStrings: the lines of one import file. The decoded text is kept once and the lines are views
-// into it, so that a file of a million lines (or of a hundred million empty ones) costs little more
-// than its text.
+// ImpStrings: the lines of one import file. The decoded text is kept once, in blocks of whole lines,
+// and the lines are views into it, so that a file of a million lines (or of a hundred million empty
+// ones) costs little more than its text; the blocks of lines already used can be let go, so that
+// the text and the rows made from it are not held whole side by side.
 #include "common/encoding.h"
 
 #include <QString>
@@ -21,12 +22,14 @@ public:
     // a quote): a line break inside it belongs to the field, so one line of the list may span
     // several lines of the file. A quote that no later quote closes joins nothing: the lines from
     // the one it opened in are taken as they stand, and quoteLeftOpenInLine() tells where.
-    explicit ImportLines(QString text, QChar quotedSeparator = QChar());
+    // `blockChars` is the least size of a block of the text (a block always holds whole lines).
+    explicit ImportLines(QString text, QChar quotedSeparator = QChar(), qsizetype blockChars = kBlockChars);
+    static constexpr qsizetype kBlockChars = qsizetype(1) << 20;
 
     // The number (from 1) of the file line in which a quote opened that the file never closes, or 0.
     qsizetype quoteLeftOpenInLine() const { return m_quoteLeftOpenInLine; }
     // The number (from 1) of the file line on which the line at the index begins.
-    qsizetype lineNumber(qsizetype index) const { return m_lines[static_cast<size_t>(index)].fileLine; }
+    qsizetype lineNumber(qsizetype index) const { return index + 1 + m_lines[static_cast<size_t>(index)].joinedBefore; }
 
     // The number (from 1) of the line in which a character 0 cut the text, or 0 when none did.
     qsizetype cutInLine() const { return m_cutInLine; }
@@ -36,17 +39,32 @@ public:
 
     qsizetype count() const { return static_cast<qsizetype>(m_lines.size()); }
     bool isEmpty() const { return m_lines.empty(); }
+    // The line at the index; throws jpkwb::Error for an index beyond the list or a line let go.
     QStringView view(qsizetype index) const;
-    // The line at the index; throws jpkwb::Error for an index beyond the list.
     QString at(qsizetype index) const;
 
+    // Lets go of the text of the lines before the index, as far as it fills whole blocks; those
+    // lines are never read again (view() throws for them). Their numbers stay.
+    void releaseBefore(qsizetype index);
+
 private:
+    // 16 bytes a line: a file of a hundred million lines takes 1.6 GB of them.
     struct Span {
-        qsizetype start;
-        qsizetype length;
-        qsizetype fileLine;
+        qsizetype start; // in the whole text
+        quint32 length;
+        quint32 joinedBefore; // the file lines that lines before this one took beyond one each
     };
-    QString m_text;
+    void addLine(qsizetype start, qsizetype length, qsizetype fileLine);
+    struct Block {
+        QString text;
+        qsizetype start;     // in the whole text
+        qsizetype firstLine; // the index of its first line
+        bool released = false;
+    };
+    void cutIntoBlocks(QString& text, qsizetype blockChars);
+
+    std::vector<Block> m_blocks; // in text order
+    size_t m_releasedBlocks = 0;
     std::vector<Span> m_lines;
     qsizetype m_cutInLine = 0;
     qsizetype m_quoteLeftOpenInLine = 0;

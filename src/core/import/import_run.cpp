@@ -383,6 +383,9 @@ bool ImportRun::importRows(qsizetype start, qsizetype stop, bool endMarkerExpect
         qsizetype leftOut = 0;
         for (qsizetype i = first; i < end; ++i) {
             m_meter->advance(i);
+            // The lines before are done with: their text goes while the rows grow, so that the two
+            // are not held whole side by side.
+            m_lines->releaseBefore(i);
             const QStringView line = impStrings.view(i);
             // After a line that was not imported the rest of the block is only passed over.
             if (!result)

@@ -1,5 +1,6 @@
 #include "jpk/jpk_writer.h"
 
+#include "common/ascii_forms.h"
 #include "common/error.h"
 #include "common/file_io.h"
 #include "common/notes.h"
@@ -10,7 +11,8 @@
 #include "xml/jpk_template.h"
 #include "xml/node_path.h"
 
-
+#include <charconv>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -200,6 +202,14 @@ struct RowPattern {
         int column;
     };
     std::vector<Child> children;
+    // The bytes of a row apart from its texts, amounts, dates and numbers, with every child there.
+    qsizetype fixedBytes = 0;
+
+    void countFixedBytes() {
+        fixedBytes = 2 * (indent.size() + 1) + startTag.size() + endTag.size();
+        for (const Child& child : children)
+            fixedBytes += childIndent.size() + child.startTag.size() + child.endTag.size() + 1;
+    }
 };
 
 // Taken from the template's row element where it stands, so that it declares no namespace that its
@@ -220,32 +230,135 @@ RowPattern PatternOf(const xmlNode* row) {
     return pattern;
 }
 
-// Writes one row element: the running number into the first child, the columns' texts into the
-// others; a child whose text is empty is left out.
+char* Put(char* out, const QByteArray& bytes) {
+    std::memcpy(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return out + bytes.size();
+}
+
+char* Put(char* out, const char* text) {
+    while (*text)
+        *out++ = *text++;
+    return out;
+}
+
+// The most bytes that a column's text becomes: one UTF-16 unit is at most three bytes of UTF-8
+// (a pair makes four) or an escape of five ("&amp;", "&#13;").
+constexpr qsizetype kMostBytesPerUnit = 5;
+
+// A text cell as escaped UTF-8, encoded straight into the output. A unit that XML cannot hold ends
+// the writing with the error that names the element (CheckXmlChars). A surrogate without its
+// partner goes the way of the UTF-8 codec, so that it is written as before.
+char* PutText(char* out, const QString& text, const QByteArray& elementName) {
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = s + text.size();
+    char* const start = out;
+    for (; s < end; ++s) {
+        const char16_t u = *s;
+        if (u < 0x80) {
+            if (u >= 0x20) {
+                switch (u) {
+                case u'&':
+                    out = Put(out, "&amp;");
+                    break;
+                case u'<':
+                    out = Put(out, "&lt;");
+                    break;
+                case u'>':
+                    out = Put(out, "&gt;");
+                    break;
+                default:
+                    *out++ = static_cast<char>(u);
+                }
+            } else if (u == u'\t' || u == u'\n') {
+                *out++ = static_cast<char>(u);
+            } else if (u == u'\r') {
+                out = Put(out, "&#13;");
+            } else {
+                CheckXmlChars(text, elementName); // throws
+            }
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || (u > 0xDFFF && u < 0xFFFE)) {
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u >= 0xFFFE) {
+            CheckXmlChars(text, elementName); // throws
+        } else if (u <= 0xDBFF && s + 1 < end && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[1]) - 0xDC00);
+            ++s;
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            CheckXmlChars(text, elementName); // the rest of the text too
+            QByteArray escaped;
+            AppendEscapedText(escaped, text.toUtf8());
+            return Put(start, escaped);
+        }
+    }
+    return out;
+}
+
+// Writes one row element: the running number into the first child, the columns' values into the
+// others, each formed straight into the output; a child whose text is empty is left out.
 void WriteRow(QByteArray& out, const RowPattern& pattern, const StatementRow& row, qint64 number) {
-    out += pattern.indent;
-    out += pattern.startTag;
-    out += '\n';
+    // Room for the whole row at once, then shrunk to what was written.
+    QString texts[kStatementColumnCount];
+    qsizetype most = pattern.fixedBytes;
+    for (const RowPattern::Child& child : pattern.children) {
+        if (child.column < 0 || row.isNull(child.column))
+            most += 24; // a running number
+        else if (columnInfo(child.column).type == ColumnType::Text)
+            most += kMostBytesPerUnit * (texts[child.column] = row.text(child.column)).size();
+        else
+            most += kMoneyXmlMaxChars;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + most);
+    char* p = out.data() + at;
+
+    p = Put(p, pattern.indent);
+    p = Put(p, pattern.startTag);
+    *p++ = '\n';
     bool first = true;
     for (const RowPattern::Child& child : pattern.children) {
-        QString text;
-        if (first)
-            text = QString::number(number);
-        else if (child.column >= 0)
-            text = cellText(row, child.column, CellFormat::Xml);
+        char* const childStart = p;
+        p = Put(p, pattern.childIndent);
+        p = Put(p, child.startTag);
+        char* const valueStart = p;
+        if (first) {
+            p = std::to_chars(p, p + 24, number).ptr;
+        } else if (child.column >= 0 && !row.isNull(child.column)) {
+            switch (columnInfo(child.column).type) {
+            case ColumnType::Integer:
+                p = std::to_chars(p, p + 24, row.integer(child.column)).ptr;
+                break;
+            case ColumnType::Date:
+                p = DateToChars(row.number(child.column), p);
+                break;
+            case ColumnType::Amount:
+                p = moneyXmlChars(row.amount(child.column), p);
+                break;
+            case ColumnType::Text:
+                p = PutText(p, texts[child.column], child.name);
+                break;
+            }
+        }
         first = false;
-        if (text.isEmpty())
+        if (p == valueStart) {
+            p = childStart;
             continue;
-        CheckXmlChars(text, child.name);
-        out += pattern.childIndent;
-        out += child.startTag;
-        AppendEscapedText(out, text.toUtf8());
-        out += child.endTag;
-        out += '\n';
+        }
+        p = Put(p, child.endTag);
+        *p++ = '\n';
     }
-    out += pattern.indent;
-    out += pattern.endTag;
-    out += '\n';
+    p = Put(p, pattern.indent);
+    p = Put(p, pattern.endTag);
+    *p++ = '\n';
+    out.resize(p - out.constData());
 }
 
 // Fills the template's header, subject, account and balances. The template's row element is
@@ -366,6 +479,7 @@ bool writeJpkFile(const QString& path, const StatementHeader& header, const QLis
             text = SplitAtMarker(xml.toUtf8Bytes());
             filled->rowPattern.indent = text.indent;
             filled->rowPattern.childIndent = text.indent + "  ";
+            filled->rowPattern.countFixedBytes();
         }
         if (n == 0) {
             try {

@@ -94,6 +94,42 @@ TEST(ImportLines, AQuotedFieldHoldsLineBreaksAndSeparators) {
     EXPECT_EQ(ImportLines(QString("\"a\nb\";1\nc") + QChar(0), u';').cutInLine(), 3);
 }
 
+// The text is held in blocks of whole lines; whatever the block size, every line reads the same,
+// and letting go of the lines before an index takes only whole blocks before it.
+TEST(ImportLines, BlocksOfAnySizeGiveTheSameLinesAndGoOnlyWhole) {
+    const QString text = QStringLiteral("jeden\r\n\"dwa\r\ni pół\";2\r\n\r\ntrzy;\"a\"\"b\"\nostatni bez końca");
+    const QStringList expected = Lines(ImportLines(text, u';'));
+    ASSERT_EQ(expected.size(), 5);
+    struct Case {
+        qsizetype blockChars;
+        qsizetype releaseBefore;
+        qsizetype firstKept; // the first line that still reads after the release
+    } cases[] = {
+        {1, 0, 0},  // a block per line, nothing let go
+        {1, 3, 3},  // a block per line: exactly the lines before go
+        {1, 99, 4}, // the last block always stays
+        // Blocks of at least 12 characters, cut from the end: lines 0 | 1 and 2 | 3 | 4.
+        {12, 2, 1}, // line 1 stays with line 2, whose block is still needed
+        {12, 3, 3},
+        {1000, 4, 0}, // one block: nothing goes
+        {0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << c.blockChars << ", release before " << c.releaseBefore);
+        ImportLines lines(text, u';', c.blockChars);
+        EXPECT_EQ(Lines(lines), expected);
+        lines.releaseBefore(c.releaseBefore);
+        for (qsizetype i = 0; i < lines.count(); ++i) {
+            if (i < c.firstKept) {
+                EXPECT_THROW(lines.view(i), Error) << i;
+            } else {
+                EXPECT_EQ(lines.at(i), expected[i]) << i;
+            }
+            EXPECT_EQ(lines.lineNumber(i), ImportLines(text, u';').lineNumber(i)); // the numbers stay
+        }
+    }
+}
+
 TEST(ImportLines, IndexBeyondTheEndIsAnError) {
     ImportLines l("a\nb");
     EXPECT_THROW(l.at(2), Error);

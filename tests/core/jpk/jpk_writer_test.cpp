@@ -12,6 +12,7 @@
 #include "qt_printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -336,6 +337,78 @@ TEST_F(JpkWriter, SumsAddTheAmountsExactlyAndAnEmptyAmountAddsNothing) {
                         QStringLiteral("WyciagCtrl/SumaObciazen=0.03"),
                         QStringLiteral("WyciagCtrl/SumaUznan=0.13"),
                     }));
+}
+
+// Each value is formed straight into the file's bytes: the cases pin down the bytes of the edges
+// (amounts at zero, a grosz below it and at sixteen digits, dates at the ends of years and of the
+// calendar, every character that XML escapes, characters of two, three and four bytes of UTF-8, a
+// surrogate without its partner) as the XML library writes them.
+TEST_F(JpkWriter, EveryValueIsWrittenByteForByte) {
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const struct Case {
+        int column;
+        QVariant value;
+        const char* element; // what the row's child holds, as UTF-8
+    } cases[] = {
+        {kAmountColumn, QVariant::fromValue(Money()), "<KwotaOperacji>0.00</KwotaOperacji>"},
+        {kAmountColumn, QVariant::fromValue(Money::fromCents(-1)), "<KwotaOperacji>-0.01</KwotaOperacji>"},
+        {kAmountColumn, QVariant::fromValue(Money::fromCents(-100)), "<KwotaOperacji>-1.00</KwotaOperacji>"},
+        {kBalanceColumn, QVariant::fromValue(Money::fromCents(999999999999999999)),
+         "<SaldoOperacji>9999999999999999.99</SaldoOperacji>"},
+        {kBalanceColumn, QVariant::fromValue(Money::fromCents(-100000000000000000)),
+         "<SaldoOperacji>-1000000000000000.00</SaldoOperacji>"},
+        {kBalanceColumn, QVariant::fromValue(Money::fromCents(1010)), "<SaldoOperacji>10.10</SaldoOperacji>"},
+        {kOperationDateColumn, EncodeDate(1999, 12, 31), "<DataOperacji>1999-12-31</DataOperacji>"},
+        {kOperationDateColumn, EncodeDate(2000, 1, 1), "<DataOperacji>2000-01-01</DataOperacji>"},
+        {kOperationDateColumn, EncodeDate(2024, 2, 29), "<DataOperacji>2024-02-29</DataOperacji>"},
+        {kOperationDateColumn, EncodeDate(1, 1, 1), "<DataOperacji>0001-01-01</DataOperacji>"},
+        {kOperationDateColumn, EncodeDate(9999, 12, 31), "<DataOperacji>9999-12-31</DataOperacji>"},
+        {kOperationDateColumn, 0.0, "<DataOperacji>1899-12-30</DataOperacji>"},
+        {kCounterpartyColumn, QStringLiteral("a&b<c>d\"e'f"), "<NazwaPodmiotu>a&amp;b&lt;c&gt;d\"e'f</NazwaPodmiotu>"},
+        {kCounterpartyColumn, QStringLiteral("&&<<>>"), "<NazwaPodmiotu>&amp;&amp;&lt;&lt;&gt;&gt;</NazwaPodmiotu>"},
+        {kDescriptionColumn, QStringLiteral("w\tdwóch\r\nwierszach\r"),
+         "<OpisOperacji>w\tdw\xC3\xB3"
+         "ch&#13;\nwierszach&#13;</OpisOperacji>"},
+        {kDescriptionColumn, QStringLiteral("Zażółć € ") + smile + u'!',
+         "<OpisOperacji>Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE2\x82\xAC \xF0\x9F\x98\x80!</OpisOperacji>"},
+        {kDescriptionColumn, smile + smile, "<OpisOperacji>\xF0\x9F\x98\x80\xF0\x9F\x98\x80</OpisOperacji>"},
+        {kDescriptionColumn,
+         QString(QStringLiteral("x")) + QChar(0x00A0) + QChar(0x07FF) + QChar(0x0800) + QChar(0xFFFC),
+         "<OpisOperacji>x\xC2\xA0\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBC</OpisOperacji>"},
+        {kDescriptionColumn, QString(QStringLiteral("<")) + QChar(0xD800) + QStringLiteral("&"),
+         "<OpisOperacji>&lt;?&amp;</OpisOperacji>"},
+        {kDescriptionColumn, QString(QStringLiteral("a")) + QChar(0xDC00) + smile,
+         "<OpisOperacji>a?\xF0\x9F\x98\x80</OpisOperacji>"},
+        {kDescriptionColumn, QString(), ""},
+        {kRowNumberColumn, 0, ""}, // the row's own number gives way to the running number
+    };
+    FillCompleteHeader(ws);
+    for (const Case& c : cases) {
+        StatementRow row;
+        ASSERT_TRUE(row.setValue(c.column, c.value)) << c.element;
+        ws.statementRows().appendRow(row);
+    }
+    const QString file = path(QStringLiteral("wartosci.xml"));
+    ASSERT_EQ(run(file).kind, GenerateOutcome::Kind::Written);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+
+    qsizetype at = text.indexOf("  <WyciagWiersz");
+    ASSERT_GT(at, 0);
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        ++number;
+        QByteArray expected =
+            "  <WyciagWiersz typ=\"G\">\n    <NumerWiersza>" + QByteArray::number(number) + "</NumerWiersza>\n";
+        if (*c.element)
+            expected += "    " + QByteArray(c.element) + '\n';
+        expected += "  </WyciagWiersz>\n";
+        EXPECT_EQ(text.mid(at, expected.size()), expected);
+        at += expected.size();
+    }
+    EXPECT_TRUE(text.mid(at).startsWith("  <WyciagCtrl>\n")) << text.mid(at, 40).toStdString();
 }
 
 // The official schema wants at least one row, the control totals and all six children of a row,
