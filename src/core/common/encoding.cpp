@@ -470,6 +470,22 @@ Likeness LikenessOf(const char16_t* s, qsizetype n) {
     return r;
 }
 
+// Whether a reading is plainly Polish: every character beyond ASCII a Polish letter, and none of
+// their capitals after a letter that may be lower-case. Such a reading scores above zero, so the
+// common line of a statement needs no scoring.
+bool PlainlyPolish(const char16_t* s, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80)
+            continue;
+        if (c >= 0x600 || kKindTable[c] != Kind::Polish)
+            return false;
+        if (i > 0 && QChar(c).isUpper() && QChar(s[i - 1]).isLower())
+            return false;
+    }
+    return true;
+}
+
 constexpr TextEncoding kCandidates[] = {TextEncoding::Windows1250, TextEncoding::Utf8, TextEncoding::Cp852};
 
 // Decodes one stretch of bytes in one of the three candidates into `dst`.
@@ -608,8 +624,9 @@ char16_t* DecodeLines(const unsigned char* p, const unsigned char* end, char16_t
             const bool overflowedBefore = invalid.overflowed;
             qsizetype bad = 0;
             dst = DecodeAs(out.encoding, p, e, dst, base, &invalid, bad);
-            const Likeness current = LikenessOf(lineStart, dst - lineStart);
-            if (bad > 0 || current.score <= 0) {
+            const bool plain = bad == 0 && PlainlyPolish(lineStart, dst - lineStart);
+            const Likeness current = plain ? Likeness{} : LikenessOf(lineStart, dst - lineStart);
+            if (!plain && (bad > 0 || current.score <= 0)) {
                 int best = -1;
                 Reading bestReading;
                 for (int k = 0; k < 3; ++k) {
