@@ -7,6 +7,7 @@
 // ratio. xmllint resolves the schema's imports through CATALOG, by default a catalog written next to
 // the file that maps the published addresses to the schema copies beside this program, the same
 // copies jpkwb-cli uses.
+#include "bench_catalog.h"
 #include "bench_jpk_file_text.h"
 #include "common/file_io.h"
 #include "validation/schema_resolver.h"
@@ -25,21 +26,6 @@
 #include <limits>
 
 namespace {
-
-bool WriteCatalog(const QString& path, const QString& schemaDir) {
-    const QString base = QUrl::fromLocalFile(QDir(schemaDir).absolutePath() + u'/').toString();
-    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n"
-                                 "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\" prefer=\"system\">\n");
-    for (const char* folder : {"crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/",
-                               "crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/05/23/eD/KodyCECHKRAJOW/"})
-        for (const char* scheme : {"http://", "https://"})
-            xml += QStringLiteral("  <rewriteSystem systemIdStartString=\"%1%2\" rewritePrefix=\"%3\"/>\n"
-                                  "  <rewriteURI uriStartString=\"%1%2\" rewritePrefix=\"%3\"/>\n")
-                       .arg(QLatin1String(scheme), QLatin1String(folder), base);
-    xml += QStringLiteral("</catalog>\n");
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(xml.toUtf8()) > 0;
-}
 
 // Seconds of one run; the exit code goes to `exitCode`.
 double TimeRun(const QString& program, const QStringList& args, const QProcessEnvironment& env, int& exitCode) {

@@ -10,6 +10,7 @@
 // examples/ustawienia_przyklad.ini) grown to N rows (1,000,000 by default): its header with the
 // period of a year and the closing balance that the rows give, then its rows over and over with
 // running numbers, dates through the year and running balances. --keep leaves the files in DIR.
+#include "bench_catalog.h"
 #include "bench_child.h"
 
 #include "common/encoding.h"
@@ -151,21 +152,6 @@ QByteArray MakeExport(const Example& example, qint64 rows, double& rowsAlone) {
     QString head = example.headerLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + header.join(u';') +
                    QStringLiteral("\r\n") + example.betweenLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     return EncodeWindows1250(head) + body + "[Wyciagi_Koniec]\r\n";
-}
-
-bool WriteCatalog(const QString& path, const QString& schemaDir) {
-    const QString base = QUrl::fromLocalFile(QDir(schemaDir).absolutePath() + u'/').toString();
-    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n"
-                                 "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\" prefer=\"system\">\n");
-    for (const char* folder : {"crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/",
-                               "crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/05/23/eD/KodyCECHKRAJOW/"})
-        for (const char* scheme : {"http://", "https://"})
-            xml += QStringLiteral("  <rewriteSystem systemIdStartString=\"%1%2\" rewritePrefix=\"%3\"/>\n"
-                                  "  <rewriteURI uriStartString=\"%1%2\" rewritePrefix=\"%3\"/>\n")
-                       .arg(QLatin1String(scheme), QLatin1String(folder), base);
-    xml += QStringLiteral("</catalog>\n");
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(xml.toUtf8()) > 0;
 }
 
 struct Figure {
