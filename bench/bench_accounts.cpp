@@ -8,14 +8,13 @@
 // Defaults: 1000 and 10000 accounts, the best of 1 run, the jpkwb-cli beside this program, the
 // example settings of the source tree (../examples/ustawienia_przyklad.ini from this program's
 // folder), the system's temporary folder.
+#include "bench_child.h"
 #include "common/file_io.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -44,23 +43,6 @@ QByteArray MakeMt940(int accounts) {
         text += ":62F:C240630PLN600,00\r\n-\r\n";
     }
     return text;
-}
-
-// Seconds of one run; the exit code goes to `exitCode`.
-double TimeRun(const QString& program, const QStringList& args, int& exitCode) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, args);
-    if (!process.waitForStarted(30'000)) {
-        exitCode = -1;
-        return 0;
-    }
-    process.waitForFinished(-1);
-    exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return timer.nsecsElapsed() / 1e9;
 }
 
 } // namespace
@@ -133,7 +115,9 @@ int main(int argc, char** argv) {
                                          outDir + u'/',
                                          QStringLiteral("--quiet")};
                 arguments << variant.extra;
-                best = qMin(best, TimeRun(cli, arguments, code));
+                const ChildRun child = RunChild(cli, arguments);
+                code = child.exitCode;
+                best = qMin(best, child.seconds);
                 const qsizetype written = QDir(outDir).entryList(QDir::Files).size();
                 if (code != 0 || written != count) {
                     out << "  exit " << code << ", " << written << " files of " << count << "\n";
